@@ -1,0 +1,75 @@
+#pragma once
+// The AR tracking layer as the components see it: a tracking behaviour on
+// the AR camera, and one event source per image target.
+//
+// The tracker (or a session script) says which targets are in view; the
+// session turns that into found and lost events once per frame, in the
+// event phase. Tracking runs only while a tracking behaviour is active and
+// enabled: while it is paused no target is found, and targets that were
+// tracked are reported lost. The first status of a target that is not in
+// view is reported as lost, once, before any found.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/component.hpp"
+#include "host/event.hpp"
+
+namespace host {
+
+class TypeRegistry;
+template <class T>
+class Fields;
+
+class TrackingBehaviour final : public Component {
+public:
+    static void describe(Fields<TrackingBehaviour>&) {}
+
+private:
+    void on_create() override;
+    void on_destroy() override;
+};
+
+class ImageTarget final : public Component {
+public:
+    std::string targetName;  // the target's name in the build's target list
+
+    Event<> found;
+    Event<> lost;
+
+    enum class Status { Unknown, Tracked, NotTracked };
+    Status status() const { return status_; }
+
+    static void describe(Fields<ImageTarget>& f);
+
+private:
+    friend class ArSession;
+    void on_create() override;
+    void on_destroy() override;
+    Status status_ = Status::Unknown;
+};
+
+class ArSession {
+public:
+    // Whether the named target is in the camera's view.
+    void set_in_view(std::string_view target, bool in_view);
+    bool in_view(std::string_view target) const;
+    // Whether any tracking behaviour is running.
+    bool tracking() const;
+    // Turns the view and tracking state into found/lost events.
+    void update();
+
+    void add(TrackingBehaviour& t) { trackers_.push_back(&t); }
+    void remove(TrackingBehaviour& t) { std::erase(trackers_, &t); }
+    void add(ImageTarget& t) { targets_.push_back(&t); }
+    void remove(ImageTarget& t) { std::erase(targets_, &t); }
+    std::size_t target_count() const { return targets_.size(); }
+
+private:
+    std::vector<std::string> in_view_;
+    std::vector<TrackingBehaviour*> trackers_;
+    std::vector<ImageTarget*> targets_;
+};
+
+}  // namespace host

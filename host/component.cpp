@@ -1,0 +1,60 @@
+#include "host/component.hpp"
+
+#include <stdexcept>
+
+#include "host/object.hpp"
+#include "host/runtime.hpp"
+
+namespace host {
+
+FramePool* frame_pool_of(const Component& component) {
+    return component.attached() ? &component.runtime().frame_pool() : nullptr;
+}
+
+Transform& Component::transform() const { return object_->transform(); }
+
+Runtime& Component::runtime() const {
+    if (object_ == nullptr) throw std::logic_error("component is not attached to an object");
+    return object_->runtime();
+}
+
+const HandleTable& Component::handle_table() const { return runtime().handles(); }
+
+void Component::set_enabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (object_ != nullptr) sync();
+}
+
+void Component::sync() {
+    Runtime& rt = runtime();
+    const bool object_active = object_->active_in_hierarchy();
+    if (object_active && !created_) {
+        created_ = true;
+        rt.guard(*this, "on_create", [this] { on_create(); });
+    }
+    // on_create may have changed the object or this component.
+    const bool should_live = enabled_ && object_->active_in_hierarchy();
+    if (should_live == live_) return;
+    live_ = should_live;
+    if (should_live) {
+        if (!started_) rt.queue_start(*this);
+        rt.guard(*this, "on_enable", [this] { on_enable(); });
+    } else {
+        rt.guard(*this, "on_disable", [this] { on_disable(); });
+    }
+}
+
+RoutineId Component::start_routine(Routine routine, std::string_view name) {
+    return runtime().scheduler().start(*this, std::move(routine), name);
+}
+
+void Component::stop_routine(RoutineId id) { runtime().scheduler().stop(id); }
+
+void Component::stop_all_routines() { runtime().scheduler().stop_all(*this); }
+
+void Component::log(std::string_view line) const { runtime().log().info(line); }
+
+float Component::delta_time() const { return runtime().clock().delta(); }
+
+}  // namespace host

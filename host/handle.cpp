@@ -1,0 +1,28 @@
+#include "host/handle.hpp"
+
+namespace host {
+
+Handle HandleTable::acquire(void* target) {
+    std::uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(entries_.size());
+        entries_.emplace_back();
+    }
+    Entry& e = entries_[index];
+    e.target = target;
+    return Handle{index, e.generation};
+}
+
+void HandleTable::release(Handle h) {
+    if (!alive(h)) return;
+    Entry& e = entries_[h.index];
+    e.target = nullptr;
+    // Skip 0 on wrap-around: it is the "never live" generation.
+    e.generation = e.generation == UINT32_MAX ? 1 : e.generation + 1;
+    free_.push_back(h.index);
+}
+
+}  // namespace host

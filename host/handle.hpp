@@ -1,0 +1,121 @@
+#pragma once
+// Generation-checked handles. Every object and component owns a slot in its
+// runtime's HandleTable; destroying it bumps the slot's generation, so every
+// handle that still names the old generation reads as empty at once.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// A 64-bit id: slot index in the low half, generation in the high half.
+struct Handle {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;  // 0 never names a live entry
+
+    constexpr std::uint64_t id() const {
+        return (std::uint64_t{generation} << 32) | std::uint64_t{index};
+    }
+    constexpr bool operator==(const Handle&) const = default;
+};
+
+class HandleTable {
+public:
+    Handle acquire(void* target);
+    void release(Handle h);
+    bool alive(Handle h) const {
+        return h.generation != 0 && h.index < entries_.size() &&
+               entries_[h.index].generation == h.generation;
+    }
+    void* get(Handle h) const { return alive(h) ? entries_[h.index].target : nullptr; }
+    std::size_t live_count() const { return entries_.size() - free_.size(); }
+
+private:
+    struct Entry {
+        void* target = nullptr;
+        std::uint32_t generation = 1;
+    };
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> free_;
+};
+
+// Thrown when an empty reference is used. The runtime catches it at the
+// dispatch boundary and logs it; only the failing step is abandoned.
+class MissingReference : public std::runtime_error {
+public:
+    explicit MissingReference(const std::string& what) : std::runtime_error(what) {}
+};
+
+// A non-owning reference to an object or component. Empty when unset or when
+// its target has been destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): reads as "unset"
+    Ref(T* target)          // NOLINT(google-explicit-constructor)
+    {
+        reset(target);
+    }
+    template <class U>
+        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
+    Ref(const Ref<U>& other)  // NOLINT(google-explicit-constructor)
+        : table_(other.table_), handle_(other.handle_), target_(other.target_), field_(other.field_) {}
+
+    void reset(T* target = nullptr) {
+        if (target == nullptr) {
+            table_ = nullptr;
+            handle_ = {};
+            target_ = nullptr;
+            return;
+        }
+        table_ = &target->handle_table();
+        handle_ = target->handle();
+        target_ = target;
+    }
+
+    // Names the authored field this reference fills, for failure messages.
+    void set_field_name(std::string_view name) { field_ = name; }
+    std::string_view field_name() const { return field_; }
+
+    T* get() const { return (table_ != nullptr && table_->alive(handle_)) ? target_ : nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+    bool was_set() const { return table_ != nullptr; }
+
+    T& operator*() const { return require(); }
+    T* operator->() const { return &require(); }
+
+    T& require() const {
+        if (T* t = get()) return *t;
+        throw MissingReference(describe_missing());
+    }
+
+    Handle handle() const { return handle_; }
+
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+
+private:
+    template <class U>
+    friend class Ref;
+
+    std::string describe_missing() const {
+        std::string what = "missing reference";
+        if (!field_.empty()) {
+            what += " '";
+            what += field_;
+            what += "'";
+        }
+        what += was_set() ? ": the target has been destroyed" : ": not set";
+        return what;
+    }
+
+    const HandleTable* table_ = nullptr;
+    Handle handle_{};
+    T* target_ = nullptr;
+    std::string_view field_{};
+};
+
+}  // namespace host

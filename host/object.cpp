@@ -1,0 +1,156 @@
+#include "host/object.hpp"
+
+#include <stdexcept>
+
+#include "host/runtime.hpp"
+#include "host/scene.hpp"
+
+namespace host {
+
+Object::Object(Scene& scene, Object* parent, std::string name, bool active)
+    : scene_(&scene),
+      parent_(parent),
+      name_(std::move(name)),
+      active_self_(active),
+      transform_(*this) {
+    handle_ = scene.runtime().handles().acquire(this);
+}
+
+Object::~Object() {
+    // Children and components go first; handles are released in
+    // mark_destroying, or here for objects torn down without it.
+    children_.clear();
+    HandleTable& table = runtime().handles();
+    for (auto& c : components_) {
+        runtime().scheduler().stop_all(*c);
+        table.release(c->handle_);
+    }
+    components_.clear();
+    table.release(handle_);
+}
+
+Runtime& Object::runtime() const { return scene_->runtime(); }
+
+const HandleTable& Object::handle_table() const { return runtime().handles(); }
+
+std::string Object::path() const {
+    if (parent_ == nullptr) return name_;
+    return parent_->path() + "/" + name_;
+}
+
+Object* Object::find_child(std::string_view name) const {
+    for (const auto& c : children_)
+        if (c->name_ == name) return c.get();
+    return nullptr;
+}
+
+Object* Object::find(std::string_view relative_path) const {
+    const Object* at = this;
+    while (!relative_path.empty()) {
+        const std::size_t slash = relative_path.find('/');
+        const std::string_view head = relative_path.substr(0, slash);
+        at = at->find_child(head);
+        if (at == nullptr) return nullptr;
+        relative_path = slash == std::string_view::npos ? std::string_view{} : relative_path.substr(slash + 1);
+    }
+    return const_cast<Object*>(at);
+}
+
+Object& Object::create_child(std::string name, bool active) {
+    children_.push_back(std::unique_ptr<Object>(new Object(*scene_, this, std::move(name), active)));
+    Object& child = *children_.back();
+    scene_->structure_changed();
+    child.refresh_activity();
+    return child;
+}
+
+Component& Object::attach(std::unique_ptr<Component> component) {
+    if (component == nullptr) throw std::invalid_argument("attach: null component");
+    if (component->object_ != nullptr) throw std::logic_error("attach: component already attached");
+    Component& c = *component;
+    c.object_ = this;
+    c.handle_ = runtime().handles().acquire(&c);
+    c.type_name_ = runtime().type_name_of(c);
+    components_.push_back(std::move(component));
+    scene_->structure_changed();
+    if (destroying_) return c;
+    c.sync();
+    return c;
+}
+
+bool Object::wanted_activity() const {
+    if (destroying_ || !active_self_) return false;
+    return parent_ != nullptr ? parent_->active_in_hierarchy_ : scene_->live();
+}
+
+void Object::set_active(bool active) {
+    if (destroying_ || active_self_ == active) return;
+    active_self_ = active;
+    refresh_activity();
+}
+
+void Object::refresh_activity() {
+    const bool target = wanted_activity();
+    if (target == active_in_hierarchy_) return;
+    Runtime& rt = runtime();
+    int& depth = rt.activation_depth();
+    if (depth >= Runtime::kMaxActivationDepth) {
+        throw std::runtime_error("activation changes nested too deeply at " + path());
+    }
+    ++depth;
+    struct DepthGuard {
+        int& d;
+        ~DepthGuard() { --d; }
+    } guard{depth};
+
+    active_in_hierarchy_ = target;
+    if (RuntimeListener* l = rt.listener()) {
+        target ? l->object_activated(*this) : l->object_deactivated(*this);
+    }
+    if (!target) {
+        for (auto& c : components_) rt.scheduler().stop_all(*c);
+    }
+    // Index loops: hooks may add components and children while we walk.
+    // If a hook changes this object's activity, its own walk has taken over.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (active_in_hierarchy_ != target) return;
+        components_[i]->sync();
+    }
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (active_in_hierarchy_ != target) return;
+        children_[i]->refresh_activity();
+    }
+}
+
+void Object::destroy() {
+    if (destroying_) return;
+    mark_destroying();
+    runtime().queue_destroy(*this);
+}
+
+void Object::mark_destroying() {
+    destroying_ = true;
+    Runtime& rt = runtime();
+    for (auto& c : components_) {
+        rt.scheduler().stop_all(*c);
+        rt.handles().release(c->handle_);
+    }
+    rt.handles().release(handle_);
+    for (auto& child : children_) {
+        if (!child->destroying_) child->mark_destroying();
+    }
+    scene_->structure_changed();
+}
+
+void Object::run_destroy_hooks() {
+    // Deactivation hooks for whatever was live, then destruction hooks, in
+    // tree order; then the memory goes with the owner.
+    refresh_activity();
+    Runtime& rt = runtime();
+    for (auto& c : components_) {
+        if (c->created_) rt.guard(*c, "on_destroy", [&c] { c->on_destroy(); });
+    }
+    for (auto& child : children_) child->run_destroy_hooks();
+}
+
+}  // namespace host

@@ -1,0 +1,131 @@
+#pragma once
+// A node of a scene: name, own active flag, transform, children, components.
+// It is active in the hierarchy only when it and all its ancestors are
+// active (and its scene is live). Activation changes run hooks depth-first
+// in child order; when a hook re-activates or deactivates something that an
+// outer change is still walking, the newest request takes over and the outer
+// walk stops there, so the last request always decides the final state.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/component.hpp"
+#include "host/handle.hpp"
+#include "host/transform.hpp"
+
+namespace host {
+
+class Scene;
+class Runtime;
+
+// Extra placement data for UI objects (pixels, relative to the parent rect).
+struct RectTransform {
+    Vec2 anchored_position{0.0f};
+    Vec2 size{100.0f, 100.0f};
+};
+
+class Object {
+public:
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    ~Object();
+
+    const std::string& name() const { return name_; }
+    // Slash-separated names from the scene root: "Canvas/Menu/Skip".
+    std::string path() const;
+
+    bool active() const { return active_self_; }
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    void set_active(bool active);
+
+    Object* parent() const { return parent_; }
+    std::size_t child_count() const { return children_.size(); }
+    Object& child(std::size_t i) const { return *children_[i]; }
+    // Child by name; nullptr when there is none.
+    Object* find_child(std::string_view name) const;
+    // Descendant by a relative slash-separated path; nullptr when there is none.
+    Object* find(std::string_view relative_path) const;
+
+    Object& create_child(std::string name, bool active = true);
+
+    template <class T, class... Args>
+    T& add_component(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        attach(std::move(owned));
+        return ref;
+    }
+    Component& attach(std::unique_ptr<Component> component);
+
+    std::size_t component_count() const { return components_.size(); }
+    Component& component(std::size_t i) const { return *components_[i]; }
+    template <class T>
+    T* get_component() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    // Appends every T on this object (and, if asked, its descendants, in
+    // depth-first order; `include_inactive` false skips inactive subtrees).
+    template <class T>
+    void get_components(std::vector<T*>& out, bool descendants = false,
+                        bool include_inactive = true) const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (!descendants) return;
+        for (const auto& child : children_) {
+            if (!include_inactive && !child->active_in_hierarchy()) continue;
+            child->get_components(out, true, include_inactive);
+        }
+    }
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    RectTransform& rect() { return rect_; }
+
+    // Deferred: the object and everything below it are removed at the end
+    // of the frame; references to them read as empty at once, and their
+    // routines stop at once.
+    void destroy();
+    bool destroyed() const { return destroying_; }
+
+    Scene& scene() const { return *scene_; }
+    Runtime& runtime() const;
+    Handle handle() const { return handle_; }
+    const HandleTable& handle_table() const;
+
+private:
+    friend class Scene;
+    friend class Component;
+    friend class Runtime;
+
+    Object(Scene& scene, Object* parent, std::string name, bool active);
+
+    bool wanted_activity() const;
+    void refresh_activity();
+    void mark_destroying();
+    void run_destroy_hooks();
+
+    Scene* scene_;
+    Object* parent_;
+    std::string name_;
+    Handle handle_{};
+    bool active_self_;
+    bool active_in_hierarchy_ = false;
+    bool destroying_ = false;
+    Transform transform_;
+    RectTransform rect_{};
+    std::vector<std::unique_ptr<Object>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+using ObjectRef = Ref<Object>;
+
+template <class T>
+T* Component::get_component() const {
+    return object_ ? object_->get_component<T>() : nullptr;
+}
+
+}  // namespace host

@@ -1,0 +1,104 @@
+#include "host/registry.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+
+#include "host/runtime.hpp"
+
+namespace host {
+
+std::string_view kind_name(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Bool: return "bool";
+        case FieldKind::Int: return "int";
+        case FieldKind::Float: return "float";
+        case FieldKind::String: return "string";
+        case FieldKind::Color: return "color";
+        case FieldKind::Vec2: return "vector2";
+        case FieldKind::Vec3: return "vector3";
+        case FieldKind::Quat: return "quaternion";
+        case FieldKind::Enum: return "enum";
+        case FieldKind::Object: return "object";
+        case FieldKind::Component: return "component";
+        case FieldKind::Material: return "material";
+        case FieldKind::Texture: return "texture";
+        case FieldKind::Mesh: return "mesh";
+        case FieldKind::Binding: return "operation";
+    }
+    return "unknown";
+}
+
+const std::string* EnumInfo::name_of(std::int32_t v) const {
+    for (const auto& [name, value] : values)
+        if (value == v) return &name;
+    return nullptr;
+}
+
+const std::int32_t* EnumInfo::value_of(std::string_view n) const {
+    for (const auto& [name, value] : values)
+        if (name == n) return &value;
+    return nullptr;
+}
+
+void FieldInfo::label(void* value) const {
+    const auto set_label = type.value.set_label;
+    if (set_label == nullptr) return;
+    if (!type.list) {
+        set_label(value, name);
+        return;
+    }
+    for (std::size_t i = 0, n = type.size(value); i < n; ++i) set_label(type.at(value, i), name);
+}
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const OperationInfo* TypeInfo::operation(std::string_view n) const {
+    for (const auto& o : operations)
+        if (o.name == n) return &o;
+    return nullptr;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+    for (const auto& t : types_)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+const TypeInfo* TypeRegistry::find(std::type_index type) const {
+    for (const auto& t : types_)
+        if (t->type == type) return t.get();
+    return nullptr;
+}
+
+std::string TypeRegistry::name_of(const std::type_info& type) const {
+    if (const TypeInfo* t = find(std::type_index(type))) return t->name;
+    return demangled_class_name(type);
+}
+
+std::string demangled_class_name(const std::type_info& type) {
+    int status = 0;
+    char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = (status == 0 && raw != nullptr) ? raw : type.name();
+    std::free(raw);
+    const std::size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+bool call_operation(Component& target, std::string_view operation) {
+    Runtime& rt = target.runtime();
+    const TypeRegistry* registry = rt.registry();
+    const TypeInfo* type = registry != nullptr ? registry->find_of(target) : nullptr;
+    const OperationInfo* op = type != nullptr ? type->operation(operation) : nullptr;
+    if (op == nullptr) {
+        rt.report_failure(target, operation, "no such operation");
+        return false;
+    }
+    return rt.guard(target, operation, [&] { op->call(target); });
+}
+
+}  // namespace host

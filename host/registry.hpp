@@ -1,0 +1,271 @@
+#pragma once
+// The one registry of component types. Each type declares its fields and
+// operations once, in a static `describe`; the scene loader, `components`
+// and `check` all read the same declarations.
+//
+//   static void describe(host::Fields<Blinker>& f) {
+//       f.field("target", &Blinker::target).field("period", &Blinker::period);
+//       f.operation("Blink", &Blinker::Blink);
+//   }
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "host/assets.hpp"
+#include "host/component.hpp"
+#include "host/math.hpp"
+#include "host/object.hpp"
+
+namespace host {
+
+// A button's (or any authored caller's) binding to a public operation.
+struct OperationBinding {
+    ComponentRef target;
+    std::string operation;
+};
+
+// Names for an enum used as a field: specialise with
+//   static constexpr std::pair<std::string_view, E> values[] = {{"A", E::A}, ...};
+template <class E>
+struct EnumNames;
+
+struct EnumInfo {
+    std::vector<std::pair<std::string, std::int32_t>> values;
+    const std::string* name_of(std::int32_t v) const;
+    const std::int32_t* value_of(std::string_view name) const;
+};
+
+enum class FieldKind {
+    Bool, Int, Float, String, Color, Vec2, Vec3, Quat, Enum,
+    Object, Component, Material, Texture, Mesh, Binding
+};
+
+std::string_view kind_name(FieldKind kind);
+
+// How one value (a field, or an element of a list field) is stored.
+struct ValueType {
+    FieldKind kind = FieldKind::Bool;
+    // Enum
+    const EnumInfo* enumeration = nullptr;
+    std::int32_t (*get_enum)(const void*) = nullptr;
+    void (*set_enum)(void*, std::int32_t) = nullptr;
+    // Component references: the type required, and type-erased access.
+    const std::type_info* component_type = nullptr;
+    bool (*accepts)(const Component&) = nullptr;
+    void (*set_component)(void* ref, Component* c) = nullptr;
+    Component* (*get_component)(const void* ref) = nullptr;
+    // Object and component references: names the field in failure messages.
+    void (*set_label)(void* ref, std::string_view field) = nullptr;
+};
+
+struct FieldType {
+    ValueType value;
+    bool list = false;
+    std::size_t (*size)(const void* list) = nullptr;
+    void (*resize)(void* list, std::size_t n) = nullptr;
+    void* (*at)(void* list, std::size_t i) = nullptr;
+};
+
+struct FieldInfo {
+    std::string name;
+    FieldType type;
+    bool is_public = true;  // false: the component's own state, read-only for content
+    std::function<void*(Component&)> address;
+    // Names the reference in failure messages; set on refs as they are filled.
+    void label(void* value) const;
+};
+
+struct OperationInfo {
+    std::string name;
+    std::function<void(Component&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type{typeid(void)};
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+
+    const FieldInfo* field(std::string_view n) const;
+    const OperationInfo* operation(std::string_view n) const;
+};
+
+namespace detail {
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {
+    using element = T;
+};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using target = T;
+};
+
+template <class E>
+const EnumInfo& enum_info() {
+    static const EnumInfo info = [] {
+        EnumInfo i;
+        for (const auto& [name, value] : EnumNames<E>::values)
+            i.values.emplace_back(std::string(name), static_cast<std::int32_t>(value));
+        return i;
+    }();
+    return info;
+}
+
+template <class M>
+ValueType value_type() {
+    ValueType v;
+    if constexpr (std::is_same_v<M, bool>) {
+        v.kind = FieldKind::Bool;
+    } else if constexpr (std::is_same_v<M, std::int32_t>) {
+        v.kind = FieldKind::Int;
+    } else if constexpr (std::is_same_v<M, float>) {
+        v.kind = FieldKind::Float;
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        v.kind = FieldKind::String;
+    } else if constexpr (std::is_same_v<M, Color>) {
+        v.kind = FieldKind::Color;
+    } else if constexpr (std::is_same_v<M, Vec2>) {
+        v.kind = FieldKind::Vec2;
+    } else if constexpr (std::is_same_v<M, Vec3>) {
+        v.kind = FieldKind::Vec3;
+    } else if constexpr (std::is_same_v<M, Quat>) {
+        v.kind = FieldKind::Quat;
+    } else if constexpr (std::is_enum_v<M>) {
+        v.kind = FieldKind::Enum;
+        v.enumeration = &enum_info<M>();
+        v.get_enum = [](const void* p) { return static_cast<std::int32_t>(*static_cast<const M*>(p)); };
+        v.set_enum = [](void* p, std::int32_t x) { *static_cast<M*>(p) = static_cast<M>(x); };
+    } else if constexpr (std::is_same_v<M, ObjectRef>) {
+        v.kind = FieldKind::Object;
+        v.set_label = [](void* p, std::string_view n) { static_cast<M*>(p)->set_field_name(n); };
+    } else if constexpr (IsRef<M>::value) {
+        using T = typename IsRef<M>::target;
+        static_assert(std::is_base_of_v<Component, T>, "references are to objects or components");
+        v.kind = FieldKind::Component;
+        v.component_type = &typeid(T);
+        v.accepts = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        v.set_component = [](void* p, Component* c) {
+            static_cast<M*>(p)->reset(c ? dynamic_cast<T*>(c) : nullptr);
+        };
+        v.get_component = [](const void* p) -> Component* { return static_cast<const M*>(p)->get(); };
+        v.set_label = [](void* p, std::string_view n) { static_cast<M*>(p)->set_field_name(n); };
+    } else if constexpr (std::is_same_v<M, MaterialPtr>) {
+        v.kind = FieldKind::Material;
+    } else if constexpr (std::is_same_v<M, TexturePtr>) {
+        v.kind = FieldKind::Texture;
+    } else if constexpr (std::is_same_v<M, MeshPtr>) {
+        v.kind = FieldKind::Mesh;
+    } else if constexpr (std::is_same_v<M, OperationBinding>) {
+        v.kind = FieldKind::Binding;
+    } else {
+        static_assert(sizeof(M) == 0, "this field type cannot be authored");
+    }
+    return v;
+}
+
+template <class M>
+FieldType field_type() {
+    FieldType t;
+    if constexpr (IsVector<M>::value) {
+        using E = typename IsVector<M>::element;
+        t.value = value_type<E>();
+        t.list = true;
+        t.size = [](const void* p) { return static_cast<const M*>(p)->size(); };
+        t.resize = [](void* p, std::size_t n) { static_cast<M*>(p)->resize(n); };
+        t.at = [](void* p, std::size_t i) -> void* { return &(*static_cast<M*>(p))[i]; };
+    } else {
+        t.value = value_type<M>();
+    }
+    return t;
+}
+
+}  // namespace detail
+
+template <class T>
+class Fields {
+public:
+    explicit Fields(TypeInfo& info) : info_(info) {}
+
+    // An authored field.
+    template <class M, class B>
+        requires std::is_base_of_v<B, T>
+    Fields& field(std::string_view name, M B::*member) {
+        return add(name, member, true);
+    }
+    // The component's own state: listed, readable by expectations, not authored.
+    template <class M, class B>
+        requires std::is_base_of_v<B, T>
+    Fields& state(std::string_view name, M B::*member) {
+        return add(name, member, false);
+    }
+    // A public operation without arguments (a button target).
+    template <class R, class B>
+        requires std::is_base_of_v<B, T>
+    Fields& operation(std::string_view name, R (B::*op)()) {
+        info_.operations.push_back(
+            OperationInfo{std::string(name), [op](Component& c) { (static_cast<T&>(c).*op)(); }});
+        return *this;
+    }
+
+private:
+    template <class M, class B>
+    Fields& add(std::string_view name, M B::*member, bool is_public) {
+        FieldInfo f;
+        f.name = std::string(name);
+        f.type = detail::field_type<M>();
+        f.is_public = is_public;
+        f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    TypeInfo& info_;
+};
+
+class TypeRegistry {
+public:
+    template <class T>
+    TypeInfo& add(std::string name) {
+        auto info = std::make_unique<TypeInfo>();
+        info->name = std::move(name);
+        info->type = std::type_index(typeid(T));
+        info->create = [] { return std::make_unique<T>(); };
+        Fields<T> fields(*info);
+        T::describe(fields);
+        types_.push_back(std::move(info));
+        return *types_.back();
+    }
+
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(std::type_index type) const;
+    const TypeInfo* find_of(const Component& c) const { return find(std::type_index(typeid(c))); }
+    const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
+    // The registered name of a C++ component type, or its demangled class name.
+    std::string name_of(const std::type_info& type) const;
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+};
+
+// "ns::Foo" -> "Foo", for types that were never registered.
+std::string demangled_class_name(const std::type_info& type);
+
+// Calls a public operation by its registered name, as the operation's own
+// dispatch. Returns false (after logging) when it is unknown or fails.
+bool call_operation(Component& target, std::string_view operation);
+
+// The host's own components (UI, rendering, AR, camera effect).
+void register_host_components(TypeRegistry& registry);
+
+}  // namespace host

@@ -1,0 +1,91 @@
+#include "host/renderer.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "host/object.hpp"
+#include "host/registry.hpp"
+
+namespace host {
+
+MaterialPtr Renderer::shared_material() const {
+    return sharedMaterials.empty() ? nullptr : sharedMaterials.front();
+}
+
+void Renderer::set_shared_material(MaterialPtr m) {
+    if (sharedMaterials.empty()) {
+        sharedMaterials.push_back(std::move(m));
+    } else {
+        sharedMaterials.front() = std::move(m);
+    }
+    own_made_ = false;
+    own_.clear();
+}
+
+const std::vector<MaterialPtr>& Renderer::materials() {
+    if (!own_made_) {
+        own_made_ = true;
+        own_.clear();
+        own_.reserve(sharedMaterials.size());
+        for (const MaterialPtr& m : sharedMaterials) {
+            own_.push_back(m ? std::make_shared<Material>(*m) : nullptr);
+        }
+    }
+    return own_;
+}
+
+MaterialPtr Renderer::material() {
+    const auto& own = materials();
+    return own.empty() ? nullptr : own.front();
+}
+
+const std::vector<MaterialPtr>& Renderer::drawn_materials() const {
+    return own_made_ ? own_ : sharedMaterials;
+}
+
+void MeshRenderer::describe(Fields<MeshRenderer>& f) {
+    f.field("mesh", &MeshRenderer::mesh).field("materials", &MeshRenderer::sharedMaterials);
+}
+
+void SkinnedMeshRenderer::describe(Fields<SkinnedMeshRenderer>& f) {
+    f.field("mesh", &SkinnedMeshRenderer::mesh)
+        .field("materials", &SkinnedMeshRenderer::sharedMaterials);
+}
+
+Mat4 Camera::projection_matrix() const {
+    if (projection_set_) return projection_;
+    if (orthographic) {
+        const float h = orthographicSize;
+        const float w = h * aspect;
+        return glm::ortho(-w, w, -h, h, nearClip, farClip);
+    }
+    return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
+}
+
+void Camera::set_projection_matrix(const Mat4& m) {
+    projection_ = m;
+    projection_set_ = true;
+}
+
+Mat4 Camera::world_to_camera_matrix() const {
+    if (view_set_) return view_;
+    // Forward is +z for objects; view space looks down -z.
+    const Mat4 flip_z = glm::scale(Mat4(1.0f), Vec3{1.0f, 1.0f, -1.0f});
+    return flip_z * glm::inverse(object().transform().local_to_world());
+}
+
+void Camera::set_world_to_camera_matrix(const Mat4& m) {
+    view_ = m;
+    view_set_ = true;
+}
+
+void Camera::describe(Fields<Camera>& f) {
+    f.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip)
+        .field("aspect", &Camera::aspect)
+        .field("orthographic", &Camera::orthographic)
+        .field("orthographicSize", &Camera::orthographicSize)
+        .field("backgroundColor", &Camera::backgroundColor);
+}
+
+}  // namespace host

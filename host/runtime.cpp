@@ -1,0 +1,178 @@
+#include "host/runtime.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "host/registry.hpp"
+
+namespace host {
+
+Runtime::Runtime(RuntimeOptions options)
+    : options_(options),
+      clock_(options.fixed_step),
+      random_(options.seed),
+      scheduler_(pool_, *this, clock_.nominal_step()),
+      scenes_(*this) {
+    if (options_.log_to_stderr) log_.add_sink(stderr_sink());
+}
+
+Runtime::~Runtime() {
+    listener_ = nullptr;
+    scenes_.unload();
+    pending_destroy_.clear();
+}
+
+bool Runtime::begin(int first_scene) { return scenes_.load_now(first_scene); }
+
+void Runtime::post(std::function<void()> event) {
+    std::lock_guard<std::mutex> lock(posted_mutex_);
+    posted_.push_back(std::move(event));
+}
+
+void Runtime::deliver_posted() {
+    {
+        std::lock_guard<std::mutex> lock(posted_mutex_);
+        posted_swap_.swap(posted_);
+    }
+    for (auto& event : posted_swap_) guard_activation(event);
+    posted_swap_.clear();
+}
+
+void Runtime::step() {
+    clock_.advance();
+    log_.set_clock(clock_.frame(), clock_.unscaled_time());
+    scheduler_.begin_frame(clock_.time());
+
+    deliver_posted();
+    if (input_source_) guard_activation(input_source_);
+    guard_activation([this] { ar_.update(); });
+
+    run_start_phase();
+    run_update_phase();
+    scheduler_.run_phase();
+    run_destroy_phase();
+    guard_activation([this] { scenes_.apply_pending(); });
+
+    if (frame_end_) frame_end_();
+    if (draw_) draw_();
+}
+
+void Runtime::queue_start(Component& c) {
+    if (c.start_queued_ || c.started_) return;
+    c.start_queued_ = true;
+    pending_start_.push_back(c.handle());
+}
+
+void Runtime::run_start_phase() {
+    // Starts queued by these start hooks run in this same phase.
+    for (std::size_t i = 0; i < pending_start_.size(); ++i) {
+        const Handle h = pending_start_[i];
+        if (!handles_.alive(h)) continue;
+        auto* c = static_cast<Component*>(handles_.get(h));
+        c->start_queued_ = false;
+        if (c->started_ || !c->live_) continue;  // requeued by its next on_enable
+        c->started_ = true;
+        guard(*c, "start", [c] { c->start(); });
+    }
+    pending_start_.clear();
+}
+
+void Runtime::run_update_phase() {
+    Scene* scene = scenes_.active();
+    if (scene == nullptr) return;
+    // The order is frozen for the walk: hooks that add or remove objects
+    // change the next frame's order, not this one. Destroyed objects stay
+    // allocated until the end of the frame, so every pointer stays valid.
+    const std::vector<Component*>& order = scene->dispatch_order();
+    scene->freeze_order(true);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Component* c = order[i];
+        if (!c->live_ || !c->started_ || c->object_->destroyed()) continue;
+        guard(*c, "update", [c] { c->update(); });
+    }
+    scene->freeze_order(false);
+}
+
+void Runtime::queue_destroy(Object& o) { pending_destroy_.push_back(&o); }
+
+void Runtime::drop_pending_destroys(const Scene& scene) {
+    std::erase_if(pending_destroy_, [&scene](Object* o) { return &o->scene() == &scene; });
+}
+
+void Runtime::run_destroy_phase() {
+    // Destroy hooks may destroy more; those are handled in the same phase.
+    for (std::size_t i = 0; i < pending_destroy_.size(); ++i) {
+        Object* o = pending_destroy_[i];
+        guard_activation([o] { o->run_destroy_hooks(); });
+        if (Object* parent = o->parent()) {
+            std::erase_if(parent->children_, [o](const std::unique_ptr<Object>& c) { return c.get() == o; });
+        } else {
+            o->scene().remove_root(*o);
+        }
+    }
+    pending_destroy_.clear();
+}
+
+void Runtime::report_failure(const Component& owner, std::string_view what,
+                             std::string_view message) noexcept {
+    try {
+        std::string line = "error: ";
+        line += owner.attached() ? owner.object().path() : std::string("<detached>");
+        line += ' ';
+        line += owner.type_name();
+        line += '.';
+        line += what;
+        line += ": ";
+        line += message;
+        log_.error(line);
+    } catch (...) {
+        // Out of memory while reporting: nothing more can be said.
+    }
+}
+
+std::string_view Runtime::type_name_of(const Component& c) const {
+    if (options_.registry != nullptr) {
+        if (const TypeInfo* t = options_.registry->find_of(c)) return t->name;
+    }
+    const std::type_index type(typeid(c));
+    auto it = unregistered_names_.find(type);
+    if (it == unregistered_names_.end()) {
+        it = unregistered_names_.emplace(type, demangled_class_name(typeid(c))).first;
+    }
+    return it->second;
+}
+
+void Runtime::routine_started(Component& owner, std::string_view name, RoutineId id) {
+    if (listener_ != nullptr) listener_->routine_started(owner, name, id);
+}
+
+void Runtime::routine_ended(Component& owner, std::string_view name, RoutineId id,
+                            const std::exception_ptr& failure) {
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            report_failure(owner, name, e.what());
+        } catch (...) {
+            report_failure(owner, name, "unknown failure");
+        }
+    }
+    if (listener_ != nullptr) listener_->routine_ended(owner, name, id);
+}
+
+void Runtime::routine_refused(Component& owner, std::string_view name) {
+    report_failure(owner, name, "routine not started: the object is inactive");
+}
+
+}  // namespace host
+
+namespace host {
+
+bool dispatch_guarded(Component& subscriber, std::string_view what,
+                      const std::function<void()>& call) {
+    return subscriber.runtime().guard(subscriber, what, call);
+}
+
+}  // namespace host

@@ -1,0 +1,118 @@
+#include "host/scene.hpp"
+
+#include <algorithm>
+
+#include "host/runtime.hpp"
+
+namespace host {
+
+Scene::Scene(Runtime& runtime, int build_index, std::string name)
+    : runtime_(&runtime), build_index_(build_index), name_(std::move(name)) {}
+
+Scene::~Scene() { tear_down(); }
+
+Object& Scene::create_root(std::string name, bool active) {
+    roots_.push_back(std::unique_ptr<Object>(new Object(*this, nullptr, std::move(name), active)));
+    Object& root = *roots_.back();
+    structure_changed();
+    root.refresh_activity();
+    return root;
+}
+
+Object* Scene::find(std::string_view path) const {
+    const std::size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (const auto& r : roots_) {
+        if (r->name() != head) continue;
+        return slash == std::string_view::npos ? r.get() : r->find(path.substr(slash + 1));
+    }
+    return nullptr;
+}
+
+void Scene::go_live() {
+    if (live_) return;
+    live_ = true;
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        Object& root = *roots_[i];
+        runtime_->guard_activation([&] { root.refresh_activity(); });
+    }
+}
+
+const std::vector<Component*>& Scene::dispatch_order() {
+    if (!order_dirty_ || order_frozen_) return order_;
+    order_.clear();
+    struct Walk {
+        std::vector<Component*>& out;
+        void operator()(const Object& o) const {
+            if (o.destroyed()) return;
+            for (std::size_t i = 0; i < o.component_count(); ++i) out.push_back(&o.component(i));
+            for (std::size_t i = 0; i < o.child_count(); ++i) (*this)(o.child(i));
+        }
+    };
+    for (const auto& r : roots_) Walk{order_}(*r);
+    order_dirty_ = false;
+    return order_;
+}
+
+void Scene::tear_down() {
+    if (roots_.empty()) return;
+    for (auto& r : roots_) {
+        if (!r->destroyed()) r->mark_destroying();
+    }
+    for (auto& r : roots_) {
+        runtime_->guard_activation([&] { r->run_destroy_hooks(); });
+    }
+    runtime_->drop_pending_destroys(*this);
+    roots_.clear();
+    order_.clear();
+    live_ = false;
+}
+
+void Scene::remove_root(Object& root) {
+    std::erase_if(roots_, [&](const std::unique_ptr<Object>& r) { return r.get() == &root; });
+    structure_changed();
+}
+
+bool SceneManager::load(int build_index) {
+    if (build_index < 0 || build_index >= scene_count()) {
+        runtime_.log().error("error: scene " + std::to_string(build_index) +
+                             " is not in the build (" + std::to_string(scene_count()) + " scenes)");
+        return false;
+    }
+    pending_ = build_index;
+    return true;
+}
+
+bool SceneManager::load_now(int build_index) {
+    if (!load(build_index)) return false;
+    apply_pending();
+    return true;
+}
+
+void SceneManager::apply_pending() {
+    if (pending_ < 0) return;
+    const int index = pending_;
+    pending_ = -1;
+    unload();
+    auto scene = std::make_unique<Scene>(runtime_, index, build_[static_cast<std::size_t>(index)].name);
+    try {
+        build_[static_cast<std::size_t>(index)].build(*scene);
+    } catch (const std::exception& e) {
+        runtime_.log().error("error: scene " + std::to_string(index) + " failed to load: " + e.what());
+        scene = std::make_unique<Scene>(runtime_, index, build_[static_cast<std::size_t>(index)].name);
+    }
+    active_ = std::move(scene);
+    ++switches_;
+    if (RuntimeListener* l = runtime_.listener()) l->scene_loaded(*active_);
+    active_->go_live();
+}
+
+void SceneManager::unload() {
+    if (!active_) return;
+    // Unlink first, so that hooks running during the teardown see no scene
+    // rather than a half-destroyed one.
+    std::unique_ptr<Scene> old = std::move(active_);
+    old->tear_down();
+}
+
+}  // namespace host

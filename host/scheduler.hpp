@@ -1,0 +1,128 @@
+#pragma once
+// Drives routines. Waits resume in the frame's routine phase in the order
+// the waits began. Rules that keep it sound while components reshape the
+// scene from inside routines:
+// - A wait on time or on the next frame never resumes in the phase in which
+//   it began: due waits are collected when the clock advances, before any
+//   hook of the frame runs.
+// - A routine that ends (or is stopped) wakes the routines waiting on it.
+//   Woken during the routine phase, they resume later in that same phase;
+//   woken at any other moment, in the next routine phase. Wake-ups are
+//   queued, never resumed from inside another routine, so chains of routines
+//   that end at once run with constant stack depth.
+// - Stopping a routine that is running right now only marks it: it finishes
+//   its current step, and its frame is freed once it suspends. Stopped or
+//   ended routines are skipped for the rest of the phase; ids are
+//   generation-checked, so a stale id never touches a newer routine.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "host/frame_pool.hpp"
+#include "host/routine.hpp"
+
+namespace host {
+
+class Component;
+
+class RoutineObserver {
+public:
+    virtual ~RoutineObserver() = default;
+    virtual void routine_started(Component& owner, std::string_view name, RoutineId id) = 0;
+    // `failure` is set when the routine ended by an exception.
+    virtual void routine_ended(Component& owner, std::string_view name, RoutineId id,
+                               const std::exception_ptr& failure) = 0;
+    virtual void routine_refused(Component& owner, std::string_view name) = 0;
+};
+
+class Scheduler {
+public:
+    Scheduler(FramePool& pool, RoutineObserver& observer, double bucket_width);
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+    ~Scheduler();
+
+    RoutineId start(Component& owner, Routine routine, std::string_view name);
+    void stop(RoutineId id);
+    void stop_all(Component& owner);
+    bool alive(RoutineId id) const;
+
+    // Collects the waits that are due at `scaled_now`.
+    void begin_frame(double scaled_now);
+    // Resumes the collected routines.
+    void run_phase();
+
+    std::size_t live_count() const { return live_; }
+    std::size_t waiting_on_time() const;
+    FramePool& pool() { return pool_; }
+
+    // Called by the awaitables.
+    void wait_seconds(std::uint32_t slot, double seconds);
+    void wait_next_frame(std::uint32_t slot);
+    bool wait_ended(std::uint32_t slot, RoutineId target);
+
+private:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    static constexpr std::size_t kRingSize = 512;
+
+    enum class State : std::uint8_t { Free, Running, Waiting };
+
+    struct Record {
+        Routine::Handle handle{};
+        Component* owner = nullptr;
+        std::string_view name{};
+        std::uint32_t generation = 1;
+        State state = State::Free;
+        bool cancelled = false;
+        std::uint32_t owner_prev = kNone, owner_next = kNone;
+        std::uint32_t waiting_on = kNone;  // target slot of an ended() wait
+        std::uint32_t waiters_head = kNone;
+        std::uint32_t waiter_prev = kNone, waiter_next = kNone;
+        std::uint64_t wait_seq = 0;
+    };
+    struct Ready {
+        std::uint64_t seq;
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+    struct Timer {
+        double due;
+        std::uint64_t seq;
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+
+    std::uint32_t allocate_record();
+    void resume(std::uint32_t slot);
+    void finish(std::uint32_t slot);
+    void wake_waiters(Record& r);
+    void unlink_waiter(std::uint32_t slot);
+    void unlink_owner(std::uint32_t slot);
+    bool current(const Ready& e) const {
+        const Record& r = records_[e.slot];
+        return r.generation == e.generation && r.state == State::Waiting;
+    }
+    void push_ready(std::uint32_t slot);
+    void insert_timer(const Timer& t);
+    void drain_bucket(std::int64_t bucket, double now);
+    void migrate_overflow(double now);
+
+    FramePool& pool_;
+    RoutineObserver& observer_;
+    double bucket_width_;
+    std::vector<Record> records_;
+    std::vector<std::uint32_t> free_;
+    std::size_t live_ = 0;
+    std::uint64_t next_seq_ = 1;
+
+    std::vector<std::vector<Timer>> ring_;
+    std::int64_t cursor_ = 0;     // absolute index of the oldest bucket not fully drained
+    std::vector<Timer> overflow_;  // min-heap by due time: beyond the ring's horizon
+    std::vector<Ready> next_frame_;
+    std::vector<Ready> ready_;
+    bool in_phase_ = false;
+    double now_ = 0.0;
+};
+
+}  // namespace host

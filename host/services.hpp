@@ -1,0 +1,82 @@
+#pragma once
+// Small platform services the components reach through their runtime.
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class Log;
+
+// Seeded and portable: the same seed gives the same numbers on every
+// standard library (no implementation-defined distributions).
+class Random {
+public:
+    explicit Random(std::uint64_t seed = 1) : engine_(seed) {}
+    void seed(std::uint64_t s) { engine_.seed(s); }
+    // Whole number in [min, max_exclusive); min itself when the range is empty.
+    std::int32_t range(std::int32_t min, std::int32_t max_exclusive);
+    // Float in [0, 1).
+    float value();
+
+private:
+    std::uint64_t next_below(std::uint64_t bound);
+    std::mt19937_64 engine_;
+};
+
+// Keys held down, by lower-case name ("space", "a", "escape").
+class Input {
+public:
+    void set_key(std::string_view key, bool down);
+    bool held(std::string_view key) const;
+    void release_all() { held_.clear(); }
+
+private:
+    std::vector<std::string> held_;
+};
+
+class Audio {
+public:
+    float master_volume() const { return volume_; }
+    void set_master_volume(float v) { volume_ = v; }
+
+private:
+    float volume_ = 1.0f;
+};
+
+struct Application {
+    std::string package_id;
+    std::string store_base;  // e.g. "https://play.example.com"
+};
+
+// Opens outward links. Addresses are checked before they reach the system
+// opener: never through a shell, always one argument, byte for byte.
+class UrlOpener {
+public:
+    using Handler = std::function<void(const std::string& url)>;
+
+    // Headless runs record instead of spawning anything.
+    void set_handler(Handler h) { handler_ = std::move(h); }
+    // Returns false (and logs) when the address is refused.
+    bool open(std::string_view url, Log& log);
+    const std::vector<std::string>& opened() const { return opened_; }
+    void keep_history(bool keep) { keep_history_ = keep; }
+
+    // Why an address is refused, or empty when it is acceptable.
+    static std::string_view refusal(std::string_view url);
+
+private:
+    Handler handler_;
+    std::vector<std::string> opened_;
+    bool keep_history_ = true;
+};
+
+// Spawns `xdg-open <url>` with posix_spawnp: argv only, no shell.
+// Returns false when the opener could not be started.
+bool spawn_system_opener(const std::string& url);
+
+}  // namespace host
