@@ -7,6 +7,7 @@
 // walk stops there, so the last request always decides the final state.
 
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ namespace host {
 
 class Scene;
 class Runtime;
+
+// "ns::Foo" -> "Foo".
+std::string demangled_class_name(const std::type_info& type);
 
 // Extra placement data for UI objects (pixels, relative to the parent rect).
 struct RectTransform {
@@ -66,6 +70,12 @@ public:
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
+    }
+    // The T on this object; a missing one is a MissingReference failure.
+    template <class T>
+    T& require_component() const {
+        if (T* t = get_component<T>()) return *t;
+        throw MissingReference("no " + demangled_class_name(typeid(T)) + " on " + path());
     }
     // Appends every T on this object (and, if asked, its descendants, in
     // depth-first order; `include_inactive` false skips inactive subtrees).

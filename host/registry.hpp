@@ -258,9 +258,6 @@ private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
 };
 
-// "ns::Foo" -> "Foo", for types that were never registered.
-std::string demangled_class_name(const std::type_info& type);
-
 // Calls a public operation by its registered name, as the operation's own
 // dispatch. Returns false (after logging) when it is unknown or fails.
 bool call_operation(Component& target, std::string_view operation);
