@@ -41,8 +41,8 @@ private:
 };
 
 TEST(Hooks, SceneLoadRunsCreateEnableThenStartBeforeFirstUpdate) {
+    Journal j;  // outlives the runtime, whose teardown still writes to it
     RuntimeFixture f;
-    Journal j;
     f.load([&](host::Scene& s) {
         auto& a = s.create_root("A");
         a.add_component<Recorder>(j, "a");
@@ -55,8 +55,8 @@ TEST(Hooks, SceneLoadRunsCreateEnableThenStartBeforeFirstUpdate) {
 }
 
 TEST(Hooks, SubtreeActivatedMidFrameStartsBeforeAnyOfItsUpdates) {
+    Journal j;  // outlives the runtime, whose teardown still writes to it
     RuntimeFixture f;
-    Journal j;
     f.load([&](host::Scene& s) {
         auto& root = s.create_root("Root");
         auto& trigger = root.add_component<Recorder>(j, "trigger");
@@ -76,8 +76,8 @@ TEST(Hooks, SubtreeActivatedMidFrameStartsBeforeAnyOfItsUpdates) {
 }
 
 TEST(Hooks, ActivatingAnActiveObjectRunsNothing) {
+    Journal j;  // outlives the runtime, whose teardown still writes to it
     RuntimeFixture f;
-    Journal j;
     f.load([&](host::Scene& s) { s.create_root("A").add_component<Recorder>(j, "a"); });
     j.take();
     f.at("A").set_active(true);
@@ -86,8 +86,8 @@ TEST(Hooks, ActivatingAnActiveObjectRunsNothing) {
 }
 
 TEST(Hooks, DeactivationHookReactivatingItsObjectEndsActive) {
+    Journal j;  // outlives the runtime, whose teardown still writes to it
     RuntimeFixture f;
-    Journal j;
     f.load([&](host::Scene& s) {
         auto& parent = s.create_root("P");
         auto& child = parent.create_child("C");
@@ -108,8 +108,8 @@ TEST(Hooks, DeactivationHookReactivatingItsObjectEndsActive) {
 }
 
 TEST(Hooks, DeferredDestroyEmptiesRefsAtOnceAndRunsHooksAtFrameEnd) {
+    Journal j;  // outlives the runtime, whose teardown still writes to it
     RuntimeFixture f;
-    Journal j;
     f.load([&](host::Scene& s) { s.create_root("A").add_component<Recorder>(j, "a"); });
     f.frames(1);
     j.take();
@@ -124,8 +124,8 @@ TEST(Hooks, DeferredDestroyEmptiesRefsAtOnceAndRunsHooksAtFrameEnd) {
 }
 
 TEST(Hooks, FailureMidHookKeepsWhatWasDoneAndIsLogged) {
+    Journal j;  // outlives the runtime, whose teardown still writes to it
     RuntimeFixture f;
-    Journal j;
     host::ObjectRef unset;
     unset.set_field_name("Panel");
     f.load([&](host::Scene& s) {
