@@ -48,8 +48,8 @@ void* FramePool::take(std::size_t size_class) {
     if (free_[size_class] == nullptr) {
         const std::size_t block_size = (size_class + 1) * kGranule;
         const std::size_t bytes = block_size * kBlocksPerChunk;
-        // operator new[] of std::byte is aligned for max_align_t, and every
-        // block size is a multiple of 64, so each block keeps that alignment.
+        // operator new[] of std::byte is aligned for max_align_t (16), and
+        // every block size is a multiple of 16, so each block keeps that.
         chunks_.emplace_back(new std::byte[bytes]);
         chunk_bytes_ += bytes;
         std::byte* base = chunks_.back().get();

@@ -26,8 +26,8 @@ public:
     std::size_t chunk_bytes() const { return chunk_bytes_; }
 
 private:
-    static constexpr std::size_t kGranule = 64;
-    static constexpr std::size_t kClasses = 32;  // frames up to 2 KiB are pooled
+    static constexpr std::size_t kGranule = 16;
+    static constexpr std::size_t kClasses = 128;  // frames up to 2 KiB are pooled
     static constexpr std::size_t kBlocksPerChunk = 64;
 
     struct FreeBlock {

@@ -53,6 +53,7 @@ struct ValueType {
     FieldKind kind = FieldKind::Bool;
     // Enum
     const EnumInfo* enumeration = nullptr;
+    const std::type_info* enum_type = nullptr;  // names the enum in listings
     std::int32_t (*get_enum)(const void*) = nullptr;
     void (*set_enum)(void*, std::int32_t) = nullptr;
     // Component references: the type required, and type-erased access.
@@ -145,6 +146,7 @@ ValueType value_type() {
     } else if constexpr (std::is_enum_v<M>) {
         v.kind = FieldKind::Enum;
         v.enumeration = &enum_info<M>();
+        v.enum_type = &typeid(M);
         v.get_enum = [](const void* p) { return static_cast<std::int32_t>(*static_cast<const M*>(p)); };
         v.set_enum = [](void* p, std::int32_t x) { *static_cast<M*>(p) = static_cast<M>(x); };
     } else if constexpr (std::is_same_v<M, ObjectRef>) {

@@ -20,11 +20,15 @@ double tolerance(double seconds) { return 1e-6 * std::max(1.0, seconds); }
 }  // namespace
 
 Scheduler::Scheduler(FramePool& pool, RoutineObserver& observer, double bucket_width)
-    : pool_(pool), observer_(observer), bucket_width_(bucket_width), ring_(kRingSize) {}
+    : pool_(pool),
+      observer_(observer),
+      bucket_width_(bucket_width),
+      buckets_per_second_(1.0 / bucket_width),
+      ring_(kRingSize) {}
 
 Scheduler::~Scheduler() {
-    for (auto& r : records_) {
-        if (r.state != State::Free && r.handle) r.handle.destroy();
+    for (Hot& h : hot_) {
+        if (h.state != State::Free && h.handle) h.handle.destroy();
     }
 }
 
@@ -34,8 +38,9 @@ std::uint32_t Scheduler::allocate_record() {
         free_.pop_back();
         return slot;
     }
+    hot_.emplace_back();
     records_.emplace_back();
-    return static_cast<std::uint32_t>(records_.size() - 1);
+    return static_cast<std::uint32_t>(hot_.size() - 1);
 }
 
 RoutineId Scheduler::start(Component& owner, Routine routine, std::string_view name) {
@@ -47,52 +52,53 @@ RoutineId Scheduler::start(Component& owner, Routine routine, std::string_view n
         return {};
     }
     const std::uint32_t slot = allocate_record();
+    Hot& hot = hot_[slot];
+    hot.handle = h;
+    hot.state = State::Running;
+    hot.cancelled = false;
     Record& r = records_[slot];
-    r.handle = h;
+    r = Record{};
     r.owner = &owner;
     r.name = name;
-    r.state = State::Running;
-    r.cancelled = false;
-    r.owner_prev = kNone;
     r.owner_next = owner.routines_head_;
     if (owner.routines_head_ != kNone) records_[owner.routines_head_].owner_prev = slot;
     owner.routines_head_ = slot;
     h.promise().scheduler = this;
     h.promise().slot = slot;
     ++live_;
-    const RoutineId id{slot, r.generation};
+    const RoutineId id{slot, hot.generation};
     observer_.routine_started(owner, name, id);
     resume(slot);
     return id;
 }
 
 void Scheduler::resume(std::uint32_t slot) {
-    records_[slot].state = State::Running;
-    // A nested start may grow records_, so re-read the record afterwards.
-    const Routine::Handle h = records_[slot].handle;
+    hot_[slot].state = State::Running;
+    // A nested start may grow the tables, so re-read them afterwards.
+    const Routine::Handle h = hot_[slot].handle;
     h.resume();
-    Record& r = records_[slot];
-    if (h.done() || r.cancelled) finish(slot);
+    if (h.done() || hot_[slot].cancelled) finish(slot);
 }
 
 void Scheduler::finish(std::uint32_t slot) {
+    Hot& hot = hot_[slot];
+    const Routine::Handle h = hot.handle;
+    const RoutineId id{slot, hot.generation};
     Record& r = records_[slot];
-    const Routine::Handle h = r.handle;
     Component* owner = r.owner;
     const std::string_view name = r.name;
-    const RoutineId id{slot, r.generation};
     std::exception_ptr failure = h.promise().failure;
 
     if (r.waiting_on != kNone) unlink_waiter(slot);
     unlink_owner(slot);
-    wake_waiters(records_[slot]);
+    wake_waiters(slot);
 
-    Record& done = records_[slot];
+    Hot& done = hot_[slot];
     done.state = State::Free;
     done.handle = {};
-    done.owner = nullptr;
     done.cancelled = false;
     done.generation = done.generation == UINT32_MAX ? 1 : done.generation + 1;
+    records_[slot].owner = nullptr;
     free_.push_back(slot);
     --live_;
     h.destroy();
@@ -101,9 +107,9 @@ void Scheduler::finish(std::uint32_t slot) {
 
 void Scheduler::stop(RoutineId id) {
     if (!alive(id)) return;
-    Record& r = records_[id.index];
-    if (r.state == State::Running) {
-        r.cancelled = true;  // freed once it suspends
+    Hot& h = hot_[id.index];
+    if (h.state == State::Running) {
+        h.cancelled = true;  // freed once it suspends
         return;
     }
     finish(id.index);
@@ -112,10 +118,10 @@ void Scheduler::stop(RoutineId id) {
 void Scheduler::stop_all(Component& owner) {
     std::uint32_t slot = owner.routines_head_;
     while (slot != kNone) {
-        Record& r = records_[slot];
-        const std::uint32_t next = r.owner_next;
-        if (r.state == State::Running) {
-            r.cancelled = true;
+        const std::uint32_t next = records_[slot].owner_next;
+        Hot& h = hot_[slot];
+        if (h.state == State::Running) {
+            h.cancelled = true;
         } else {
             finish(slot);
         }
@@ -124,9 +130,9 @@ void Scheduler::stop_all(Component& owner) {
 }
 
 bool Scheduler::alive(RoutineId id) const {
-    if (!id || id.index >= records_.size()) return false;
-    const Record& r = records_[id.index];
-    return r.generation == id.generation && r.state != State::Free && !r.cancelled;
+    if (!id || id.index >= hot_.size()) return false;
+    const Hot& h = hot_[id.index];
+    return h.generation == id.generation && h.state != State::Free && !h.cancelled;
 }
 
 void Scheduler::unlink_owner(std::uint32_t slot) {
@@ -152,9 +158,9 @@ void Scheduler::unlink_waiter(std::uint32_t slot) {
     r.waiting_on = r.waiter_prev = r.waiter_next = kNone;
 }
 
-void Scheduler::wake_waiters(Record& r) {
-    std::uint32_t w = r.waiters_head;
-    r.waiters_head = kNone;
+void Scheduler::wake_waiters(std::uint32_t slot) {
+    std::uint32_t w = records_[slot].waiters_head;
+    records_[slot].waiters_head = kNone;
     while (w != kNone) {
         Record& waiter = records_[w];
         const std::uint32_t next = waiter.waiter_next;
@@ -165,37 +171,36 @@ void Scheduler::wake_waiters(Record& r) {
 }
 
 void Scheduler::push_ready(std::uint32_t slot) {
-    const Record& r = records_[slot];
-    ready_.push_back({r.wait_seq, slot, r.generation});
+    ready_.push_back({records_[slot].wait_seq, slot, hot_[slot].generation});
 }
 
 // ---- waits -----------------------------------------------------------------
 
+std::uint64_t Scheduler::begin_wait(std::uint32_t slot) {
+    hot_[slot].state = State::Waiting;
+    return next_seq_++;
+}
+
 void Scheduler::wait_seconds(std::uint32_t slot, double seconds) {
-    Record& r = records_[slot];
-    if (r.cancelled) return;
-    r.state = State::Waiting;
-    r.wait_seq = next_seq_++;
+    if (hot_[slot].cancelled) return;
+    const std::uint64_t seq = begin_wait(slot);
     // NaN and infinite waits never end: the routine stays until stopped.
     const double due = now_ + seconds - tolerance(seconds);
     if (!std::isfinite(due)) return;
-    insert_timer({due, r.wait_seq, slot, r.generation});
+    insert_timer({due, seq, slot, hot_[slot].generation});
 }
 
 void Scheduler::wait_next_frame(std::uint32_t slot) {
-    Record& r = records_[slot];
-    if (r.cancelled) return;
-    r.state = State::Waiting;
-    r.wait_seq = next_seq_++;
-    next_frame_.push_back({r.wait_seq, slot, r.generation});
+    if (hot_[slot].cancelled) return;
+    const std::uint64_t seq = begin_wait(slot);
+    next_frame_.push_back({seq, slot, hot_[slot].generation});
 }
 
 bool Scheduler::wait_ended(std::uint32_t slot, RoutineId target) {
+    if (hot_[slot].cancelled) return true;  // suspend: it is finished as soon as it does
+    if (!alive(target)) return false;        // already over: go on without suspending
     Record& r = records_[slot];
-    if (r.cancelled) return true;  // suspend: it is finished as soon as it does
-    if (!alive(target)) return false;  // already over: go on without suspending
-    r.state = State::Waiting;
-    r.wait_seq = next_seq_++;
+    r.wait_seq = begin_wait(slot);
     if (target.index == slot) return true;  // waits on itself: never resumes, until stopped
     Record& t = records_[target.index];
     r.waiting_on = target.index;
@@ -212,14 +217,23 @@ bool Scheduler::wait_ended(std::uint32_t slot, RoutineId target) {
 // frame come out already sorted. Waits beyond the ring wait in a heap.
 
 void Scheduler::insert_timer(const Timer& t) {
-    const double position = t.due / bucket_width_;
-    if (position >= static_cast<double>(cursor_) + static_cast<double>(kRingSize) - 0.5) {
+    const double position = t.due * buckets_per_second_ + 0.5;
+    const double ring_end = static_cast<double>(cursor_) + static_cast<double>(kRingSize);
+    if (position >= ring_end) {
         overflow_.push_back(t);
         std::push_heap(overflow_.begin(), overflow_.end(), later_due<Timer, Timer>);
         return;
     }
-    const std::int64_t bucket = std::max(cursor_, static_cast<std::int64_t>(std::llround(position)));
-    ring_[static_cast<std::size_t>(bucket) % kRingSize].push_back(t);
+    // Nearest bucket; anything before the cursor goes into the cursor's
+    // bucket. Positions past the cursor are positive, so truncation floors.
+    const std::int64_t bucket =
+        position <= static_cast<double>(cursor_) ? cursor_ : static_cast<std::int64_t>(position);
+    auto& entries = ring_[static_cast<std::size_t>(bucket) % kRingSize];
+    if (entries.capacity() == 0 && !spare_buckets_.empty()) {
+        entries = std::move(spare_buckets_.back());
+        spare_buckets_.pop_back();
+    }
+    entries.push_back(t);
 }
 
 void Scheduler::drain_bucket(std::int64_t bucket, double now) {
@@ -233,6 +247,13 @@ void Scheduler::drain_bucket(std::int64_t bucket, double now) {
         }
     }
     entries.resize(kept);
+    if (kept == 0 && entries.capacity() != 0) {
+        // Only the few buckets near the cursor hold waits at any time: their
+        // storage circulates, so the ring neither allocates in steady state
+        // nor keeps a full-size buffer in each of its slots.
+        spare_buckets_.push_back(std::move(entries));
+        entries = {};
+    }
 }
 
 void Scheduler::migrate_overflow(double now) {
@@ -252,8 +273,7 @@ void Scheduler::migrate_overflow(double now) {
 
 void Scheduler::begin_frame(double scaled_now) {
     now_ = scaled_now;
-    const double position = scaled_now / bucket_width_;
-    const auto target = static_cast<std::int64_t>(std::llround(position));
+    const auto target = static_cast<std::int64_t>(scaled_now * buckets_per_second_ + 0.5);
     if (target > cursor_ + static_cast<std::int64_t>(kRingSize)) {
         // A jump past the whole ring: every bucket is due.
         for (std::size_t b = 0; b < kRingSize; ++b) drain_bucket(static_cast<std::int64_t>(b), now_);

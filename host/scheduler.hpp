@@ -68,13 +68,18 @@ private:
 
     enum class State : std::uint8_t { Free, Running, Waiting };
 
-    struct Record {
+    // What every resume touches, packed densely so that a frame's resumes
+    // walk a small array instead of the full records.
+    struct Hot {
         Routine::Handle handle{};
-        Component* owner = nullptr;
-        std::string_view name{};
         std::uint32_t generation = 1;
         State state = State::Free;
         bool cancelled = false;
+    };
+    // Bookkeeping touched only on start, stop, end and ended() waits.
+    struct Record {
+        Component* owner = nullptr;
+        std::string_view name{};
         std::uint32_t owner_prev = kNone, owner_next = kNone;
         std::uint32_t waiting_on = kNone;  // target slot of an ended() wait
         std::uint32_t waiters_head = kNone;
@@ -96,27 +101,32 @@ private:
     std::uint32_t allocate_record();
     void resume(std::uint32_t slot);
     void finish(std::uint32_t slot);
-    void wake_waiters(Record& r);
+    void wake_waiters(std::uint32_t slot);
     void unlink_waiter(std::uint32_t slot);
     void unlink_owner(std::uint32_t slot);
     bool current(const Ready& e) const {
-        const Record& r = records_[e.slot];
-        return r.generation == e.generation && r.state == State::Waiting;
+        const Hot& h = hot_[e.slot];
+        return h.generation == e.generation && h.state == State::Waiting;
     }
     void push_ready(std::uint32_t slot);
+    std::uint64_t begin_wait(std::uint32_t slot);
     void insert_timer(const Timer& t);
+
     void drain_bucket(std::int64_t bucket, double now);
     void migrate_overflow(double now);
 
     FramePool& pool_;
     RoutineObserver& observer_;
     double bucket_width_;
+    double buckets_per_second_;
+    std::vector<Hot> hot_;
     std::vector<Record> records_;
     std::vector<std::uint32_t> free_;
     std::size_t live_ = 0;
     std::uint64_t next_seq_ = 1;
 
     std::vector<std::vector<Timer>> ring_;
+    std::vector<std::vector<Timer>> spare_buckets_;
     std::int64_t cursor_ = 0;     // absolute index of the oldest bucket not fully drained
     std::vector<Timer> overflow_;  // min-heap by due time: beyond the ring's horizon
     std::vector<Ready> next_frame_;

@@ -1,0 +1,216 @@
+// Routine scheduling and hook dispatch costs, each against a baseline
+// measured in the same run.
+//
+//   BM_BareHandleResume     baseline: resume plain coroutine handles from a vector
+//   BM_StaggeredResume      100 000 routines on staggered seconds waits, per resume
+//   BM_StartFinishNextFrame start a routine with one next_frame wait and finish it
+//   BM_EveryFrameDispatch   10 000 objects x 3 components, per update hook
+// Heap allocations per frame are counted with a replaced global operator new.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <coroutine>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "host/host.hpp"
+
+namespace {
+// The benchmark program's own counter: the only way to see every heap
+// allocation the runtime makes is to replace the global allocator.
+std::atomic<std::uint64_t> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// ---- baseline ---------------------------------------------------------------
+
+struct Bare {
+    struct promise_type {
+        Bare get_return_object() { return Bare{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> h;
+};
+
+Bare bare_loop(std::uint64_t& counter) {
+    for (;;) {
+        ++counter;
+        co_await std::suspend_always{};
+    }
+}
+
+void BM_BareHandleResume(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::uint64_t counter = 0;
+    std::vector<std::coroutine_handle<Bare::promise_type>> handles;
+    handles.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) handles.push_back(bare_loop(counter).h);
+    for (auto _ : state) {
+        for (auto h : handles) h.resume();
+    }
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    state.counters["ns_per_resume"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (auto h : handles) h.destroy();
+}
+BENCHMARK(BM_BareHandleResume)->Arg(100000);
+
+// The same handles resumed in the pattern BM_StaggeredResume produces: in a
+// frame, every routine whose period (1 + i % 8 frames) divides the frame
+// number, the longest waits first (the order in which their waits began).
+// It separates the cost of touching scattered frames from scheduling.
+void BM_BareHandleResumeStaggered(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::uint64_t counter = 0;
+    std::vector<std::vector<std::coroutine_handle<Bare::promise_type>>> by_period(8);
+    std::vector<std::coroutine_handle<Bare::promise_type>> all;
+    for (std::size_t i = 0; i < n; ++i) {
+        all.push_back(bare_loop(counter).h);
+        by_period[i % 8].push_back(all.back());
+    }
+    std::uint64_t frame = 0;
+    std::uint64_t resumes = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (std::size_t p = 8; p >= 1; --p) {
+            if (frame % p != 0) continue;
+            for (auto h : by_period[p - 1]) h.resume();
+            resumes += by_period[p - 1].size();
+        }
+    }
+    benchmark::DoNotOptimize(counter);
+    state.counters["ns_per_resume"] = benchmark::Counter(
+        static_cast<double>(resumes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (auto h : all) h.destroy();
+}
+BENCHMARK(BM_BareHandleResumeStaggered)->Arg(100000);
+
+// ---- runtime ----------------------------------------------------------------
+
+class Waiter final : public host::Component {
+public:
+    std::uint64_t resumes = 0;
+    void spawn(int count, int first) {
+        for (int i = 0; i < count; ++i) start_routine(loop(first + i), "loop");
+    }
+    void spawn_once() { start_routine(once(), "once"); }
+
+private:
+    host::Routine loop(int index) {
+        // Waits of 1 to 8 frames, so each frame resumes a different subset.
+        const double wait = static_cast<double>(1 + index % 8) / 60.0;
+        for (;;) {
+            co_await host::seconds(wait);
+            ++resumes;
+        }
+    }
+    host::Routine once() {
+        co_await host::next_frame();
+        ++resumes;
+    }
+};
+
+class Ticker final : public host::Component {
+public:
+    std::uint64_t ticks = 0;
+
+private:
+    void update() override { ++ticks; }
+};
+
+
+void BM_StaggeredResume(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    host::Runtime rt(host::RuntimeOptions{1.0 / 60.0, 1, false, nullptr});
+    Waiter* w = nullptr;
+    rt.scenes().set_build({{"bench", [&](host::Scene& s) { w = &s.create_root("W").add_component<Waiter>(); }}});
+    rt.begin(0);
+    w->spawn(n, 0);
+    for (int i = 0; i < 1700; ++i) rt.step();  // two full cycles of the 840-frame wait pattern
+
+    const std::uint64_t resumes_before = w->resumes;
+    const std::uint64_t allocs_before = g_allocations.load();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        rt.step();
+        ++frames;
+    }
+    const double resumes = static_cast<double>(w->resumes - resumes_before);
+    state.counters["resumes_per_frame"] = resumes / static_cast<double>(frames);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(resumes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_StaggeredResume)->Arg(100000);
+
+void BM_StartFinishNextFrame(benchmark::State& state) {
+    constexpr int kPerFrame = 1000;
+    host::Runtime rt(host::RuntimeOptions{1.0 / 60.0, 1, false, nullptr});
+    Waiter* w = nullptr;
+    rt.scenes().set_build({{"bench", [&](host::Scene& s) { w = &s.create_root("W").add_component<Waiter>(); }}});
+    rt.begin(0);
+    for (int i = 0; i < 10; ++i) {
+        for (int k = 0; k < kPerFrame; ++k) w->spawn_once();
+        rt.step();
+    }
+    const std::uint64_t allocs_before = g_allocations.load();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < kPerFrame; ++k) w->spawn_once();
+        rt.step();
+        ++frames;
+    }
+    state.counters["ns_per_routine"] = benchmark::Counter(
+        static_cast<double>(frames * kPerFrame), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_StartFinishNextFrame);
+
+void BM_EveryFrameDispatch(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    host::Runtime rt(host::RuntimeOptions{1.0 / 60.0, 1, false, nullptr});
+    rt.scenes().set_build({{"bench", [&](host::Scene& s) {
+                                auto& root = s.create_root("Root");
+                                for (int i = 0; i < objects; ++i) {
+                                    auto& o = root.create_child(fmt::format("O{}", i));
+                                    for (int c = 0; c < 3; ++c) o.add_component<Ticker>();
+                                }
+                            }}});
+    rt.begin(0);
+    for (int i = 0; i < 5; ++i) rt.step();
+    const std::uint64_t allocs_before = g_allocations.load();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        rt.step();
+        ++frames;
+    }
+    const double hooks = static_cast<double>(frames) * objects * 3;
+    state.counters["ns_per_hook"] =
+        benchmark::Counter(hooks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_EveryFrameDispatch)->Arg(10000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
