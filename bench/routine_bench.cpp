@@ -30,8 +30,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -39,7 +43,9 @@ namespace {
 
 struct Bare {
     struct promise_type {
-        Bare get_return_object() { return Bare{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Bare get_return_object() {
+            return Bare{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -60,15 +66,19 @@ void BM_BareHandleResume(benchmark::State& state) {
     std::uint64_t counter = 0;
     std::vector<std::coroutine_handle<Bare::promise_type>> handles;
     handles.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) handles.push_back(bare_loop(counter).h);
+    for (std::size_t i = 0; i < n; ++i)
+        handles.push_back(bare_loop(counter).h);
     for (auto _ : state) {
-        for (auto h : handles) h.resume();
+        for (auto h : handles)
+            h.resume();
     }
     benchmark::DoNotOptimize(counter);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
-    state.counters["ns_per_resume"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    for (auto h : handles) h.destroy();
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (auto h : handles)
+        h.destroy();
 }
 BENCHMARK(BM_BareHandleResume)->Arg(100000);
 
@@ -91,14 +101,16 @@ void BM_BareHandleResumeStaggered(benchmark::State& state) {
         ++frame;
         for (std::size_t p = 8; p >= 1; --p) {
             if (frame % p != 0) continue;
-            for (auto h : by_period[p - 1]) h.resume();
+            for (auto h : by_period[p - 1])
+                h.resume();
             resumes += by_period[p - 1].size();
         }
     }
     benchmark::DoNotOptimize(counter);
     state.counters["ns_per_resume"] = benchmark::Counter(
         static_cast<double>(resumes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    for (auto h : all) h.destroy();
+    for (auto h : all)
+        h.destroy();
 }
 BENCHMARK(BM_BareHandleResumeStaggered)->Arg(100000);
 
@@ -108,7 +120,8 @@ class Waiter final : public host::Component {
 public:
     std::uint64_t resumes = 0;
     void spawn(int count, int first) {
-        for (int i = 0; i < count; ++i) start_routine(loop(first + i), "loop");
+        for (int i = 0; i < count; ++i)
+            start_routine(loop(first + i), "loop");
     }
     void spawn_once() { start_routine(once(), "once"); }
 
@@ -135,15 +148,16 @@ private:
     void update() override { ++ticks; }
 };
 
-
 void BM_StaggeredResume(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     host::Runtime rt(host::RuntimeOptions{1.0 / 60.0, 1, false, nullptr});
     Waiter* w = nullptr;
-    rt.scenes().set_build({{"bench", [&](host::Scene& s) { w = &s.create_root("W").add_component<Waiter>(); }}});
+    rt.scenes().set_build(
+        {{"bench", [&](host::Scene& s) { w = &s.create_root("W").add_component<Waiter>(); }}});
     rt.begin(0);
     w->spawn(n, 0);
-    for (int i = 0; i < 1700; ++i) rt.step();  // two full cycles of the 840-frame wait pattern
+    for (int i = 0; i < 1700; ++i)
+        rt.step();  // two full cycles of the 840-frame wait pattern
 
     const std::uint64_t resumes_before = w->resumes;
     const std::uint64_t allocs_before = g_allocations.load();
@@ -165,21 +179,25 @@ void BM_StartFinishNextFrame(benchmark::State& state) {
     constexpr int kPerFrame = 1000;
     host::Runtime rt(host::RuntimeOptions{1.0 / 60.0, 1, false, nullptr});
     Waiter* w = nullptr;
-    rt.scenes().set_build({{"bench", [&](host::Scene& s) { w = &s.create_root("W").add_component<Waiter>(); }}});
+    rt.scenes().set_build(
+        {{"bench", [&](host::Scene& s) { w = &s.create_root("W").add_component<Waiter>(); }}});
     rt.begin(0);
     for (int i = 0; i < 10; ++i) {
-        for (int k = 0; k < kPerFrame; ++k) w->spawn_once();
+        for (int k = 0; k < kPerFrame; ++k)
+            w->spawn_once();
         rt.step();
     }
     const std::uint64_t allocs_before = g_allocations.load();
     std::uint64_t frames = 0;
     for (auto _ : state) {
-        for (int k = 0; k < kPerFrame; ++k) w->spawn_once();
+        for (int k = 0; k < kPerFrame; ++k)
+            w->spawn_once();
         rt.step();
         ++frames;
     }
-    state.counters["ns_per_routine"] = benchmark::Counter(
-        static_cast<double>(frames * kPerFrame), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_routine"] =
+        benchmark::Counter(static_cast<double>(frames * kPerFrame),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] =
         static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
 }
@@ -192,11 +210,13 @@ void BM_EveryFrameDispatch(benchmark::State& state) {
                                 auto& root = s.create_root("Root");
                                 for (int i = 0; i < objects; ++i) {
                                     auto& o = root.create_child(fmt::format("O{}", i));
-                                    for (int c = 0; c < 3; ++c) o.add_component<Ticker>();
+                                    for (int c = 0; c < 3; ++c)
+                                        o.add_component<Ticker>();
                                 }
                             }}});
     rt.begin(0);
-    for (int i = 0; i < 5; ++i) rt.step();
+    for (int i = 0; i < 5; ++i)
+        rt.step();
     const std::uint64_t allocs_before = g_allocations.load();
     std::uint64_t frames = 0;
     for (auto _ : state) {

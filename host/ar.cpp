@@ -7,21 +7,21 @@
 
 namespace host {
 
-void TrackingBehaviour::on_create() { runtime().ar().add(*this); }
-void TrackingBehaviour::on_destroy() { runtime().ar().remove(*this); }
-
-void ImageTarget::describe(Fields<ImageTarget>& f) { f.field("targetName", &ImageTarget::targetName); }
-void ImageTarget::on_create() { runtime().ar().add(*this); }
-void ImageTarget::on_destroy() { runtime().ar().remove(*this); }
-
-void ArSession::set_in_view(std::string_view target, bool in_view) {
-    auto it = std::find(in_view_.begin(), in_view_.end(), target);
-    if (in_view && it == in_view_.end()) in_view_.emplace_back(target);
-    if (!in_view && it != in_view_.end()) in_view_.erase(it);
+void TrackingBehaviour::on_create() {
+    runtime().ar().add(*this);
+}
+void TrackingBehaviour::on_destroy() {
+    runtime().ar().remove(*this);
 }
 
-bool ArSession::in_view(std::string_view target) const {
-    return std::find(in_view_.begin(), in_view_.end(), target) != in_view_.end();
+void ImageTarget::describe(Fields<ImageTarget>& f) {
+    f.field("targetName", &ImageTarget::targetName);
+}
+void ImageTarget::on_create() {
+    runtime().ar().add(*this);
+}
+void ImageTarget::on_destroy() {
+    runtime().ar().remove(*this);
 }
 
 bool ArSession::tracking() const {

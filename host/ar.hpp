@@ -15,6 +15,7 @@
 
 #include "host/component.hpp"
 #include "host/event.hpp"
+#include "host/name_set.hpp"
 
 namespace host {
 
@@ -53,8 +54,8 @@ private:
 class ArSession {
 public:
     // Whether the named target is in the camera's view.
-    void set_in_view(std::string_view target, bool in_view);
-    bool in_view(std::string_view target) const;
+    void set_in_view(std::string_view target, bool in_view) { in_view_.set(target, in_view); }
+    bool in_view(std::string_view target) const { return in_view_.contains(target); }
     // Whether any tracking behaviour is running.
     bool tracking() const;
     // Turns the view and tracking state into found/lost events.
@@ -67,7 +68,7 @@ public:
     std::size_t target_count() const { return targets_.size(); }
 
 private:
-    std::vector<std::string> in_view_;
+    NameSet in_view_;
     std::vector<TrackingBehaviour*> trackers_;
     std::vector<ImageTarget*> targets_;
 };

@@ -34,7 +34,8 @@ using MeshPtr = std::shared_ptr<Mesh>;
 class Material {
 public:
     Material() = default;
-    Material(std::string name, std::string shader) : name_(std::move(name)), shader_(std::move(shader)) {}
+    Material(std::string name, std::string shader)
+        : name_(std::move(name)), shader_(std::move(shader)) {}
 
     const std::string& name() const { return name_; }
     void set_name(std::string n) { name_ = std::move(n); }
@@ -49,7 +50,9 @@ public:
     void set_color(std::string_view property, const Color& c) { put(colors_, property, c); }
     Color get_color(std::string_view property) const;
     bool has_color(std::string_view property) const;
-    void set_texture(std::string_view property, TexturePtr t) { put(textures_, property, std::move(t)); }
+    void set_texture(std::string_view property, TexturePtr t) {
+        put(textures_, property, std::move(t));
+    }
     TexturePtr get_texture(std::string_view property) const;
 
     // The main colour ("_Color") and main texture ("_MainTex").

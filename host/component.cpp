@@ -11,14 +11,18 @@ FramePool* frame_pool_of(const Component& component) {
     return component.attached() ? &component.runtime().frame_pool() : nullptr;
 }
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
 Runtime& Component::runtime() const {
     if (object_ == nullptr) throw std::logic_error("component is not attached to an object");
     return object_->runtime();
 }
 
-const HandleTable& Component::handle_table() const { return runtime().handles(); }
+const HandleTable& Component::handle_table() const {
+    return runtime().handles();
+}
 
 void Component::set_enabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -49,12 +53,20 @@ RoutineId Component::start_routine(Routine routine, std::string_view name) {
     return runtime().scheduler().start(*this, std::move(routine), name);
 }
 
-void Component::stop_routine(RoutineId id) { runtime().scheduler().stop(id); }
+void Component::stop_routine(RoutineId id) {
+    runtime().scheduler().stop(id);
+}
 
-void Component::stop_all_routines() { runtime().scheduler().stop_all(*this); }
+void Component::stop_all_routines() {
+    runtime().scheduler().stop_all(*this);
+}
 
-void Component::log(std::string_view line) const { runtime().log().info(line); }
+void Component::log(std::string_view line) const {
+    runtime().log().info(line);
+}
 
-float Component::delta_time() const { return runtime().clock().delta(); }
+float Component::delta_time() const {
+    return runtime().clock().delta();
+}
 
 }  // namespace host

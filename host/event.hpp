@@ -38,7 +38,8 @@ public:
 
     std::size_t subscriber_count() const {
         std::size_t n = 0;
-        for (const Sub& s : subs_) n += live(s) ? 1 : 0;
+        for (const Sub& s : subs_)
+            n += live(s) ? 1 : 0;
         return n;
     }
 

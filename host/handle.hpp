@@ -61,9 +61,12 @@ public:
         reset(target);
     }
     template <class U>
-        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-    Ref(const Ref<U>& other)  // NOLINT(google-explicit-constructor)
-        : table_(other.table_), handle_(other.handle_), target_(other.target_), field_(other.field_) {}
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
+        Ref(const Ref<U>& other)  // NOLINT(google-explicit-constructor)
+        : table_(other.table_),
+          handle_(other.handle_),
+          target_(other.target_),
+          field_(other.field_) {}
 
     void reset(T* target = nullptr) {
         if (target == nullptr) {

@@ -12,7 +12,8 @@ void Log::write(LogLevel level, std::string_view text) {
     if (level == LogLevel::Error) ++errors_;
     if (sinks_.empty() && capture_max_ == 0) return;
     LogLine line{frame_, time_, level, std::string(text)};
-    for (std::size_t i = 0; i < sinks_.size(); ++i) sinks_[i].sink(line);
+    for (std::size_t i = 0; i < sinks_.size(); ++i)
+        sinks_[i].sink(line);
     if (capture_max_ > 0) {
         if (captured_.size() == capture_max_) captured_.pop_front();
         captured_.push_back(std::move(line));
@@ -31,7 +32,8 @@ void Log::remove_sink(int id) {
 
 void Log::capture(std::size_t max_lines) {
     capture_max_ = max_lines;
-    while (captured_.size() > capture_max_) captured_.pop_front();
+    while (captured_.size() > capture_max_)
+        captured_.pop_front();
 }
 
 std::size_t Log::count(std::string_view text) const {

@@ -29,9 +29,13 @@ Object::~Object() {
     table.release(handle_);
 }
 
-Runtime& Object::runtime() const { return scene_->runtime(); }
+Runtime& Object::runtime() const {
+    return scene_->runtime();
+}
 
-const HandleTable& Object::handle_table() const { return runtime().handles(); }
+const HandleTable& Object::handle_table() const {
+    return runtime().handles();
+}
 
 std::string Object::path() const {
     if (parent_ == nullptr) return name_;
@@ -51,13 +55,15 @@ Object* Object::find(std::string_view relative_path) const {
         const std::string_view head = relative_path.substr(0, slash);
         at = at->find_child(head);
         if (at == nullptr) return nullptr;
-        relative_path = slash == std::string_view::npos ? std::string_view{} : relative_path.substr(slash + 1);
+        relative_path =
+            slash == std::string_view::npos ? std::string_view{} : relative_path.substr(slash + 1);
     }
     return const_cast<Object*>(at);
 }
 
 Object& Object::create_child(std::string name, bool active) {
-    children_.push_back(std::unique_ptr<Object>(new Object(*scene_, this, std::move(name), active)));
+    children_.push_back(
+        std::unique_ptr<Object>(new Object(*scene_, this, std::move(name), active)));
     Object& child = *children_.back();
     scene_->structure_changed();
     child.refresh_activity();
@@ -108,7 +114,8 @@ void Object::refresh_activity() {
         target ? l->object_activated(*this) : l->object_deactivated(*this);
     }
     if (!target) {
-        for (auto& c : components_) rt.scheduler().stop_all(*c);
+        for (auto& c : components_)
+            rt.scheduler().stop_all(*c);
     }
     // Index loops: hooks may add components and children while we walk.
     // If a hook changes this object's activity, its own walk has taken over.
@@ -150,7 +157,8 @@ void Object::run_destroy_hooks() {
     for (auto& c : components_) {
         if (c->created_) rt.guard(*c, "on_destroy", [&c] { c->on_destroy(); });
     }
-    for (auto& child : children_) child->run_destroy_hooks();
+    for (auto& child : children_)
+        child->run_destroy_hooks();
 }
 
 }  // namespace host

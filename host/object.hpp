@@ -7,9 +7,9 @@
 // walk stops there, so the last request always decides the final state.
 
 #include <memory>
-#include <typeinfo>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "host/component.hpp"

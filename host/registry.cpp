@@ -10,21 +10,36 @@ namespace host {
 
 std::string_view kind_name(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Bool: return "bool";
-        case FieldKind::Int: return "int";
-        case FieldKind::Float: return "float";
-        case FieldKind::String: return "string";
-        case FieldKind::Color: return "color";
-        case FieldKind::Vec2: return "vector2";
-        case FieldKind::Vec3: return "vector3";
-        case FieldKind::Quat: return "quaternion";
-        case FieldKind::Enum: return "enum";
-        case FieldKind::Object: return "object";
-        case FieldKind::Component: return "component";
-        case FieldKind::Material: return "material";
-        case FieldKind::Texture: return "texture";
-        case FieldKind::Mesh: return "mesh";
-        case FieldKind::Binding: return "operation";
+        case FieldKind::Bool:
+            return "bool";
+        case FieldKind::Int:
+            return "int";
+        case FieldKind::Float:
+            return "float";
+        case FieldKind::String:
+            return "string";
+        case FieldKind::Color:
+            return "color";
+        case FieldKind::Vec2:
+            return "vector2";
+        case FieldKind::Vec3:
+            return "vector3";
+        case FieldKind::Quat:
+            return "quaternion";
+        case FieldKind::Enum:
+            return "enum";
+        case FieldKind::Object:
+            return "object";
+        case FieldKind::Component:
+            return "component";
+        case FieldKind::Material:
+            return "material";
+        case FieldKind::Texture:
+            return "texture";
+        case FieldKind::Mesh:
+            return "mesh";
+        case FieldKind::Binding:
+            return "operation";
     }
     return "unknown";
 }
@@ -48,7 +63,8 @@ void FieldInfo::label(void* value) const {
         set_label(value, name);
         return;
     }
-    for (std::size_t i = 0, n = type.size(value); i < n; ++i) set_label(type.at(value, i), name);
+    for (std::size_t i = 0, n = type.size(value); i < n; ++i)
+        set_label(type.at(value, i), name);
 }
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {

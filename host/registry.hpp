@@ -42,8 +42,21 @@ struct EnumInfo {
 };
 
 enum class FieldKind {
-    Bool, Int, Float, String, Color, Vec2, Vec3, Quat, Enum,
-    Object, Component, Material, Texture, Mesh, Binding
+    Bool,
+    Int,
+    Float,
+    String,
+    Color,
+    Vec2,
+    Vec3,
+    Quat,
+    Enum,
+    Object,
+    Component,
+    Material,
+    Texture,
+    Mesh,
+    Binding
 };
 
 std::string_view kind_name(FieldKind kind);
@@ -147,7 +160,9 @@ ValueType value_type() {
         v.kind = FieldKind::Enum;
         v.enumeration = &enum_info<M>();
         v.enum_type = &typeid(M);
-        v.get_enum = [](const void* p) { return static_cast<std::int32_t>(*static_cast<const M*>(p)); };
+        v.get_enum = [](const void* p) {
+            return static_cast<std::int32_t>(*static_cast<const M*>(p));
+        };
         v.set_enum = [](void* p, std::int32_t x) { *static_cast<M*>(p) = static_cast<M>(x); };
     } else if constexpr (std::is_same_v<M, ObjectRef>) {
         v.kind = FieldKind::Object;
@@ -161,7 +176,9 @@ ValueType value_type() {
         v.set_component = [](void* p, Component* c) {
             static_cast<M*>(p)->reset(c ? dynamic_cast<T*>(c) : nullptr);
         };
-        v.get_component = [](const void* p) -> Component* { return static_cast<const M*>(p)->get(); };
+        v.get_component = [](const void* p) -> Component* {
+            return static_cast<const M*>(p)->get();
+        };
         v.set_label = [](void* p, std::string_view n) { static_cast<M*>(p)->set_field_name(n); };
     } else if constexpr (std::is_same_v<M, MaterialPtr>) {
         v.kind = FieldKind::Material;
@@ -202,20 +219,17 @@ public:
 
     // An authored field.
     template <class M, class B>
-        requires std::is_base_of_v<B, T>
-    Fields& field(std::string_view name, M B::*member) {
+    requires std::is_base_of_v<B, T> Fields& field(std::string_view name, M B::*member) {
         return add(name, member, true);
     }
     // The component's own state: listed, readable by expectations, not authored.
     template <class M, class B>
-        requires std::is_base_of_v<B, T>
-    Fields& state(std::string_view name, M B::*member) {
+    requires std::is_base_of_v<B, T> Fields& state(std::string_view name, M B::*member) {
         return add(name, member, false);
     }
     // A public operation without arguments (a button target).
     template <class R, class B>
-        requires std::is_base_of_v<B, T>
-    Fields& operation(std::string_view name, R (B::*op)()) {
+    requires std::is_base_of_v<B, T> Fields& operation(std::string_view name, R (B::*op)()) {
         info_.operations.push_back(
             OperationInfo{std::string(name), [op](Component& c) { (static_cast<T&>(c).*op)(); }});
         return *this;

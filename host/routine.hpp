@@ -98,39 +98,43 @@ private:
 };
 
 struct RoutinePromise {
-        Scheduler* scheduler = nullptr;
-        std::uint32_t slot = 0;
-        std::exception_ptr failure;
+    Scheduler* scheduler = nullptr;
+    std::uint32_t slot = 0;
+    std::exception_ptr failure;
 
-        Routine get_return_object() noexcept {
-            return Routine(std::coroutine_handle<RoutinePromise>::from_promise(*this));
-        }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
-        void return_void() noexcept {}
-        void unhandled_exception() noexcept { failure = std::current_exception(); }
+    Routine get_return_object() noexcept {
+        return Routine(std::coroutine_handle<RoutinePromise>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept { failure = std::current_exception(); }
 
-        // Only the host's waits may suspend a routine: anything else would
-        // leave it suspended with nothing to resume it.
-        template <class W>
-            requires(std::is_same_v<W, SecondsWait> || std::is_same_v<W, NextFrameWait> ||
-                     std::is_same_v<W, EndedWait>)
-        W await_transform(W wait) noexcept {
-            return wait;
-        }
+    // Only the host's waits may suspend a routine: anything else would
+    // leave it suspended with nothing to resume it.
+    template <class W>
+    requires(std::is_same_v<W, SecondsWait> || std::is_same_v<W, NextFrameWait> ||
+             std::is_same_v<W, EndedWait>) W await_transform(W wait)
+    noexcept { return wait; }
 
-        // Member coroutines of components: the frame comes from the runtime's pool.
-        template <class Owner, class... Args>
-            requires std::derived_from<std::remove_cvref_t<Owner>, Component>
-        static void* operator new(std::size_t size, Owner& owner, Args&&...) {
-            return FramePool::allocate(frame_pool_of(owner), size);
-        }
-        static void* operator new(std::size_t size) { return FramePool::allocate(nullptr, size); }
-        static void operator delete(void* frame) noexcept { FramePool::release(frame); }
-    };
+    // Member coroutines of components: the frame comes from the runtime's pool.
+    template <class Owner, class... Args>
+    requires std::derived_from<std::remove_cvref_t<Owner>, Component>
+    static void* operator new(std::size_t size, Owner& owner, Args&&...) {
+        return FramePool::allocate(frame_pool_of(owner), size);
+    }
+    static void* operator new(std::size_t size) { return FramePool::allocate(nullptr, size); }
+    static void operator delete(void* frame) noexcept { FramePool::release(frame); }
+};
 
-inline SecondsWait seconds(double s) { return SecondsWait{s}; }
-inline NextFrameWait next_frame() { return NextFrameWait{}; }
-inline EndedWait ended(RoutineId id) { return EndedWait{id}; }
+inline SecondsWait seconds(double s) {
+    return SecondsWait{s};
+}
+inline NextFrameWait next_frame() {
+    return NextFrameWait{};
+}
+inline EndedWait ended(RoutineId id) {
+    return EndedWait{id};
+}
 
 }  // namespace host

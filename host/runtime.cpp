@@ -24,7 +24,9 @@ Runtime::~Runtime() {
     pending_destroy_.clear();
 }
 
-bool Runtime::begin(int first_scene) { return scenes_.load_now(first_scene); }
+bool Runtime::begin(int first_scene) {
+    return scenes_.load_now(first_scene);
+}
 
 void Runtime::post(std::function<void()> event) {
     std::lock_guard<std::mutex> lock(posted_mutex_);
@@ -36,7 +38,8 @@ void Runtime::deliver_posted() {
         std::lock_guard<std::mutex> lock(posted_mutex_);
         posted_swap_.swap(posted_);
     }
-    for (auto& event : posted_swap_) guard_activation(event);
+    for (auto& event : posted_swap_)
+        guard_activation(event);
     posted_swap_.clear();
 }
 
@@ -95,7 +98,9 @@ void Runtime::run_update_phase() {
     scene->freeze_order(false);
 }
 
-void Runtime::queue_destroy(Object& o) { pending_destroy_.push_back(&o); }
+void Runtime::queue_destroy(Object& o) {
+    pending_destroy_.push_back(&o);
+}
 
 void Runtime::drop_pending_destroys(const Scene& scene) {
     std::erase_if(pending_destroy_, [&scene](Object* o) { return &o->scene() == &scene; });
@@ -107,7 +112,8 @@ void Runtime::run_destroy_phase() {
         Object* o = pending_destroy_[i];
         guard_activation([o] { o->run_destroy_hooks(); });
         if (Object* parent = o->parent()) {
-            std::erase_if(parent->children_, [o](const std::unique_ptr<Object>& c) { return c.get() == o; });
+            std::erase_if(parent->children_,
+                          [o](const std::unique_ptr<Object>& c) { return c.get() == o; });
         } else {
             o->scene().remove_root(*o);
         }

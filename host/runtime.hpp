@@ -18,11 +18,11 @@
 #include <exception>
 #include <functional>
 #include <map>
-#include <typeindex>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "host/ar.hpp"
@@ -117,7 +117,8 @@ public:
         }
         return false;
     }
-    void report_failure(const Component& owner, std::string_view what, std::string_view message) noexcept;
+    void report_failure(const Component& owner, std::string_view what,
+                        std::string_view message) noexcept;
 
     // For host work that runs outside any component's dispatch.
     template <class F>

@@ -9,7 +9,9 @@ namespace host {
 Scene::Scene(Runtime& runtime, int build_index, std::string name)
     : runtime_(&runtime), build_index_(build_index), name_(std::move(name)) {}
 
-Scene::~Scene() { tear_down(); }
+Scene::~Scene() {
+    tear_down();
+}
 
 Object& Scene::create_root(std::string name, bool active) {
     roots_.push_back(std::unique_ptr<Object>(new Object(*this, nullptr, std::move(name), active)));
@@ -45,11 +47,14 @@ const std::vector<Component*>& Scene::dispatch_order() {
         std::vector<Component*>& out;
         void operator()(const Object& o) const {
             if (o.destroyed()) return;
-            for (std::size_t i = 0; i < o.component_count(); ++i) out.push_back(&o.component(i));
-            for (std::size_t i = 0; i < o.child_count(); ++i) (*this)(o.child(i));
+            for (std::size_t i = 0; i < o.component_count(); ++i)
+                out.push_back(&o.component(i));
+            for (std::size_t i = 0; i < o.child_count(); ++i)
+                (*this)(o.child(i));
         }
     };
-    for (const auto& r : roots_) Walk{order_}(*r);
+    for (const auto& r : roots_)
+        Walk{order_}(*r);
     order_dirty_ = false;
     return order_;
 }
@@ -94,12 +99,15 @@ void SceneManager::apply_pending() {
     const int index = pending_;
     pending_ = -1;
     unload();
-    auto scene = std::make_unique<Scene>(runtime_, index, build_[static_cast<std::size_t>(index)].name);
+    auto scene =
+        std::make_unique<Scene>(runtime_, index, build_[static_cast<std::size_t>(index)].name);
     try {
         build_[static_cast<std::size_t>(index)].build(*scene);
     } catch (const std::exception& e) {
-        runtime_.log().error("error: scene " + std::to_string(index) + " failed to load: " + e.what());
-        scene = std::make_unique<Scene>(runtime_, index, build_[static_cast<std::size_t>(index)].name);
+        runtime_.log().error("error: scene " + std::to_string(index) +
+                             " failed to load: " + e.what());
+        scene =
+            std::make_unique<Scene>(runtime_, index, build_[static_cast<std::size_t>(index)].name);
     }
     active_ = std::move(scene);
     ++switches_;

@@ -10,12 +10,18 @@ namespace host {
 
 namespace {
 
-bool by_seq(const auto& a, const auto& b) { return a.seq < b.seq; }
-bool later_due(const auto& a, const auto& b) { return a.due > b.due; }
+bool by_seq(const auto& a, const auto& b) {
+    return a.seq < b.seq;
+}
+bool later_due(const auto& a, const auto& b) {
+    return a.due > b.due;
+}
 
 // Authored waits are floats and fixed steps are not exact in binary, so a
 // wait counts as over when it is within a millionth (relative) of its length.
-double tolerance(double seconds) { return 1e-6 * std::max(1.0, seconds); }
+double tolerance(double seconds) {
+    return 1e-6 * std::max(1.0, seconds);
+}
 
 }  // namespace
 
@@ -198,7 +204,7 @@ void Scheduler::wait_next_frame(std::uint32_t slot) {
 
 bool Scheduler::wait_ended(std::uint32_t slot, RoutineId target) {
     if (hot_[slot].cancelled) return true;  // suspend: it is finished as soon as it does
-    if (!alive(target)) return false;        // already over: go on without suspending
+    if (!alive(target)) return false;       // already over: go on without suspending
     Record& r = records_[slot];
     r.wait_seq = begin_wait(slot);
     if (target.index == slot) return true;  // waits on itself: never resumes, until stopped
@@ -276,9 +282,11 @@ void Scheduler::begin_frame(double scaled_now) {
     const auto target = static_cast<std::int64_t>(scaled_now * buckets_per_second_ + 0.5);
     if (target > cursor_ + static_cast<std::int64_t>(kRingSize)) {
         // A jump past the whole ring: every bucket is due.
-        for (std::size_t b = 0; b < kRingSize; ++b) drain_bucket(static_cast<std::int64_t>(b), now_);
+        for (std::size_t b = 0; b < kRingSize; ++b)
+            drain_bucket(static_cast<std::int64_t>(b), now_);
     } else {
-        for (std::int64_t b = cursor_; b <= target; ++b) drain_bucket(b, now_);
+        for (std::int64_t b = cursor_; b <= target; ++b)
+            drain_bucket(b, now_);
     }
     cursor_ = std::max(cursor_, target);
     migrate_overflow(now_);
@@ -288,7 +296,8 @@ void Scheduler::begin_frame(double scaled_now) {
 
 std::size_t Scheduler::waiting_on_time() const {
     std::size_t n = overflow_.size();
-    for (const auto& b : ring_) n += b.size();
+    for (const auto& b : ring_)
+        n += b.size();
     return n;
 }
 

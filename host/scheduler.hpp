@@ -127,7 +127,7 @@ private:
 
     std::vector<std::vector<Timer>> ring_;
     std::vector<std::vector<Timer>> spare_buckets_;
-    std::int64_t cursor_ = 0;     // absolute index of the oldest bucket not fully drained
+    std::int64_t cursor_ = 0;      // absolute index of the oldest bucket not fully drained
     std::vector<Timer> overflow_;  // min-heap by due time: beyond the ring's horizon
     std::vector<Ready> next_frame_;
     std::vector<Ready> ready_;

@@ -26,22 +26,13 @@ std::uint64_t Random::next_below(std::uint64_t bound) {
 std::int32_t Random::range(std::int32_t min, std::int32_t max_exclusive) {
     if (max_exclusive <= min) return min;
     const auto span = static_cast<std::uint64_t>(std::int64_t{max_exclusive} - std::int64_t{min});
-    return static_cast<std::int32_t>(std::int64_t{min} + static_cast<std::int64_t>(next_below(span)));
+    return static_cast<std::int32_t>(std::int64_t{min} +
+                                     static_cast<std::int64_t>(next_below(span)));
 }
 
 float Random::value() {
     // 24 random bits: every float in [0, 1) on a 2^-24 grid.
     return static_cast<float>(engine_() >> 40) * (1.0f / 16777216.0f);
-}
-
-void Input::set_key(std::string_view key, bool down) {
-    auto it = std::find(held_.begin(), held_.end(), key);
-    if (down && it == held_.end()) held_.emplace_back(key);
-    if (!down && it != held_.end()) held_.erase(it);
-}
-
-bool Input::held(std::string_view key) const {
-    return std::find(held_.begin(), held_.end(), key) != held_.end();
 }
 
 std::string_view UrlOpener::refusal(std::string_view url) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/name_set.hpp"
+
 namespace host {
 
 class Log;
@@ -31,12 +33,12 @@ private:
 // Keys held down, by lower-case name ("space", "a", "escape").
 class Input {
 public:
-    void set_key(std::string_view key, bool down);
-    bool held(std::string_view key) const;
+    void set_key(std::string_view key, bool down) { held_.set(key, down); }
+    bool held(std::string_view key) const { return held_.contains(key); }
     void release_all() { held_.clear(); }
 
 private:
-    std::vector<std::string> held_;
+    NameSet held_;
 };
 
 class Audio {

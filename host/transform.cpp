@@ -14,10 +14,13 @@ Mat4 Transform::local_matrix() const {
 
 Mat4 Transform::local_to_world() const {
     const Object* parent = owner_->parent();
-    return parent != nullptr ? parent->transform().local_to_world() * local_matrix() : local_matrix();
+    return parent != nullptr ? parent->transform().local_to_world() * local_matrix()
+                             : local_matrix();
 }
 
-Vec3 Transform::position() const { return Vec3(local_to_world()[3]); }
+Vec3 Transform::position() const {
+    return Vec3(local_to_world()[3]);
+}
 
 Quat Transform::rotation() const {
     const Object* parent = owner_->parent();
@@ -30,12 +33,14 @@ void Transform::set_position(const Vec3& world) {
         local_position = world;
         return;
     }
-    local_position = Vec3(glm::inverse(parent->transform().local_to_world()) * glm::vec4(world, 1.0f));
+    local_position =
+        Vec3(glm::inverse(parent->transform().local_to_world()) * glm::vec4(world, 1.0f));
 }
 
 void Transform::set_rotation(const Quat& world) {
     const Object* parent = owner_->parent();
-    local_rotation = parent != nullptr ? glm::inverse(parent->transform().rotation()) * world : world;
+    local_rotation =
+        parent != nullptr ? glm::inverse(parent->transform().rotation()) * world : world;
 }
 
 void Transform::look_at(const Vec3& target, const Vec3& world_up) {

@@ -71,8 +71,8 @@ TEST(Hooks, SubtreeActivatedMidFrameStartsBeforeAnyOfItsUpdates) {
     EXPECT_EQ(j.take(), (std::vector<std::string>{"trigger.start", "trigger.update", "p.create",
                                                   "p.enable", "c.create", "c.enable"}));
     f.frames(1);
-    EXPECT_EQ(j.take(), (std::vector<std::string>{"p.start", "c.start", "trigger.update", "p.update",
-                                                  "c.update"}));
+    EXPECT_EQ(j.take(), (std::vector<std::string>{"p.start", "c.start", "trigger.update",
+                                                  "p.update", "c.update"}));
 }
 
 TEST(Hooks, ActivatingAnActiveObjectRunsNothing) {

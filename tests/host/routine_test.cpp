@@ -72,8 +72,8 @@ TEST_P(SecondsWait, ResumesOnTheExpectedFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SecondsWait,
-    ::testing::Values(WaitCase{60, 1.0f, 0.0, 2},  // a wait of 0: the next frame
-                      WaitCase{60, 1.0f, 2.0, 121},          // exactly 120 frames later
+    ::testing::Values(WaitCase{60, 1.0f, 0.0, 2},             // a wait of 0: the next frame
+                      WaitCase{60, 1.0f, 2.0, 121},           // exactly 120 frames later
                       WaitCase{60, 1.0f, double{2.2f}, 133},  // float 2.2 -> 132 frames
                       WaitCase{60, 1.0f, double{0.05f}, 4},   // float 0.05 -> 3 frames
                       WaitCase{60, 0.5f, 1.0, 121},           // half speed doubles the frames
@@ -106,7 +106,8 @@ TEST(Routines, TimeScaleZeroFreezesWaitsAndTheyResumeAfterwards) {
 TEST(Routines, DeactivatingAnAncestorStopsRoutinesButDisablingDoesNot) {
     RuntimeFixture f;
     Runner* r = nullptr;
-    f.load([&](host::Scene& s) { r = &s.create_root("P").create_child("C").add_component<Runner>(); });
+    f.load(
+        [&](host::Scene& s) { r = &s.create_root("P").create_child("C").add_component<Runner>(); });
     f.frames(1);
     r->run(r->wait_then_mark(0.1, "kept"));
     r->set_enabled(false);
@@ -196,7 +197,8 @@ TEST(Routines, LongChainOfEndedWaitsRunsWithoutRecursion) {
     Runner* r = nullptr;
     f.load([&](host::Scene& s) { r = &s.create_root("R").add_component<Runner>(); });
     host::RoutineId prev = r->run(r->next_frame_then_mark("head"));
-    for (int i = 0; i < 100000; ++i) prev = r->run(r->wait_for(prev, "link"));
+    for (int i = 0; i < 100000; ++i)
+        prev = r->run(r->wait_for(prev, "link"));
     r->run(r->wait_for(prev, "tail"));
     f.frames(2);
     EXPECT_EQ(r->frame_of("tail"), 0u);
@@ -207,7 +209,7 @@ TEST(Routines, FarFutureWaitsAndWaitsBegunInTheSameFrameKeepTheirOrder) {
     RuntimeFixture f;
     Runner* r = nullptr;
     f.load([&](host::Scene& s) { r = &s.create_root("R").add_component<Runner>(); });
-    f.frames(1);  // now in frame 0
+    f.frames(1);                             // now in frame 0
     r->run(r->wait_then_mark(20.0, "far"));  // beyond the timer ring
     f.frames(600);
     r->run(r->wait_then_mark(10.0, "near"));  // due in the same frame as "far"

@@ -20,7 +20,8 @@ public:
         f.operation("Op", &Probe::Op).operation("Fail", &Probe::Fail);
     }
     host::Routine every_frame_forever() {
-        for (;;) co_await host::seconds(1.0);
+        for (;;)
+            co_await host::seconds(1.0);
     }
     void spawn() { start_routine(every_frame_forever(), "spawned"); }
     template <class C, class R>
@@ -47,7 +48,8 @@ TEST(Clock, FixedFramesHaveExactTimesAndFrameZeroHasNoDelta) {
     c.advance();
     EXPECT_EQ(c.frame(), 0u);
     EXPECT_EQ(c.delta(), 0.0f);
-    for (int i = 0; i < 150; ++i) c.advance();
+    for (int i = 0; i < 150; ++i)
+        c.advance();
     EXPECT_DOUBLE_EQ(c.unscaled_time(), 150.0 / 60.0);
     EXPECT_EQ(c.delta(), static_cast<float>(1.0 / 60.0));
     EXPECT_FALSE(c.set_time_scale(-1.0f));
@@ -200,7 +202,8 @@ TEST(Dispatch, EventsFromOtherThreadsArriveInOrderOnTheMainThread) {
     producer.join();
     f.frames(1);
     ASSERT_EQ(seen.size(), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(seen[i], i);
 }
 
 class Subscriber : public host::Component {
@@ -254,7 +257,8 @@ TEST(Scenes, LastRequestOfAFrameWinsAndUnknownIndexIsRefused) {
     f.runtime.scenes().load(1);
     f.runtime.scenes().load(2);
     EXPECT_FALSE(f.runtime.scenes().load(7));
-    EXPECT_EQ(f.errors(), (std::vector<std::string>{"error: scene 7 is not in the build (3 scenes)"}));
+    EXPECT_EQ(f.errors(),
+              (std::vector<std::string>{"error: scene 7 is not in the build (3 scenes)"}));
     EXPECT_EQ(f.runtime.scenes().active_index(), 0);  // not before the end of the frame
     f.frames(1);
     EXPECT_EQ(f.runtime.scenes().active_index(), 2);

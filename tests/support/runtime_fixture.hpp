@@ -33,7 +33,8 @@ public:
         return *o;
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) runtime.step();
+        for (int i = 0; i < n; ++i)
+            runtime.step();
     }
     std::uint64_t frame() const { return runtime.clock().frame(); }
     std::size_t log_count(const std::string& text) const { return runtime_log().count(text); }
