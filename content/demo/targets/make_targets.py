@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Writes the demo's two printed-picture targets as small RGB PNGs.
+
+Each picture is a deterministic mosaic with a thick frame and an off-centre
+mark, so it has plenty of corners to detect and no rotational symmetry.
+Only the standard library is used: python3 make_targets.py
+"""
+import struct
+import zlib
+
+SIZE = 256
+CELL = 16
+
+
+def png(path, pixels):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\x00" + bytes(row) for row in pixels)
+    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 2, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def picture(seed, tint):
+    state = seed
+    cells = []
+    for _ in range((SIZE // CELL) ** 2):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        cells.append((state >> 16) % 4)
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            if x < 12 or y < 12 or x >= SIZE - 12 or y >= SIZE - 12:
+                level = 0  # frame
+            elif 40 <= x < 88 and 40 <= y < 72:
+                level = 255  # the mark that fixes the orientation
+            else:
+                level = cells[(y // CELL) * (SIZE // CELL) + x // CELL] * 85
+            row.extend(min(255, level * t // 255) for t in tint)
+        rows.append(row)
+    return rows
+
+
+if __name__ == "__main__":
+    png("target_a.png", picture(7, (255, 230, 200)))
+    png("target_b.png", picture(23, (200, 230, 255)))
