@@ -112,7 +112,7 @@ void BM_BareHandleResumeStaggered(benchmark::State& state) {
     for (auto h : all)
         h.destroy();
 }
-BENCHMARK(BM_BareHandleResumeStaggered)->Arg(100000);
+BENCHMARK(BM_BareHandleResumeStaggered)->Arg(100000)->Arg(10000);
 
 // ---- runtime ----------------------------------------------------------------
 
@@ -173,7 +173,7 @@ void BM_StaggeredResume(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
 }
-BENCHMARK(BM_StaggeredResume)->Arg(100000);
+BENCHMARK(BM_StaggeredResume)->Arg(100000)->Arg(10000);
 
 void BM_StartFinishNextFrame(benchmark::State& state) {
     constexpr int kPerFrame = 1000;

@@ -193,7 +193,7 @@ void Scheduler::wait_seconds(std::uint32_t slot, double seconds) {
     // NaN and infinite waits never end: the routine stays until stopped.
     const double due = now_ + seconds - tolerance(seconds);
     if (!std::isfinite(due)) return;
-    insert_timer({due, seq, slot, hot_[slot].generation});
+    insert_timer(due, seq, slot, hot_[slot].generation);
 }
 
 void Scheduler::wait_next_frame(std::uint32_t slot) {
@@ -222,11 +222,12 @@ bool Scheduler::wait_ended(std::uint32_t slot, RoutineId target) {
 // common case O(1): a bucket fills in wait order, so the waits due in a
 // frame come out already sorted. Waits beyond the ring wait in a heap.
 
-void Scheduler::insert_timer(const Timer& t) {
-    const double position = t.due * buckets_per_second_ + 0.5;
+void Scheduler::insert_timer(double due, std::uint64_t seq, std::uint32_t slot,
+                             std::uint32_t generation) {
+    const double position = due * buckets_per_second_ + 0.5;
     const double ring_end = static_cast<double>(cursor_) + static_cast<double>(kRingSize);
     if (position >= ring_end) {
-        overflow_.push_back(t);
+        overflow_.push_back({due, seq, slot, generation});
         std::push_heap(overflow_.begin(), overflow_.end(), later_due<Timer, Timer>);
         return;
     }
@@ -239,7 +240,7 @@ void Scheduler::insert_timer(const Timer& t) {
         entries = std::move(spare_buckets_.back());
         spare_buckets_.pop_back();
     }
-    entries.push_back(t);
+    entries.push_back({due, seq, slot, generation});
 }
 
 void Scheduler::drain_bucket(std::int64_t bucket, double now) {
@@ -272,7 +273,7 @@ void Scheduler::migrate_overflow(double now) {
         if (t.due <= now) {
             ready_.push_back({t.seq, t.slot, t.generation});
         } else {
-            insert_timer(t);
+            insert_timer(t.due, t.seq, t.slot, t.generation);
         }
     }
 }

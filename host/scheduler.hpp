@@ -110,7 +110,7 @@ private:
     }
     void push_ready(std::uint32_t slot);
     std::uint64_t begin_wait(std::uint32_t slot);
-    void insert_timer(const Timer& t);
+    void insert_timer(double due, std::uint64_t seq, std::uint32_t slot, std::uint32_t generation);
 
     void drain_bucket(std::int64_t bucket, double now);
     void migrate_overflow(double now);

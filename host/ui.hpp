@@ -9,12 +9,12 @@
 #include "host/component.hpp"
 #include "host/event.hpp"
 #include "host/math.hpp"
+#include "host/registry.hpp"  // OperationBinding: a vector of it needs the complete type
 
 namespace host {
 
 template <class T>
 class Fields;
-struct OperationBinding;
 
 class Canvas final : public Component {
 public:
