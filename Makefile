@@ -35,6 +35,25 @@ bench: deps
 demo: build
 	./$(BUILD)/app/arprint play content/demo --script content/demo/demo.session
 
+# Each libFuzzer target for 30 s from its seed corpus (new inputs go to the
+# build folder). Skipped with a notice where clang or libFuzzer is missing.
+fuzz-smoke:
+	@if ! command -v clang++ >/dev/null 2>&1 || \
+	    ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
+	      clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null; then \
+		echo "fuzz-smoke: clang or libFuzzer is missing; skipped"; exit 0; \
+	fi; \
+	set -e; \
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DARPRINT_FUZZ=ON -DARPRINT_TESTS=OFF $(CMAKE_FLAGS); \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scene_fuzz script_fuzz; \
+	for t in scene_fuzz script_fuzz; do \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+		echo "== $$t"; \
+		$(FUZZ_BUILD)/fuzz/$$t -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
+			$(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t; \
+	done
+
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 

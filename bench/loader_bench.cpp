@@ -32,15 +32,18 @@ std::string generate_scene() {
         const std::string group = "G" + std::to_string(g);
         s += g ? "," : "";
         s += R"({"name": ")" + group + R"(", "components": [
-            {"type": "UIManager", "fields": {"MyPanelInfo": {"object": "Canvas/)" + group + R"(/L0"}}},
+            {"type": "UIManager", "fields": {"MyPanelInfo": {"object": "Canvas/)" +
+             group + R"(/L0"}}},
             {"type": "Image", "fields": {"fillAmount": 0.5, "fillMethod": "Horizontal"}},
             {"type": "Text", "fields": {"text": "group", "fontSize": 18}}], "children": [)";
         for (int l = 0; l < kLeaves; ++l) {
             s += l ? "," : "";
-            s += R"({"name": "L)" + std::to_string(l) + R"(", "rect": {"position": [0, )" + std::to_string(l * 10) +
+            s += R"({"name": "L)" + std::to_string(l) + R"(", "rect": {"position": [0, )" +
+                 std::to_string(l * 10) +
                  R"(], "size": [100, 10]}, "components": [
                 {"type": "Image", "fields": {"sprite": {"texture": "logo"}, "color": [1, 0.5, 0.25, 1]}},
-                {"type": "Button", "fields": {"onClick": [{"object": "Canvas/)" + group +
+                {"type": "Button", "fields": {"onClick": [{"object": "Canvas/)" +
+                 group +
                  R"(", "call": "UIManager.InfoPanelActive"}]}},
                 {"type": "Text", "fields": {"text": "Переместил", "color": [0, 0, 0, 1]}}]})";
         }
@@ -85,10 +88,12 @@ void BM_LoadSceneVsParseOnly(benchmark::State& state) {
         scenefile::SceneCounts counts;
         const auto start = std::chrono::steady_clock::now();
         const auto doc = scenefile::parse_json_text(text, "bench.json", diags);
-        const bool ok = doc && scenefile::instantiate_scene(*doc, "bench.json", context, *scene, diags, &counts);
+        const bool ok = doc && scenefile::instantiate_scene(*doc, "bench.json", context, *scene,
+                                                            diags, &counts);
         const double load = seconds_since(start);
         if (!ok || counts.objects != kObjects) {
-            state.SkipWithError(diags.items().empty() ? "wrong object count" : diags.items().front().format().c_str());
+            state.SkipWithError(diags.items().empty() ? "wrong object count"
+                                                      : diags.items().front().format().c_str());
             return;
         }
         components = counts.components;

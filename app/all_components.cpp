@@ -1,0 +1,14 @@
+#include "app/all_components.hpp"
+
+#include "shell/components.hpp"
+#include "targets/components.hpp"
+
+namespace app {
+
+void register_all_components(host::TypeRegistry& registry) {
+    host::register_host_components(registry);
+    targets::register_components(registry);
+    shell::register_components(registry);
+}
+
+}  // namespace app

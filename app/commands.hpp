@@ -1,0 +1,38 @@
+#pragma once
+// The subcommands of `arprint`. Each returns the process exit code:
+// 0 ok, 1 a check or expectation failed, 2 a usage error.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "host/registry.hpp"
+
+namespace app {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Every registered type with its fields, as a table or as JSON.
+int run_components(const host::TypeRegistry& registry, bool json, std::ostream& out);
+
+// Reads a content folder and reports every problem.
+int run_check(const std::filesystem::path& content, const host::TypeRegistry& registry,
+              std::ostream& out, std::ostream& err);
+
+struct PlayOptions {
+    std::filesystem::path content;
+    std::filesystem::path script;
+    std::optional<std::filesystem::path> trace;
+    std::optional<int> fps;
+    std::optional<std::uint64_t> seed;
+    bool quiet = false;
+};
+
+// Runs a content folder headless under a session script.
+int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std::ostream& out,
+             std::ostream& err);
+
+}  // namespace app

@@ -1,0 +1,88 @@
+#include <memory>
+
+#include "app/commands.hpp"
+#include "app/session_player.hpp"
+#include "app/session_script.hpp"
+#include "app/trace_writer.hpp"
+#include "scenefile/content.hpp"
+
+namespace app {
+
+namespace {
+
+void print_script_errors(const std::string& name, const std::vector<ScriptError>& errors,
+                         std::ostream& err) {
+    for (const ScriptError& e : errors)
+        err << name << ":" << e.line << ": " << e.message << '\n';
+}
+
+}  // namespace
+
+int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std::ostream& out,
+             std::ostream& err) {
+    const std::string script_name = options.script.string();
+    const scenefile::FileText text = scenefile::read_text_file(options.script);
+    if (!text.text) {
+        err << script_name << ": expected a readable session script, found " << text.refusal
+            << '\n';
+        return kExitFailed;
+    }
+    const ScriptParse parsed = parse_session_script(*text.text);
+    if (!parsed.errors.empty()) {
+        print_script_errors(script_name, parsed.errors, err);
+        return kExitFailed;
+    }
+    if (const auto errors = validate_script(parsed.script, registry); !errors.empty()) {
+        print_script_errors(script_name, errors, err);
+        return kExitFailed;
+    }
+
+    // Nothing runs unless every scene of the build is free of problems.
+    scenefile::Diagnostics diags;
+    const auto content = scenefile::read_content(options.content, diags);
+    if (content) scenefile::check_content(*content, registry, diags);
+    if (!diags.empty()) {
+        err << diags.to_string();
+        return kExitFailed;
+    }
+
+    const int fps = options.fps.value_or(parsed.script.fps.value_or(60));
+    const std::uint64_t seed = options.seed.value_or(parsed.script.seed.value_or(1));
+
+    std::unique_ptr<TraceWriter> trace;
+    if (options.trace) {
+        try {
+            trace = std::make_unique<TraceWriter>(*options.trace);
+        } catch (const std::exception& e) {
+            err << "error: " << e.what() << '\n';
+            return kExitFailed;
+        }
+    }
+    SessionPlayer::Result result;
+    {
+        host::Runtime runtime(host::RuntimeOptions{1.0 / fps, seed, !options.quiet, &registry});
+        scenefile::install_content(*content, registry, runtime);
+        SessionPlayer player(runtime, registry, parsed.script, script_name, err, trace.get());
+        result = player.run();
+    }
+    if (!result.started) {
+        err << "error: the first scene of " << options.content.string() << " did not load\n";
+        return kExitFailed;  // the trace is dropped with its writer
+    }
+    if (trace) {
+        std::string problem;
+        if (!trace->finish(problem)) {
+            err << "error: " << problem << '\n';
+            return kExitFailed;
+        }
+    }
+    if (result.failures > 0) {
+        err << "failed: " << result.failures << " of " << result.expectations << " expectations, "
+            << result.frames << " frames\n";
+        return kExitFailed;
+    }
+    out << "ok: " << result.expectations << " expectations, " << result.frames << " frames\n";
+    return kExitOk;
+}
+
+}  // namespace app

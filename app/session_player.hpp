@@ -1,0 +1,83 @@
+#pragma once
+// Plays a session script against a runtime on the fixed clock: events at
+// the start of the frame they are due in, expectations at its end.
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/session_script.hpp"
+#include "app/trace_writer.hpp"
+#include "host/registry.hpp"
+#include "host/runtime.hpp"
+#include "host/ui.hpp"
+
+namespace app {
+
+// Expectations naming component types or fields that do not exist, found
+// before anything runs.
+std::vector<ScriptError> validate_script(const SessionScript& script,
+                                         const host::TypeRegistry& registry);
+
+class SessionPlayer {
+public:
+    // `failures` receives one "script:LINE: expected …, saw …" line per
+    // failed expectation; `trace` may be null.
+    SessionPlayer(host::Runtime& runtime, const host::TypeRegistry& registry,
+                  const SessionScript& script, std::string script_name, std::ostream& failures,
+                  TraceWriter* trace);
+    ~SessionPlayer();
+    SessionPlayer(const SessionPlayer&) = delete;
+    SessionPlayer& operator=(const SessionPlayer&) = delete;
+
+    struct Result {
+        bool started = false;  // false: the first scene did not load
+        std::uint64_t frames = 0;
+        std::size_t expectations = 0;
+        std::size_t failures = 0;
+    };
+    // Loads build index 0 and runs every frame up to the script's last time.
+    Result run();
+
+private:
+    struct ActiveDrag {
+        host::Ref<host::DragSurface> surface;
+        std::string path;
+        host::Vec2 step;
+        int remaining = 0;
+    };
+
+    bool due(const ScriptCommand& c) const;
+    void deliver_events();
+    void check_expectations();
+    void perform(const ScriptCommand& c);
+    void click(const ScriptCommand& c);
+    void begin_drag(const ScriptCommand& c);
+    void continue_drags();
+    void step_drag(ActiveDrag& d);
+    void check(const ScriptCommand& c);
+    // Empty when the expectation holds, else what was seen.
+    std::string seen_if_failed(const ScriptCommand& c) const;
+    void warn(const std::string& text);
+    void note_event(std::string text);
+
+    host::Runtime& runtime_;
+    const host::TypeRegistry& registry_;
+    const SessionScript& script_;
+    std::string script_name_;
+    std::ostream& failures_out_;
+    TraceWriter* trace_;
+    int log_sink_ = 0;
+
+    std::size_t next_event_ = 0;
+    std::size_t next_expectation_ = 0;
+    std::vector<ActiveDrag> drags_;
+    // Only what expectations ask about is counted, so memory stays flat.
+    std::map<std::string, std::uint64_t, std::less<>> log_counts_;
+    std::map<std::string, std::uint64_t, std::less<>> url_counts_;
+    Result result_;
+};
+
+}  // namespace app

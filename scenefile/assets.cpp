@@ -1,0 +1,96 @@
+#include "scenefile/assets.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "scenefile/asset_files.hpp"
+
+namespace scenefile {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct AssetFile {
+    std::string name;  // file stem
+    fs::path path;
+    std::string file;  // relative, for messages
+};
+
+// The files of one asset folder with one of `extensions`, sorted by name.
+// A folder that does not exist is empty.
+std::vector<AssetFile> list_folder(const ContentRoot& root, const std::string& folder,
+                                   const std::vector<std::string>& extensions, Diagnostics& diags) {
+    std::vector<AssetFile> out;
+    const auto resolved = root.resolve(folder);
+    std::error_code ec;
+    if (!resolved.path || !fs::is_directory(*resolved.path, ec)) return out;
+    for (fs::directory_iterator it(*resolved.path, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (std::find(extensions.begin(), extensions.end(), p.extension().string()) ==
+            extensions.end())
+            continue;
+        const std::string file = root.relative_name(p);
+        if (!root.contains(p)) {
+            diags.add(file, "",
+                      "expected a file inside the content folder, found a link that leads outside");
+            continue;
+        }
+        out.push_back({p.stem().string(), p, file});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const AssetFile& a, const AssetFile& b) { return a.file < b.file; });
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        if (out[i].name == out[i - 1].name) {
+            diags.add(out[i].file, "",
+                      "expected one file per asset name, found \"" + out[i].name + "\" also in " +
+                          out[i - 1].file);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string_view> name_views(const std::vector<std::string>& names) {
+    return {names.begin(), names.end()};
+}
+
+Assets load_assets(const ContentRoot& root, const BuildSpec& build, Diagnostics& diags) {
+    Assets assets;
+    for (const AssetFile& f : list_folder(root, build.textures_dir, {".png"}, diags)) {
+        TextureRead t = read_png(f.path, f.name);
+        if (!t.texture) {
+            diags.add(f.file, "", "expected a PNG image, found " + t.refusal);
+            continue;
+        }
+        assets.table.add(std::move(t.texture));
+        assets.textures.push_back(f.name);
+    }
+    for (host::MeshPtr m : builtin_meshes()) {
+        assets.meshes.push_back(m->name);
+        assets.table.add(std::move(m));
+    }
+    for (const AssetFile& f : list_folder(root, build.meshes_dir, {".gltf", ".glb"}, diags)) {
+        MeshRead m = read_gltf(f.path, f.name, root);
+        if (!m.mesh) {
+            diags.add(f.file, "", "expected a glTF 2.0 mesh, found " + m.refusal);
+            continue;
+        }
+        assets.table.add(std::move(m.mesh));
+        assets.meshes.push_back(f.name);
+    }
+    for (const AssetFile& f : list_folder(root, build.materials_dir, {".json"}, diags)) {
+        const auto doc = read_json_file(f.path, f.file, diags);
+        if (!doc) continue;
+        if (host::MaterialPtr m =
+                read_material(*doc, f.name, f.file, assets.table, assets.textures, diags)) {
+            assets.table.add(std::move(m));
+            assets.materials.push_back(f.name);
+        }
+    }
+    std::sort(assets.meshes.begin(), assets.meshes.end());
+    return assets;
+}
+
+}  // namespace scenefile

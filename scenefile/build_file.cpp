@@ -1,0 +1,147 @@
+#include "scenefile/build_file.hpp"
+
+#include <system_error>
+
+#include "scenefile/json_reader.hpp"
+
+namespace scenefile {
+
+namespace {
+
+// A relative path that must name an existing file inside the folder.
+std::optional<std::string> read_file_path(const ContentRoot& root, const JsonReader& r,
+                                          const Json& j, const std::string& pointer) {
+    auto rel = r.string(j, pointer);
+    if (!rel) return std::nullopt;
+    const auto resolved = root.resolve(*rel);
+    if (!resolved.path) {
+        r.error(pointer, "expected a path inside the content folder, found \"" + *rel +
+                             "\": " + resolved.refusal);
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*resolved.path, ec)) {
+        r.error(pointer, "expected an existing file, found no file at \"" + *rel + "\"");
+        return std::nullopt;
+    }
+    return rel;
+}
+
+void read_assets(const ContentRoot& root, const JsonReader& r, const Json& j, BuildSpec& build) {
+    const std::string pointer = "/assets";
+    if (!r.is_object(j, pointer, "an object of asset folders")) return;
+    r.known_keys(j, pointer, "assets", {"materials", "textures", "meshes"});
+    const std::pair<const char*, std::string*> folders[] = {{"materials", &build.materials_dir},
+                                                            {"textures", &build.textures_dir},
+                                                            {"meshes", &build.meshes_dir}};
+    for (const auto& [key, out] : folders) {
+        if (!j.contains(key)) continue;
+        const std::string p = child_pointer(pointer, key);
+        auto dir = r.string(j[key], p);
+        if (!dir) continue;
+        const auto resolved = root.resolve(*dir);
+        if (!resolved.path) {
+            r.error(p, "expected a folder inside the content folder, found \"" + *dir +
+                           "\": " + resolved.refusal);
+            continue;
+        }
+        *out = *dir;
+    }
+}
+
+void read_targets(const ContentRoot& root, const JsonReader& r, const Json& j, BuildSpec& build) {
+    if (!r.is_array(j, "/targets", "an array of targets")) return;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const std::string p = child_pointer("/targets", i);
+        const Json& t = j[i];
+        if (!r.is_object(t, p, "a target {\"name\", \"image\", \"width\"}")) continue;
+        r.known_keys(t, p, "a target", {"name", "image", "width"});
+        TargetSpec spec;
+        bool ok = true;
+        for (const char* key : {"name", "image", "width"}) {
+            if (!t.contains(key)) {
+                r.error(p, std::string("expected a target with \"") + key + "\", found none");
+                ok = false;
+            }
+        }
+        if (!ok) continue;
+        if (auto name = r.string(t["name"], p + "/name")) {
+            spec.name = *name;
+            if (spec.name.empty())
+                r.error(p + "/name", "expected a target name, found an empty string");
+            for (const TargetSpec& other : build.targets) {
+                if (other.name == spec.name)
+                    r.error(p + "/name",
+                            "expected unique target names, found \"" + spec.name + "\" twice");
+            }
+        }
+        if (auto image = read_file_path(root, r, t["image"], p + "/image")) spec.image = *image;
+        if (auto width = r.number(t["width"], p + "/width")) {
+            if (*width > 0.0f) {
+                spec.width = *width;
+            } else {
+                r.mismatch(t["width"], p + "/width", "a width in metres greater than 0");
+            }
+        }
+        build.targets.push_back(std::move(spec));
+    }
+}
+
+}  // namespace
+
+std::optional<BuildSpec> read_build(const ContentRoot& root, Diagnostics& diags) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root.path(), ec)) {
+        diags.add(kBuildFile, "",
+                  "expected a content folder, found no folder at " + root.path().string());
+        return std::nullopt;
+    }
+    const auto doc = read_json_file(root.path() / kBuildFile, kBuildFile, diags);
+    if (!doc) return std::nullopt;
+    const JsonReader r(kBuildFile, diags);
+    const Json& j = *doc;
+    if (!r.is_object(j, "", "a build object with \"packageId\" and \"scenes\""))
+        return std::nullopt;
+    r.known_keys(j, "", "the build",
+                 {"packageId", "storeBase", "timeScale", "assets", "scenes", "targets"});
+
+    BuildSpec build;
+    if (!j.contains("packageId")) {
+        r.error("", "expected a \"packageId\", found none");
+    } else if (auto id = r.string(j["packageId"], "/packageId")) {
+        build.package_id = *id;
+    }
+    if (j.contains("storeBase")) {
+        if (auto base = r.string(j["storeBase"], "/storeBase")) build.store_base = *base;
+    }
+    if (j.contains("timeScale")) {
+        if (auto scale = r.number(j["timeScale"], "/timeScale")) {
+            if (*scale >= 0.0f) {
+                build.time_scale = *scale;
+            } else {
+                r.mismatch(j["timeScale"], "/timeScale", "a time scale of at least 0");
+            }
+        }
+    }
+    if (j.contains("assets")) read_assets(root, r, j["assets"], build);
+    if (j.contains("targets")) read_targets(root, r, j["targets"], build);
+
+    if (!j.contains("scenes")) {
+        r.error("", "expected \"scenes\" (the build's scene files), found none");
+        return std::nullopt;
+    }
+    const Json& scenes = j["scenes"];
+    if (!r.is_array(scenes, "/scenes", "an array of scene files")) return std::nullopt;
+    if (scenes.empty()) {
+        r.error("/scenes", "expected at least one scene, found an empty build");
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        // An unusable entry keeps its index, so later scenes keep theirs.
+        auto path = read_file_path(root, r, scenes[i], child_pointer("/scenes", i));
+        build.scenes.push_back(path.value_or(std::string{}));
+    }
+    return build;
+}
+
+}  // namespace scenefile

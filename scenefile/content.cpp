@@ -1,0 +1,75 @@
+#include "scenefile/content.hpp"
+
+#include <stdexcept>
+
+namespace scenefile {
+
+std::vector<std::string> Content::target_names() const {
+    std::vector<std::string> names;
+    for (const TargetSpec& t : build.targets)
+        names.push_back(t.name);
+    return names;
+}
+
+std::unique_ptr<Content> read_content(const std::filesystem::path& folder, Diagnostics& diags) {
+    auto content = std::make_unique<Content>(folder);
+    auto build = read_build(content->root, diags);
+    if (!build) return nullptr;
+    content->build = std::move(*build);
+    content->assets = load_assets(content->root, content->build, diags);
+    for (const std::string& file : content->build.scenes) {
+        SceneSource source{file, std::filesystem::path(file).stem().string(), std::nullopt};
+        // An unusable path was reported with the build; the index stays taken.
+        if (!file.empty()) {
+            if (const auto resolved = content->root.resolve(file); resolved.path) {
+                source.doc = read_json_file(*resolved.path, file, diags);
+            }
+        }
+        content->scenes.push_back(std::move(source));
+    }
+    return content;
+}
+
+CheckCounts check_content(const Content& content, const host::TypeRegistry& registry,
+                          Diagnostics& diags) {
+    CheckCounts counts;
+    counts.scenes = content.scenes.size();
+    counts.materials = content.assets.materials.size();
+    // A scratch runtime that never steps: scenes are built, never made live.
+    host::Runtime scratch(host::RuntimeOptions{1.0 / 60.0, 1, false, &registry});
+    const SceneContext context{registry, content.assets, content.target_names()};
+    for (std::size_t i = 0; i < content.scenes.size(); ++i) {
+        const SceneSource& source = content.scenes[i];
+        if (!source.doc) continue;
+        host::Scene scene(scratch, static_cast<int>(i), source.name);
+        SceneCounts c;
+        instantiate_scene(*source.doc, source.file, context, scene, diags, &c);
+        counts.objects += c.objects;
+        counts.components += c.components;
+    }
+    return counts;
+}
+
+void install_content(const Content& content, const host::TypeRegistry& registry,
+                     host::Runtime& runtime) {
+    runtime.application().package_id = content.build.package_id;
+    runtime.application().store_base = content.build.store_base;
+    runtime.clock().set_time_scale(content.build.time_scale);
+    runtime.assets() = content.assets.table;  // the same shared assets, not copies
+    auto context = std::make_shared<const SceneContext>(
+        SceneContext{registry, content.assets, content.target_names()});
+    std::vector<host::SceneEntry> entries;
+    for (const SceneSource& source : content.scenes) {
+        entries.push_back(
+            {source.name, [&source, context](host::Scene& scene) {
+                 if (!source.doc) throw std::runtime_error(source.file + " could not be read");
+                 Diagnostics diags;
+                 if (!instantiate_scene(*source.doc, source.file, *context, scene, diags)) {
+                     throw std::runtime_error(diags.items().front().format());
+                 }
+             }});
+    }
+    runtime.scenes().set_build(std::move(entries));
+}
+
+}  // namespace scenefile

@@ -1,0 +1,52 @@
+#pragma once
+// Problems found in authored content, each tied to a file and a JSON
+// pointer, so that one pass can report all of them.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scenefile {
+
+struct Diagnostic {
+    std::string file;     // relative to the content folder
+    std::string pointer;  // JSON pointer into that file ("" for the whole file)
+    std::string message;  // what was expected, what was found
+
+    // "file: /pointer: message"
+    std::string format() const;
+};
+
+class Diagnostics {
+public:
+    void add(std::string file, std::string pointer, std::string message);
+    bool empty() const { return items_.empty(); }
+    std::size_t size() const { return items_.size(); }
+    // Including those dropped past kMaxItems.
+    std::size_t total() const { return items_.size() + dropped_; }
+    const std::vector<Diagnostic>& items() const { return items_; }
+    void append(const Diagnostics& other);
+
+    // Every diagnostic, one formatted line each.
+    std::string to_string() const;
+
+    // Stops collecting after this many, so a hostile file cannot flood memory.
+    static constexpr std::size_t kMaxItems = 10000;
+    // Messages quote authored text; a huge name must not make a huge line.
+    static constexpr std::size_t kMaxMessageBytes = 1000;
+
+private:
+    std::vector<Diagnostic> items_;
+    std::size_t dropped_ = 0;
+};
+
+// At most `max_bytes` of `text`, cut at a character boundary, with "…"
+// when something was cut.
+std::string utf8_prefix(std::string_view text, std::size_t max_bytes);
+
+// A JSON pointer one level below `parent`, with '~' and '/' escaped.
+std::string child_pointer(std::string_view parent, std::string_view key);
+std::string child_pointer(std::string_view parent, std::size_t index);
+
+}  // namespace scenefile

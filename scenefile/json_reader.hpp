@@ -1,0 +1,59 @@
+#pragma once
+// Typed reads of authored JSON values. Every read that fails adds one
+// diagnostic ("expected …, found …") and returns nothing, so callers go on
+// to report the next problem.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scenefile/diagnostics.hpp"
+#include "scenefile/json_text.hpp"
+
+namespace scenefile {
+
+// "the number 2.5", "a string \"abc\"", "an array of 3 values", …
+std::string describe_json(const Json& j);
+
+class JsonReader {
+public:
+    JsonReader(std::string file, Diagnostics& diags) : file_(std::move(file)), diags_(&diags) {}
+
+    const std::string& file() const { return file_; }
+    Diagnostics& diagnostics() const { return *diags_; }
+    void error(std::string_view pointer, std::string message) const;
+    // "expected <what>, found <describe(j)>"
+    void mismatch(const Json& j, std::string_view pointer, std::string_view what) const;
+
+    std::optional<bool> boolean(const Json& j, std::string_view pointer) const;
+    std::optional<std::int32_t> int32(const Json& j, std::string_view pointer) const;
+    std::optional<float> number(const Json& j, std::string_view pointer) const;
+    std::optional<std::string> string(const Json& j, std::string_view pointer) const;
+    // N finite floats; `what` names the shape ("a colour [r,g,b,a]").
+    template <std::size_t N>
+    std::optional<std::array<float, N>> floats(const Json& j, std::string_view pointer,
+                                               std::string_view what) const {
+        std::array<float, N> out{};
+        if (!read_floats(j, pointer, what, out.data(), N)) return std::nullopt;
+        return out;
+    }
+
+    bool is_object(const Json& j, std::string_view pointer, std::string_view what) const;
+    bool is_array(const Json& j, std::string_view pointer, std::string_view what) const;
+    // Reports every key of the object `j` that is not in `allowed`, with a
+    // suggestion; returns false if there was any.
+    bool known_keys(const Json& j, std::string_view pointer, std::string_view context,
+                    const std::vector<std::string_view>& allowed) const;
+
+private:
+    bool read_floats(const Json& j, std::string_view pointer, std::string_view what, float* out,
+                     std::size_t n) const;
+
+    std::string file_;
+    Diagnostics* diags_;
+};
+
+}  // namespace scenefile

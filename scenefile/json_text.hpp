@@ -1,0 +1,42 @@
+#pragma once
+// Parsing authored JSON with the limits every content file obeys: at most
+// 64 MiB, valid UTF-8, nesting at most 256 deep.
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scenefile/content_root.hpp"
+#include "scenefile/diagnostics.hpp"
+
+namespace scenefile {
+
+using Json = nlohmann::json;
+
+inline constexpr std::size_t kMaxFileBytes = 64u * 1024u * 1024u;
+inline constexpr int kMaxNesting = 256;
+
+// Parses `text`; on failure adds a diagnostic for `file` and returns nothing.
+std::optional<Json> parse_json_text(std::string_view text, const std::string& file,
+                                    Diagnostics& diags);
+
+// Reads and parses a file; `file` names it in diagnostics.
+std::optional<Json> read_json_file(const std::filesystem::path& path, const std::string& file,
+                                   Diagnostics& diags);
+
+// Reads a whole file of at most kMaxFileBytes; the refusal says why not.
+struct FileText {
+    std::optional<std::string> text;
+    std::string refusal;
+};
+FileText read_text_file(const std::filesystem::path& path);
+
+// The byte offset of the first invalid UTF-8 sequence, or npos.
+std::size_t find_invalid_utf8(std::string_view text);
+
+// "line 3, column 7" for a byte offset.
+std::string line_and_column(std::string_view text, std::size_t offset);
+
+}  // namespace scenefile

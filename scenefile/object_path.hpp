@@ -1,0 +1,35 @@
+#pragma once
+// Finding objects and components by authored path ("Canvas/Menu/Skip",
+// "Canvas/Logo#Image"). Unlike a plain lookup, a path through two siblings
+// of one name is refused as ambiguous instead of picking the first.
+
+#include <string>
+#include <string_view>
+
+#include "host/object.hpp"
+#include "host/registry.hpp"
+#include "host/scene.hpp"
+
+namespace scenefile {
+
+struct ObjectLookup {
+    host::Object* object = nullptr;
+    std::string problem;  // why there is none: "no object ...", "ambiguous ..."
+};
+
+// Objects being destroyed are not found.
+ObjectLookup find_object(const host::Scene& scene, std::string_view path);
+
+struct ComponentLookup {
+    host::Component* component = nullptr;
+    std::string problem;
+};
+
+// The first component of registered type `type_name` on `object`.
+ComponentLookup find_component(const host::Object& object, std::string_view type_name,
+                               const host::TypeRegistry& registry);
+
+// Splits "A/B#Type" at the last '#'; false when there is no '#'.
+bool split_component_path(std::string_view text, std::string_view& path, std::string_view& type);
+
+}  // namespace scenefile

@@ -1,0 +1,601 @@
+#include "scenefile/scene_loader.hpp"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "host/ar.hpp"
+#include "host/renderer.hpp"
+#include "host/ui.hpp"
+#include "scenefile/field_json.hpp"
+#include "scenefile/json_reader.hpp"
+#include "scenefile/object_path.hpp"
+#include "scenefile/suggest.hpp"
+
+namespace scenefile {
+
+namespace {
+
+using host::FieldKind;
+
+// A reference read from the file, resolved once every object exists.
+struct PendingReference {
+    std::string pointer;
+    FieldKind kind;
+    const host::ValueType* type;
+    void* slot;
+    std::string path;       // object path
+    std::string qualifier;  // component type, or "Type.Operation" for bindings
+};
+
+const char* reference_key(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Object:
+            return "object";
+        case FieldKind::Component:
+            return "component";
+        case FieldKind::Material:
+            return "material";
+        case FieldKind::Texture:
+            return "texture";
+        case FieldKind::Mesh:
+            return "mesh";
+        default:
+            return nullptr;
+    }
+}
+
+std::string reference_expectation(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Object:
+            return "an object reference {\"object\": \"path\"} or null";
+        case FieldKind::Component:
+            return "a component reference {\"component\": \"path#Type\"} or null";
+        case FieldKind::Material:
+            return "a material reference {\"material\": \"name\"} or null";
+        case FieldKind::Texture:
+            return "a texture reference {\"texture\": \"name\"} or null";
+        case FieldKind::Mesh:
+            return "a mesh reference {\"mesh\": \"name\"} or null";
+        default:
+            return "an operation binding {\"object\": \"path\", \"call\": \"Type.Operation\"}";
+    }
+}
+
+// "a material reference" when `j` looks like a reference of some kind.
+std::string describe_reference(const Json& j) {
+    if (j.is_object() && j.size() == 1) {
+        for (const char* key : {"object", "component", "material", "texture", "mesh"}) {
+            if (j.contains(key))
+                return std::string(key == std::string_view("object") ? "an " : "a ") + key +
+                       " reference";
+        }
+    }
+    return describe_json(j);
+}
+
+bool is_ui_component(const host::Component& c) {
+    return dynamic_cast<const host::Image*>(&c) || dynamic_cast<const host::Text*>(&c) ||
+           dynamic_cast<const host::RawImage*>(&c) || dynamic_cast<const host::Button*>(&c) ||
+           dynamic_cast<const host::DragSurface*>(&c);
+}
+
+bool under_canvas(const host::Object& o) {
+    for (const host::Object* at = &o; at != nullptr; at = at->parent()) {
+        if (at->get_component<host::Canvas>() != nullptr) return true;
+    }
+    return false;
+}
+
+class Instantiator {
+public:
+    Instantiator(const std::string& file, const SceneContext& context, host::Scene& scene,
+                 Diagnostics& diags)
+        : r_(file, diags), context_(context), scene_(scene) {
+        for (const auto& t : context.registry.types())
+            type_names_.push_back(t->name);
+    }
+
+    void run(const Json& doc) {
+        if (!r_.is_object(doc, "", "a scene object {\"objects\": [...]}")) return;
+        r_.known_keys(doc, "", "a scene", {"objects"});
+        if (!doc.contains("objects")) {
+            r_.error("", "expected \"objects\" (the scene's root objects), found none");
+            return;
+        }
+        const Json& roots = doc["objects"];
+        if (!r_.is_array(roots, "/objects", "an array of objects")) return;
+        for (std::size_t i = 0; i < roots.size(); ++i)
+            build_object(roots[i], child_pointer("/objects", i), nullptr, 1);
+        for (const PendingReference& p : pending_)
+            resolve(p);
+    }
+
+    SceneCounts counts;
+
+private:
+    // ---- objects ------------------------------------------------------------
+
+    void build_object(const Json& j, const std::string& ptr, host::Object* parent, int depth) {
+        if (!r_.is_object(j, ptr, "an object {\"name\": ...}")) return;
+        if (depth > kMaxObjectDepth) {
+            r_.error(ptr, "expected objects nested at most " + std::to_string(kMaxObjectDepth) +
+                              " deep, found deeper");
+            return;
+        }
+        r_.known_keys(j, ptr, "an object",
+                      {"name", "active", "transform", "rect", "components", "children"});
+        std::string name = read_name(j, ptr);
+        bool active = true;
+        if (j.contains("active")) active = r_.boolean(j["active"], ptr + "/active").value_or(true);
+        host::Object& o = parent != nullptr ? parent->create_child(std::move(name), active)
+                                            : scene_.create_root(std::move(name), active);
+        ++counts.objects;
+        if (j.contains("transform")) read_transform(j["transform"], ptr + "/transform", o);
+        if (j.contains("rect")) read_rect(j["rect"], ptr + "/rect", o);
+        if (j.contains("components")) build_components(j["components"], ptr + "/components", o);
+        if (j.contains("children")) {
+            const Json& children = j["children"];
+            const std::string cp = ptr + "/children";
+            if (r_.is_array(children, cp, "an array of objects")) {
+                for (std::size_t i = 0; i < children.size(); ++i) {
+                    build_object(children[i], child_pointer(cp, i), &o, depth + 1);
+                }
+            }
+        }
+    }
+
+    std::string read_name(const Json& j, const std::string& ptr) {
+        if (!j.contains("name")) {
+            r_.error(ptr, "expected an object with a \"name\", found none");
+            return {};
+        }
+        auto name = r_.string(j["name"], ptr + "/name");
+        if (!name) return {};
+        if (name->empty() || name->find_first_of("/#") != std::string::npos) {
+            r_.mismatch(j["name"], ptr + "/name", "a non-empty name without '/' or '#'");
+        }
+        return *name;
+    }
+
+    void read_transform(const Json& j, const std::string& ptr, host::Object& o) {
+        if (!r_.is_object(j, ptr, "a transform object")) return;
+        r_.known_keys(j, ptr, "a transform", {"position", "rotation", "euler", "scale"});
+        host::Transform& t = o.transform();
+        if (j.contains("position")) {
+            if (auto v = r_.floats<3>(j["position"], ptr + "/position", "a position [x,y,z]")) {
+                t.local_position = {(*v)[0], (*v)[1], (*v)[2]};
+            }
+        }
+        if (j.contains("rotation") && j.contains("euler")) {
+            r_.error(ptr, "expected either \"rotation\" or \"euler\", found both");
+        } else if (j.contains("rotation")) {
+            if (auto q = r_.floats<4>(j["rotation"], ptr + "/rotation",
+                                      "a rotation quaternion [x,y,z,w]")) {
+                const host::Quat rotation((*q)[3], (*q)[0], (*q)[1], (*q)[2]);
+                const float length = glm::length(rotation);
+                if (!(length > 1e-6f) || !std::isfinite(length)) {
+                    r_.mismatch(j["rotation"], ptr + "/rotation",
+                                "a quaternion of non-zero length");
+                } else {
+                    t.local_rotation = rotation / length;
+                }
+            }
+        } else if (j.contains("euler")) {
+            if (auto e =
+                    r_.floats<3>(j["euler"], ptr + "/euler", "Euler angles [x,y,z] in degrees")) {
+                // z first, then x, then y, as the runtime's own Euler rotations.
+                const auto axis = [](float degrees, host::Vec3 a) {
+                    return glm::angleAxis(glm::radians(degrees), a);
+                };
+                t.local_rotation =
+                    axis((*e)[1], {0, 1, 0}) * axis((*e)[0], {1, 0, 0}) * axis((*e)[2], {0, 0, 1});
+            }
+        }
+        if (j.contains("scale")) {
+            if (auto v = r_.floats<3>(j["scale"], ptr + "/scale", "a scale [x,y,z]")) {
+                t.local_scale = {(*v)[0], (*v)[1], (*v)[2]};
+            }
+        }
+    }
+
+    void read_rect(const Json& j, const std::string& ptr, host::Object& o) {
+        if (!r_.is_object(j, ptr, "a rect object")) return;
+        r_.known_keys(j, ptr, "a rect", {"position", "size"});
+        if (j.contains("position")) {
+            if (auto v =
+                    r_.floats<2>(j["position"], ptr + "/position", "a position [x,y] in pixels")) {
+                o.rect().anchored_position = {(*v)[0], (*v)[1]};
+            }
+        }
+        if (j.contains("size")) {
+            if (auto v = r_.floats<2>(j["size"], ptr + "/size", "a size [w,h] in pixels")) {
+                o.rect().size = {(*v)[0], (*v)[1]};
+            }
+        }
+    }
+
+    // ---- components ---------------------------------------------------------
+
+    void build_components(const Json& j, const std::string& ptr, host::Object& o) {
+        if (!r_.is_array(j, ptr, "an array of components")) return;
+        std::vector<std::pair<host::Component*, std::string>> built;
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            const std::string cp = child_pointer(ptr, i);
+            if (host::Component* c = build_component(j[i], cp, o)) built.emplace_back(c, cp);
+        }
+        check_placement(built, ptr, o);
+    }
+
+    host::Component* build_component(const Json& j, const std::string& ptr, host::Object& o) {
+        if (!r_.is_object(j, ptr, "a component {\"type\": ...}")) return nullptr;
+        r_.known_keys(j, ptr, "a component", {"type", "enabled", "fields"});
+        if (!j.contains("type")) {
+            r_.error(ptr, "expected a component with a \"type\", found none");
+            return nullptr;
+        }
+        auto type_name = r_.string(j["type"], ptr + "/type");
+        if (!type_name) return nullptr;
+        const host::TypeInfo* type = context_.registry.find(*type_name);
+        if (type == nullptr) {
+            r_.error(ptr + "/type", "expected a registered component type, found \"" + *type_name +
+                                        "\"" + did_you_mean(*type_name, type_names_));
+            return nullptr;
+        }
+        std::unique_ptr<host::Component> created = type->create();
+        if (j.contains("enabled"))
+            created->set_enabled(r_.boolean(j["enabled"], ptr + "/enabled").value_or(true));
+        host::Component& c = o.attach(std::move(created));
+        ++counts.components;
+        if (j.contains("fields")) read_fields(j["fields"], ptr + "/fields", *type, c);
+        label_references(*type, c);
+        check_target_name(j, ptr, c);
+        return &c;
+    }
+
+    void read_fields(const Json& j, const std::string& ptr, const host::TypeInfo& type,
+                     host::Component& c) {
+        if (!r_.is_object(j, ptr, "an object of field values")) return;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string fp = child_pointer(ptr, it.key());
+            const host::FieldInfo* field = type.field(it.key());
+            if (field == nullptr) {
+                std::vector<std::string_view> names;
+                for (const auto& f : type.fields) {
+                    if (f.is_public) names.push_back(f.name);
+                }
+                r_.error(fp, "expected a field of " + type.name + ", found unknown field \"" +
+                                 it.key() + "\"" + did_you_mean(it.key(), names));
+                continue;
+            }
+            if (!field->is_public) {
+                r_.error(fp, "expected a public field of " + type.name + ", found \"" +
+                                 field->name + "\", the component's own state (not authorable)");
+                continue;
+            }
+            read_field(*it, fp, *field, c);
+        }
+    }
+
+    void read_field(const Json& j, const std::string& ptr, const host::FieldInfo& field,
+                    host::Component& c) {
+        void* address = field.address(c);
+        const host::FieldType& type = field.type;
+        if (type.list) {
+            if (!j.is_array()) {
+                r_.mismatch(j, ptr,
+                            "a list (array) of " + value_type_name(type.value, context_.registry));
+                return;
+            }
+            type.resize(address, j.size());
+            for (std::size_t i = 0; i < j.size(); ++i)
+                read_value(j[i], child_pointer(ptr, i), type.value, type.at(address, i));
+        } else {
+            read_value(j, ptr, type.value, address);
+        }
+    }
+
+    // Failures name the field: every reference field, authored or not.
+    static void label_references(const host::TypeInfo& type, host::Component& c) {
+        for (const host::FieldInfo& field : type.fields) {
+            void* address = field.address(c);
+            field.label(address);
+            if (field.type.value.kind != FieldKind::Binding) continue;
+            const auto label = [&field](void* b) {
+                static_cast<host::OperationBinding*>(b)->target.set_field_name(field.name);
+            };
+            if (!field.type.list) {
+                label(address);
+            } else {
+                for (std::size_t i = 0, n = field.type.size(address); i < n; ++i)
+                    label(field.type.at(address, i));
+            }
+        }
+    }
+
+    void read_value(const Json& j, const std::string& ptr, const host::ValueType& type,
+                    void* slot) {
+        switch (type.kind) {
+            case FieldKind::Bool:
+                assign(r_.boolean(j, ptr), slot);
+                break;
+            case FieldKind::Int:
+                assign(r_.int32(j, ptr), slot);
+                break;
+            case FieldKind::Float:
+                assign(r_.number(j, ptr), slot);
+                break;
+            case FieldKind::String:
+                assign(r_.string(j, ptr), slot);
+                break;
+            case FieldKind::Color:
+                if (auto v = r_.floats<4>(j, ptr, "a colour [r,g,b,a]")) {
+                    *static_cast<host::Color*>(slot) = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
+                }
+                break;
+            case FieldKind::Vec2:
+                if (auto v = r_.floats<2>(j, ptr, "a vector [x,y]"))
+                    *static_cast<host::Vec2*>(slot) = {(*v)[0], (*v)[1]};
+                break;
+            case FieldKind::Vec3:
+                if (auto v = r_.floats<3>(j, ptr, "a vector [x,y,z]")) {
+                    *static_cast<host::Vec3*>(slot) = {(*v)[0], (*v)[1], (*v)[2]};
+                }
+                break;
+            case FieldKind::Quat:
+                if (auto v = r_.floats<4>(j, ptr, "a quaternion [x,y,z,w]")) {
+                    *static_cast<host::Quat*>(slot) =
+                        host::Quat((*v)[3], (*v)[0], (*v)[1], (*v)[2]);
+                }
+                break;
+            case FieldKind::Enum:
+                read_enum(j, ptr, type, slot);
+                break;
+            case FieldKind::Material:
+            case FieldKind::Texture:
+            case FieldKind::Mesh:
+                read_asset(j, ptr, type.kind, slot);
+                break;
+            case FieldKind::Object:
+            case FieldKind::Component:
+            case FieldKind::Binding:
+                read_reference(j, ptr, type, slot);
+                break;
+        }
+    }
+
+    template <class T>
+    static void assign(std::optional<T> v, void* slot) {
+        if (v) *static_cast<T*>(slot) = std::move(*v);
+    }
+
+    void read_enum(const Json& j, const std::string& ptr, const host::ValueType& type, void* slot) {
+        std::vector<std::string_view> names;
+        for (const auto& [name, value] : type.enumeration->values)
+            names.push_back(name);
+        std::string expected =
+            "one of the names of " + value_type_name(type, context_.registry) + " (";
+        for (std::size_t i = 0; i < names.size(); ++i)
+            expected += (i ? ", " : "") + std::string(names[i]);
+        expected += ")";
+        if (!j.is_string()) {
+            r_.mismatch(j, ptr, expected);
+            return;
+        }
+        const std::string& name = j.get_ref<const std::string&>();
+        if (const std::int32_t* v = type.enumeration->value_of(name)) {
+            type.set_enum(slot, *v);
+        } else {
+            r_.error(ptr, "expected " + expected + ", found \"" + name + "\"" +
+                              did_you_mean(name, names));
+        }
+    }
+
+    // The name inside {"<kind>": "name"}, after checking the shape.
+    std::optional<std::string> reference_name(const Json& j, const std::string& ptr,
+                                              FieldKind kind) {
+        const char* key = reference_key(kind);
+        if (!j.is_object() || j.size() != 1 || !j.contains(key)) {
+            r_.error(ptr, "expected " + reference_expectation(kind) + ", found " +
+                              describe_reference(j));
+            return std::nullopt;
+        }
+        return r_.string(j[key], child_pointer(ptr, key));
+    }
+
+    void read_asset(const Json& j, const std::string& ptr, FieldKind kind, void* slot) {
+        if (j.is_null()) return;  // unset
+        auto name = reference_name(j, ptr, kind);
+        if (!name) return;
+        const Assets& a = context_.assets;
+        bool found = false;
+        const std::vector<std::string>* names = nullptr;
+        if (kind == FieldKind::Material) {
+            auto m = a.table.material(*name);
+            found = m != nullptr;
+            *static_cast<host::MaterialPtr*>(slot) = std::move(m);
+            names = &a.materials;
+        } else if (kind == FieldKind::Texture) {
+            auto t = a.table.texture(*name);
+            found = t != nullptr;
+            *static_cast<host::TexturePtr*>(slot) = std::move(t);
+            names = &a.textures;
+        } else {
+            auto m = a.table.mesh(*name);
+            found = m != nullptr;
+            *static_cast<host::MeshPtr*>(slot) = std::move(m);
+            names = &a.meshes;
+        }
+        if (!found) {
+            r_.error(child_pointer(ptr, reference_key(kind)),
+                     std::string("expected the name of a ") + reference_key(kind) +
+                         " of the build, found \"" + *name + "\"" +
+                         did_you_mean(*name, name_views(*names)));
+        }
+    }
+
+    void read_reference(const Json& j, const std::string& ptr, const host::ValueType& type,
+                        void* slot) {
+        if (j.is_null()) return;  // unset
+        PendingReference p{ptr, type.kind, &type, slot, {}, {}};
+        if (type.kind == FieldKind::Binding) {
+            if (!j.is_object() || !j.contains("object") || !j.contains("call")) {
+                r_.error(ptr, "expected " + reference_expectation(type.kind) + ", found " +
+                                  describe_reference(j));
+                return;
+            }
+            if (!r_.known_keys(j, ptr, "an operation binding", {"object", "call"})) return;
+            auto path = r_.string(j["object"], ptr + "/object");
+            auto call = r_.string(j["call"], ptr + "/call");
+            if (!path || !call) return;
+            if (call->find('.') == std::string::npos) {
+                r_.mismatch(j["call"], ptr + "/call", "\"Type.Operation\"");
+                return;
+            }
+            p.path = *path;
+            p.qualifier = *call;
+        } else if (type.kind == FieldKind::Component) {
+            auto text = reference_name(j, ptr, type.kind);
+            if (!text) return;
+            std::string_view path, component_type;
+            if (!split_component_path(*text, path, component_type) || component_type.empty()) {
+                r_.mismatch(j["component"], ptr + "/component", "\"path#Type\"");
+                return;
+            }
+            p.pointer = ptr + "/component";
+            p.path = std::string(path);
+            p.qualifier = std::string(component_type);
+        } else {
+            auto path = reference_name(j, ptr, type.kind);
+            if (!path) return;
+            p.pointer = ptr + "/object";
+            p.path = *path;
+        }
+        pending_.push_back(std::move(p));
+    }
+
+    // ---- resolution ---------------------------------------------------------
+
+    void resolve(const PendingReference& p) {
+        const ObjectLookup target = find_object(scene_, p.path);
+        if (target.object == nullptr) {
+            r_.error(p.pointer,
+                     "expected an object at \"" + p.path + "\", found " + target.problem);
+            return;
+        }
+        if (p.kind == FieldKind::Object) {
+            static_cast<host::ObjectRef*>(p.slot)->reset(target.object);
+            return;
+        }
+        if (p.kind == FieldKind::Component) {
+            resolve_component(p, *target.object);
+            return;
+        }
+        resolve_binding(p, *target.object);
+    }
+
+    void resolve_component(const PendingReference& p, host::Object& o) {
+        const ComponentLookup found = find_component(o, p.qualifier, context_.registry);
+        if (found.component == nullptr) {
+            r_.error(p.pointer, "expected a " + p.qualifier + " on \"" + p.path + "\", found " +
+                                    found.problem);
+            return;
+        }
+        if (!p.type->accepts(*found.component)) {
+            r_.error(p.pointer, "expected a component of type " +
+                                    value_type_name(*p.type, context_.registry) + ", found " +
+                                    p.qualifier + " on \"" + p.path + "\"");
+            return;
+        }
+        p.type->set_component(p.slot, found.component);
+    }
+
+    void resolve_binding(const PendingReference& p, host::Object& o) {
+        const std::size_t dot = p.qualifier.find('.');
+        const std::string type_name = p.qualifier.substr(0, dot);
+        const std::string operation = p.qualifier.substr(dot + 1);
+        const std::string ptr = p.pointer + "/call";
+        const ComponentLookup found = find_component(o, type_name, context_.registry);
+        if (found.component == nullptr) {
+            r_.error(ptr,
+                     "expected a " + type_name + " on \"" + p.path + "\", found " + found.problem);
+            return;
+        }
+        const host::TypeInfo* info = context_.registry.find(type_name);
+        if (info->operation(operation) == nullptr) {
+            std::vector<std::string_view> names;
+            for (const auto& op : info->operations)
+                names.push_back(op.name);
+            std::string message =
+                "expected a public operation of " + type_name + ", found \"" + operation + "\"";
+            std::string hint = did_you_mean(operation, names);
+            if (hint.empty()) {
+                hint = names.empty() ? " (" + type_name + " has no operations)" : " (operations:";
+                for (std::string_view n : names)
+                    hint += " " + std::string(n);
+                if (!names.empty()) hint += ")";
+            }
+            r_.error(ptr, message + hint);
+            return;
+        }
+        auto& binding = *static_cast<host::OperationBinding*>(p.slot);
+        binding.target.reset(found.component);
+        binding.operation = operation;
+    }
+
+    // ---- placement rules ----------------------------------------------------
+
+    void check_placement(const std::vector<std::pair<host::Component*, std::string>>& built,
+                         const std::string& ptr, const host::Object& o) {
+        std::vector<std::string_view> renderers;
+        for (const auto& [c, cp] : built) {
+            if (dynamic_cast<const host::Renderer*>(c) != nullptr)
+                renderers.push_back(c->type_name());
+            if (is_ui_component(*c) && !under_canvas(o)) {
+                r_.error(cp, "expected a Canvas on \"" + o.path() +
+                                 "\" or an ancestor for the UI component " +
+                                 std::string(c->type_name()) + ", found none");
+            }
+        }
+        if (renderers.size() > 1) {
+            std::string found;
+            for (std::string_view n : renderers)
+                found += (found.empty() ? "" : ", ") + std::string(n);
+            r_.error(ptr, "expected at most one renderer on an object, found " +
+                              std::to_string(renderers.size()) + " (" + found + ")");
+        }
+    }
+
+    void check_target_name(const Json& j, const std::string& ptr, host::Component& c) {
+        const auto* target = dynamic_cast<const host::ImageTarget*>(&c);
+        if (target == nullptr) return;
+        const auto& names = context_.target_names;
+        if (std::find(names.begin(), names.end(), target->targetName) != names.end()) return;
+        const bool given =
+            j.contains("fields") && j["fields"].is_object() && j["fields"].contains("targetName");
+        std::string expected = "one of the build's targets (";
+        for (std::size_t i = 0; i < names.size(); ++i)
+            expected += (i ? ", " : "") + names[i];
+        expected += ")";
+        r_.error(given ? ptr + "/fields/targetName" : ptr,
+                 "expected " + expected + ", found \"" + target->targetName + "\"" +
+                     did_you_mean(target->targetName, name_views(names)));
+    }
+
+    JsonReader r_;
+    const SceneContext& context_;
+    host::Scene& scene_;
+    std::vector<std::string_view> type_names_;
+    std::vector<PendingReference> pending_;
+};
+
+}  // namespace
+
+bool instantiate_scene(const Json& doc, const std::string& file, const SceneContext& context,
+                       host::Scene& scene, Diagnostics& diags, SceneCounts* counts) {
+    const std::size_t before = diags.total();
+    Instantiator instantiator(file, context, scene, diags);
+    instantiator.run(doc);
+    if (counts != nullptr) *counts = instantiator.counts;
+    return diags.total() == before;
+}
+
+}  // namespace scenefile

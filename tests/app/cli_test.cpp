@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "scenefile/json_text.hpp"
+#include "scenefile/temp_content.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scenefile::Json;
+
+const fs::path kFormatContent =
+    fs::path(__FILE__).parent_path().parent_path() / "sessions/format/content";
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string quote(const std::string& s) {
+    return "'" + s + "'";
+}
+
+// Runs the built arprint with `args` (already quoted where needed).
+Outcome arprint(const std::string& args) {
+    probe::TempContent scratch;
+    const fs::path out = scratch.outside() / "out", err = scratch.outside() / "err";
+    const std::string command =
+        quote(ARPRINT_BINARY) + " " + args + " >" + quote(out) + " 2>" + quote(err);
+    const int status = std::system(command.c_str());
+    Outcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+struct UsageCase {
+    const char* args;
+    int code;
+    const char* output;  // a part of stdout or stderr
+};
+
+class CommandLine : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CommandLine, ExitsWithTheDocumentedCode) {
+    const UsageCase& c = GetParam();
+    const Outcome r = arprint(c.args);
+    EXPECT_EQ(r.code, c.code) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.output), std::string::npos) << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, CommandLine,
+    ::testing::Values(UsageCase{"", 2, "A subcommand is required"}, UsageCase{"--help", 0, "play"},
+                      UsageCase{"play --help", 0, "--script"},
+                      UsageCase{"check --help", 0, "content"},
+                      UsageCase{"components --help", 0, "--json"},
+                      UsageCase{"fly", 2, "A subcommand is required"},
+                      UsageCase{"check", 2, "content is required"},
+                      UsageCase{"play content/demo", 2, "--script is required"},
+                      UsageCase{"play content/demo --script s --fps 0", 2, "--fps"},
+                      UsageCase{"play content/demo --script s --seed -1", 2, "--seed"},
+                      UsageCase{"components --jsn", 2, "--jsn"},
+                      UsageCase{"check /nonexistent/arprint", 1,
+                                "build.json: /: expected a content folder"}));
+
+TEST(CheckCommand, SummarisesGoodContentOnStdout) {
+    const Outcome r = arprint("check " + quote(kFormatContent));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "ok: 2 scenes, 13 objects, 17 components, 1 materials\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(CheckCommand, ReportsEveryProblemOnStderr) {
+    probe::TempContent t;
+    t.write("build.json", R"({"packageId": "p", "scenes": ["a.json"]})");
+    t.write("a.json", R"({"objects": [{"name": "C", "components": [
+        {"type": "Canvas"}, {"type": "MainUIManager", "fields": {"PanelMenu": [], "x": 2.5}}]}]})");
+    const Outcome r = arprint("check " + quote(t.dir()));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "a.json: /objects/0/components/1/fields/PanelMenu: expected a field of "
+              "MainUIManager, found unknown "
+              "field \"PanelMenu\", did you mean \"PanelsMenu\"?\n"
+              "a.json: /objects/0/components/1/fields/x: expected an integer in the int32 range, "
+              "found the number 2.5\n"
+              "failed: 2 problems\n");
+}
+
+TEST(ComponentsCommand, ListsFieldsWithTypesDefaultsAndAccess) {
+    const Outcome r = arprint("components --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Json types = Json::parse(r.out);
+    const auto type = [&](const std::string& name) {
+        for (const Json& t : types)
+            if (t["type"] == name) return t;
+        ADD_FAILURE() << "no type " << name;
+        return Json();
+    };
+    EXPECT_EQ(type("Image")["fields"][2],
+              Json::parse(R"({"name": "fillMethod", "type": "enum<FillMethod>",
+                                                          "default": "Radial360", "access": "public"})"));
+    EXPECT_EQ(type("Image")["fields"][1]["default"], Json::parse("[1.0, 1.0, 1.0, 1.0]"));
+    EXPECT_EQ(type("Button")["fields"][0]["type"], "list<operation>");
+    EXPECT_EQ(type("Camera")["fields"][3]["default"], 1.7777778);  // the float's shortest form
+    EXPECT_EQ(type("MainUIManager")["fields"][0]["type"], "list<object>");
+    EXPECT_EQ(type("MainUIManager")["fields"][0]["default"], Json::array());
+    EXPECT_EQ(type("LostFound")["fields"][7]["type"], "component<ImageTarget>");
+    EXPECT_EQ(type("LostFound")["fields"][7]["default"], nullptr);
+}
+
+class PlayCommand : public ::testing::Test {
+protected:
+    fs::path script(const std::string& text) {
+        const fs::path p = t.outside() / "s.session";
+        std::ofstream(p) << text;
+        return p;
+    }
+    probe::TempContent t;
+    fs::path trace = t.outside() / "trace.jsonl";
+};
+
+TEST_F(PlayCommand, WritesOneTraceLinePerFrameWithKeysInOrder) {
+    const Outcome r =
+        arprint("play " + quote(kFormatContent) + " --quiet --fps 10 --trace " + quote(trace) +
+                " --script " + quote(script("fps 60\nat 0.2 click Canvas/Open\nend 0.5\n")));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "ok: 0 expectations, 6 frames\n");  // --fps overrides the script's 60
+    EXPECT_EQ(r.err, "");                                // --quiet
+    std::ifstream in(trace);
+    std::vector<nlohmann::ordered_json> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::ordered_json::parse(line));
+    ASSERT_EQ(lines.size(), 6u);
+    std::vector<std::string> keys;
+    for (const auto& item : lines[0].items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"frame", "time", "events", "activated", "deactivated",
+                                              "log", "routines_started", "routines_ended", "urls",
+                                              "scene"}));
+    EXPECT_EQ(lines[0]["activated"][0], "Canvas");  // the first scene's load belongs to frame 0
+    EXPECT_EQ(lines[2]["frame"], 2);
+    EXPECT_DOUBLE_EQ(lines[2]["time"].get<double>(), 0.2);
+    EXPECT_EQ(lines[2]["events"], nlohmann::ordered_json::parse(R"(["click Canvas/Open"])"));
+    EXPECT_EQ(lines[2]["activated"], nlohmann::ordered_json::parse(R"(["Canvas/Info"])"));
+    EXPECT_FALSE(fs::exists(trace.string() + ".partial"));
+}
+
+TEST_F(PlayCommand, FailedExpectationsExitOneAndNameTheScriptLine) {
+    const fs::path s =
+        script("at 0 expect active Canvas/Info\nat 0 expect scene 0\nat 0 expect scene 1\n");
+    const Outcome r = arprint("play " + quote(kFormatContent) + " --quiet --script " + quote(s));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              s.string() + ":1: expected active Canvas/Info, saw inactive\n" + s.string() +
+                  ":3: expected scene 1, saw scene 0\nfailed: 2 of 3 expectations, 1 frames\n");
+}
+
+TEST_F(PlayCommand, RefusesBadScriptsAndBadContentWithoutRunningOrLeavingATrace) {
+    Outcome r = arprint("play " + quote(kFormatContent) + " --trace " + quote(trace) +
+                        " --script " + quote(script("at 1 click A\nat x click B\n")));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("s.session:2: expected a time in seconds"), std::string::npos) << r.err;
+
+    t.write("build.json", R"({"packageId": "p", "scenes": ["a.json"]})");
+    t.write("a.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]}]})");
+    r = arprint("play " + quote(t.dir()) + " --trace " + quote(trace) + " --script " +
+                quote(script("end 1\n")));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(
+        r.err.find("a.json: /objects/0/components/0/type: expected a registered component type"),
+        std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(trace));
+    EXPECT_FALSE(fs::exists(trace.string() + ".partial"));
+}
+
+}  // namespace

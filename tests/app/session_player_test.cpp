@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/session_player.hpp"
+#include "scenefile/probe.hpp"
+
+namespace {
+
+using probe::Probe;
+
+// A runtime at `fps` whose scene 0 has a pressable "Button" bound to the
+// Probe on "Pad", which also carries a drag surface.
+class Player : public ::testing::Test {
+protected:
+    void SetUp() override { runtime.log().capture(1000); }
+
+    // Runs `text` and returns the failure lines.
+    std::string play(const std::string& text) {
+        const auto parsed = app::parse_session_script(text);
+        EXPECT_TRUE(parsed.errors.empty());
+        script = parsed.script;
+        runtime.scenes().set_build(
+            {{"main", [this](host::Scene& s) {
+                  host::Object& pad = s.create_root("Pad");
+                  pad.add_component<host::DragSurface>();
+                  probe = &pad.add_component<Probe>();
+                  auto& button = s.create_root("Button").add_component<host::Button>();
+                  button.onClick.push_back({host::ComponentRef(probe), "Poke"});
+                  s.create_root("Off", false).add_component<host::Button>();
+              }}});
+        std::ostringstream failures;
+        app::SessionPlayer player(runtime, *registry, script, "s.session", failures, nullptr);
+        result = player.run();
+        return failures.str();
+    }
+
+    std::unique_ptr<host::TypeRegistry> registry = probe::make_registry();
+    host::Runtime runtime{host::RuntimeOptions{1.0 / 10.0, 1, false, registry.get()}};
+    app::SessionScript script;
+    app::SessionPlayer::Result result;
+    Probe* probe = nullptr;
+};
+
+TEST_F(Player, ActsInTheFirstFrameAtOrAfterTheTimeAndChecksAtItsEnd) {
+    // At 10 fps, 0.25 s falls in frame 3 (0.3 s); the click's effect is
+    // visible to an expectation of the same time.
+    const std::string failures = play(R"(
+at 0.2 expect field Pad#Probe.hits == 0
+at 0.25 click Button
+at 0.25 expect field Pad#Probe.hits == 1
+end 0.5
+)");
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(result.frames, 6u);  // frames 0..5
+    EXPECT_EQ(result.expectations, 2u);
+}
+
+TEST_F(Player, DragsBeginAndMoveInTheFirstFrameThenOnePerFrame) {
+    EXPECT_EQ(play("at 0.25 drag Pad 0 40 frames 4\nend 1\n"), "");
+    EXPECT_EQ(probe->drag_frames, (std::vector<std::uint64_t>{3, 4, 5, 6}));
+    for (const host::Vec2& d : probe->drags)
+        EXPECT_EQ(d, host::Vec2(0, 10));
+}
+
+TEST_F(Player, ReportsEveryFailedExpectationWithItsLineAndWhatWasSeen) {
+    const std::string failures = play(R"(at 0 click Button
+at 0 expect field Pad#Probe.hits == 2
+at 0 expect inactive Pad
+at 0.1 expect field Pad#Probe.speed == 2.7
+at 0.1 expect log "warning: click Off: the object is inactive" count 1
+at 0.2 click Off
+at 0.2 expect log "warning: click Off: the object is inactive" count 1
+at 0.2 expect scene 1
+at 0.2 expect url "https://example.com"
+)");
+    EXPECT_EQ(failures,
+              "s.session:2: expected field Pad#Probe.hits == 2, saw 1\n"
+              "s.session:3: expected inactive Pad, saw active\n"
+              "s.session:5: expected log \"warning: click Off: the object is inactive\" count 1, "
+              "saw count 0\n"
+              "s.session:8: expected scene 1, saw scene 0\n"
+              "s.session:9: expected url \"https://example.com\", saw it not opened\n");
+    EXPECT_EQ(result.expectations, 7u);
+    EXPECT_EQ(result.failures, 5u);
+}
+
+TEST(SessionScriptCheck, NamesUnknownTypesAndFieldsBeforeRunning) {
+    const auto registry = probe::make_registry();
+    const auto parsed = app::parse_session_script(
+        "at 0 expect field A#Prob.hits == 1\nat 0 expect field A#Probe.hit == 1\n");
+    const auto errors = app::validate_script(parsed.script, *registry);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].line, 1);
+    EXPECT_EQ(errors[0].message,
+              "expected a registered component type, found \"Prob\", did you mean \"Probe\"?");
+    EXPECT_EQ(errors[1].message,
+              "expected a field of Probe, found \"hit\", did you mean \"hits\"?");
+}
+
+}  // namespace

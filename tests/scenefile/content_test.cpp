@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "app/all_components.hpp"
+#include "host/renderer.hpp"
+#include "scenefile/content.hpp"
+#include "scenefile/temp_content.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using probe::TempContent;
+
+const fs::path kFormatContent =
+    fs::path(__FILE__).parent_path().parent_path() / "sessions/format/content";
+
+host::TypeRegistry all_components() {
+    host::TypeRegistry r;
+    app::register_all_components(r);
+    return r;
+}
+
+TEST(Content, LoadsTheBuildItsAssetsAndScenesAndRunsTheFirstScene) {
+    const host::TypeRegistry registry = all_components();
+    scenefile::Diagnostics diags;
+    const auto content = scenefile::read_content(kFormatContent, diags);
+    ASSERT_TRUE(content) << diags.to_string();
+    const auto counts = scenefile::check_content(*content, registry, diags);
+    ASSERT_TRUE(diags.empty()) << diags.to_string();
+    EXPECT_EQ(counts.scenes, 2u);
+    EXPECT_EQ(counts.materials, 1u);
+
+    const host::TexturePtr logo = content->assets.table.texture("logo");
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->width, 4);
+    EXPECT_EQ(logo->height, 2);
+    EXPECT_EQ(logo->rgba.size(), 4u * 2u * 4u);
+    EXPECT_EQ(logo->rgba[0], 255);
+    const host::MeshPtr triangle = content->assets.table.mesh("triangle");
+    ASSERT_TRUE(triangle);
+    EXPECT_EQ(triangle->positions.size(), 3u);
+    EXPECT_EQ(triangle->indices, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(content->assets.table.material("Blue")->main_texture(), logo);
+
+    host::Runtime runtime(host::RuntimeOptions{1.0 / 60.0, 1, false, &registry});
+    scenefile::install_content(*content, registry, runtime);
+    ASSERT_TRUE(runtime.begin(0));
+    EXPECT_EQ(runtime.application().package_id, "com.arprint.format");
+    host::Object* prop = runtime.scenes().active()->find("Prop");
+    ASSERT_NE(prop, nullptr);
+    EXPECT_TRUE(prop->active_in_hierarchy());
+    // The runtime's asset table holds the very materials the renderers share.
+    EXPECT_EQ(prop->require_component<host::MeshRenderer>().shared_material(),
+              runtime.assets().material("Blue"));
+}
+
+struct BadContent {
+    std::map<std::string, std::string> files;  // written over the good base ("" removes)
+    const char* file;
+    const char* pointer;
+    const char* message;
+};
+
+const char* kBuild = R"({"packageId": "p", "scenes": ["scenes/a.json"],
+                         "targets": [{"name": "T", "image": "t.png", "width": 0.2}]})";
+const char* kScene = R"({"objects": [{"name": "A"}]})";
+
+class ContentRefuses : public ::testing::TestWithParam<BadContent> {};
+
+TEST_P(ContentRefuses, WithFileAndPointer) {
+    const BadContent& c = GetParam();
+    TempContent t;
+    t.write("build.json", kBuild);
+    t.write("scenes/a.json", kScene);
+    t.write("t.png", "");
+    fs::create_directories(t.dir() / "textures");
+    std::ofstream(t.outside() / "secret.json") << kScene;
+    fs::create_symlink(t.outside() / "secret.json", t.dir() / "scenes/out.json");
+    for (const auto& [file, text] : c.files) {
+        if (text.empty()) {
+            t.remove(file);
+        } else {
+            t.write(file, text);
+        }
+    }
+    const host::TypeRegistry registry = all_components();
+    scenefile::Diagnostics diags;
+    if (const auto content = scenefile::read_content(t.dir(), diags))
+        scenefile::check_content(*content, registry, diags);
+    ASSERT_FALSE(diags.empty());
+    const scenefile::Diagnostic& d = diags.items().front();
+    EXPECT_EQ(d.file, c.file) << d.format();
+    EXPECT_EQ(d.pointer, c.pointer) << d.format();
+    EXPECT_NE(d.message.find(c.message), std::string::npos) << d.format();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Build, ContentRefuses,
+    ::testing::Values(
+        BadContent{{{"build.json", ""}},
+                   "build.json",
+                   "",
+                   "expected a readable JSON file, found no such file"},
+        BadContent{{{"build.json", " "}}, "build.json", "", "expected valid JSON"},
+        BadContent{{{"build.json", R"({"packageId": "p", "scenes": []})"}},
+                   "build.json",
+                   "/scenes",
+                   "expected at least one scene, found an empty build"},
+        BadContent{
+            {{"build.json", R"({"packageId": "p"})"}}, "build.json", "", "expected \"scenes\""},
+        BadContent{{{"build.json", R"({"scenes": ["scenes/a.json"]})"}},
+                   "build.json",
+                   "",
+                   "expected a \"packageId\""},
+        BadContent{{{"build.json", R"({"packageId": "p", "scenes": ["/etc/hostname"]})"}},
+                   "build.json",
+                   "/scenes/0",
+                   "the path is absolute"},
+        BadContent{
+            {{"build.json", R"({"packageId": "p", "scenes": ["scenes/../../secret.json"]})"}},
+            "build.json",
+            "/scenes/0",
+            "the path contains \"..\""},
+        BadContent{{{"build.json", R"({"packageId": "p", "scenes": ["scenes/out.json"]})"}},
+                   "build.json",
+                   "/scenes/0",
+                   "the path leads outside the content folder"},
+        BadContent{{{"build.json", R"({"packageId": "p", "scenes": ["scenes/b.json"]})"}},
+                   "build.json",
+                   "/scenes/0",
+                   "expected an existing file, found no file at \"scenes/b.json\""},
+        BadContent{
+            {{"build.json", R"({"packageId": "p", "scenes": ["scenes/a.json"], "timeScale": -1})"}},
+            "build.json",
+            "/timeScale",
+            "a time scale of at least 0"},
+        BadContent{{{"build.json", R"({"packageId": "p", "scenes": ["scenes/a.json"],
+                                       "targets": [{"name": "T", "image": "t.png", "width": 0}]})"}},
+                   "build.json",
+                   "/targets/0/width",
+                   "a width in metres greater than 0"},
+        BadContent{{{"build.json", R"({"packageId": "p", "scenes": ["scenes/a.json"],
+                                       "targets": [{"name": "T", "image": "missing.png", "width": 1}]})"}},
+                   "build.json",
+                   "/targets/0/image",
+                   "expected an existing file"},
+        BadContent{
+            {{"build.json", R"({"packageId": "p", "scenes": ["scenes/a.json"], "asets": {}})"}},
+            "build.json",
+            "/asets",
+            "did you mean \"assets\"?"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Assets, ContentRefuses,
+    ::testing::Values(
+        BadContent{{{"materials/Red.json", R"({"textures": {"_MainTex": "lgo"}})"},
+                    {"textures/logo.png", ""}},
+                   "materials/Red.json",
+                   "/textures/_MainTex",
+                   "expected the name of a texture in the textures folder, found \"lgo\""},
+        BadContent{{{"materials/Red.json", R"({"colors": {"_Color": [1, 0, 0]}})"}},
+                   "materials/Red.json",
+                   "/colors/_Color",
+                   "expected a colour [r,g,b,a]"},
+        BadContent{{{"materials/Red.json", R"({"renderQueue": 1e10})"}},
+                   "materials/Red.json",
+                   "/renderQueue",
+                   "expected an integer in the int32 range"},
+        BadContent{{{"textures/bad.png", "not a png"}},
+                   "textures/bad.png",
+                   "",
+                   "expected a PNG image, found a file that is not a readable PNG"},
+        BadContent{{{"meshes/bad.gltf", "{\"asset\": 1}"}},
+                   "meshes/bad.gltf",
+                   "",
+                   "expected a glTF 2.0 mesh"},
+        BadContent{
+            {{"meshes/leak.gltf",
+              R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 4, "uri": "../../secret.json"}]})"}},
+            "meshes/leak.gltf",
+            "",
+            "outside the content folder"},
+        BadContent{{{"scenes/a.json",
+                     R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]}]})"}},
+                   "scenes/a.json",
+                   "/objects/0/components/0/type",
+                   "expected a registered component type"}));
+
+TEST(Content, RefusesFilesOverTheSizeLimitWithoutReadingThem) {
+    TempContent t;
+    t.write("build.json", kBuild);
+    t.write("t.png", "x");
+    // Sparse: no 64 MiB are written.
+    t.write("scenes/a.json", " ");
+    fs::resize_file(t.dir() / "scenes/a.json", scenefile::kMaxFileBytes + 1);
+    scenefile::Diagnostics diags;
+    ASSERT_TRUE(scenefile::read_content(t.dir(), diags));
+    ASSERT_EQ(diags.size(), 1u);
+    EXPECT_EQ(diags.items()[0].format(),
+              "scenes/a.json: /: expected a readable JSON file, found a file of 67108865 bytes (at "
+              "most 64 MiB)");
+}
+
+TEST(Content, ReportsProblemsOfEveryScene) {
+    TempContent t;
+    t.write("build.json", R"({"packageId": "p", "scenes": ["a.json", "b.json"]})");
+    t.write("a.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+    t.write("b.json", R"({"objects": [{"name": "B", "active": 1}]})");
+    const host::TypeRegistry registry = all_components();
+    scenefile::Diagnostics diags;
+    const auto content = scenefile::read_content(t.dir(), diags);
+    ASSERT_TRUE(content);
+    scenefile::check_content(*content, registry, diags);
+    ASSERT_EQ(diags.size(), 2u) << diags.to_string();
+    EXPECT_EQ(diags.items()[0].file, "a.json");
+    EXPECT_EQ(diags.items()[1].file, "b.json");
+}
+
+}  // namespace

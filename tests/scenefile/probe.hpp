@@ -1,0 +1,154 @@
+#pragma once
+// A test component with a field of every authorable kind, and a registry
+// and asset set for loading small scenes from in-memory JSON.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.hpp"
+#include "scenefile/asset_files.hpp"
+#include "scenefile/assets.hpp"
+#include "scenefile/json_text.hpp"
+#include "scenefile/scene_loader.hpp"
+
+namespace probe {
+
+enum class Mood { Calm, Busy };
+
+}  // namespace probe
+
+template <>
+struct host::EnumNames<probe::Mood> {
+    static constexpr std::pair<std::string_view, probe::Mood> values[] = {
+        {"Calm", probe::Mood::Calm}, {"Busy", probe::Mood::Busy}};
+};
+
+namespace probe {
+
+class Probe final : public host::Component {
+public:
+    bool flag = false;
+    std::int32_t count = 0;
+    float speed = 2.7f;
+    std::string label;
+    host::Color tint{};
+    host::Vec2 offset{0.0f};
+    host::Vec3 axis{0.0f};
+    host::Quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+    Mood mood = Mood::Calm;
+    host::ObjectRef target;
+    host::Ref<host::Image> image;
+    host::MaterialPtr material;
+    host::TexturePtr texture;
+    host::MeshPtr mesh;
+    std::vector<host::ObjectRef> targets;
+    std::int32_t hits = 0;  // state
+
+    // Hook counts, to show that loading runs none.
+    int created = 0;
+    std::vector<std::uint64_t> drag_frames;
+    std::vector<host::Vec2> drags;
+
+    void Poke() { ++hits; }
+
+    static void describe(host::Fields<Probe>& f) {
+        f.field("flag", &Probe::flag)
+            .field("count", &Probe::count)
+            .field("speed", &Probe::speed)
+            .field("label", &Probe::label)
+            .field("tint", &Probe::tint)
+            .field("offset", &Probe::offset)
+            .field("axis", &Probe::axis)
+            .field("turn", &Probe::turn)
+            .field("mood", &Probe::mood)
+            .field("target", &Probe::target)
+            .field("image", &Probe::image)
+            .field("material", &Probe::material)
+            .field("texture", &Probe::texture)
+            .field("mesh", &Probe::mesh)
+            .field("targets", &Probe::targets)
+            .state("hits", &Probe::hits);
+        f.operation("Poke", &Probe::Poke);
+    }
+
+private:
+    void on_create() override {
+        ++created;
+        // Records the drags of a surface on the same object, with their frames.
+        if (auto* surface = get_component<host::DragSurface>()) {
+            surface->drag.subscribe(*this, "drag", [this](host::Vec2 d) {
+                drag_frames.push_back(runtime().clock().frame());
+                drags.push_back(d);
+            });
+        }
+    }
+    void update() override { target->name(); }  // fails (logged) while unset
+};
+
+inline std::unique_ptr<host::TypeRegistry> make_registry() {
+    auto r = std::make_unique<host::TypeRegistry>();
+    host::register_host_components(*r);
+    r->add<Probe>("Probe");
+    return r;
+}
+
+// A material "Blue", a texture "logo" and the built-in meshes.
+inline scenefile::Assets make_assets() {
+    scenefile::Assets a;
+    auto logo = std::make_shared<host::Texture>();
+    logo->name = "logo";
+    a.table.add(logo);
+    a.textures.push_back("logo");
+    a.table.add(std::make_shared<host::Material>("Blue", "unlit/color"));
+    a.materials.push_back("Blue");
+    for (host::MeshPtr m : scenefile::builtin_meshes()) {
+        a.meshes.push_back(m->name);
+        a.table.add(std::move(m));
+    }
+    return a;
+}
+
+// Loads one scene from JSON text into its own runtime, as the app does.
+class SceneLoad {
+public:
+    SceneLoad() : runtime_(host::RuntimeOptions{1.0 / 60.0, 1, false, registry_.get()}) {
+        runtime_.log().capture(1000);
+    }
+
+    // Instantiates into a fresh scene (not live); false on any problem.
+    bool load(std::string_view text) {
+        scene_ = std::make_unique<host::Scene>(runtime_, 0, "test");
+        diags = {};
+        auto doc = scenefile::parse_json_text(text, "scene.json", diags);
+        if (!doc) return false;
+        const scenefile::SceneContext context{*registry_, assets_, {"Target_A"}};
+        return scenefile::instantiate_scene(*doc, "scene.json", context, *scene_, diags, &counts);
+    }
+
+    host::Scene& scene() { return *scene_; }
+    host::Object& at(std::string_view path) {
+        host::Object* o = scene_->find(path);
+        if (o == nullptr) throw std::runtime_error("no object " + std::string(path));
+        return *o;
+    }
+    template <class T>
+    T& component(std::string_view path) {
+        return at(path).require_component<T>();
+    }
+    host::Runtime& runtime() { return runtime_; }
+    const scenefile::Assets& assets() const { return assets_; }
+
+    scenefile::Diagnostics diags;
+    scenefile::SceneCounts counts;
+
+private:
+    std::unique_ptr<host::TypeRegistry> registry_ = make_registry();
+    scenefile::Assets assets_ = make_assets();
+    host::Runtime runtime_;
+    std::unique_ptr<host::Scene> scene_;
+};
+
+}  // namespace probe
