@@ -24,14 +24,14 @@ std::vector<ScriptError> validate_script(const SessionScript& script,
     for (const auto& t : registry.types())
         type_names.push_back(t->name);
     for (const ScriptCommand& c : script.commands) {
-        if (c.kind != CommandKind::ExpectField) continue;
+        if (c.type.empty()) continue;  // only expectations on a component name a type
         const host::TypeInfo* type = registry.find(c.type);
         if (type == nullptr) {
             errors.push_back({c.line, "expected a registered component type, found \"" + c.type +
                                           "\"" + scenefile::did_you_mean(c.type, type_names)});
             continue;
         }
-        if (type->field(c.field) == nullptr) {
+        if (c.kind == CommandKind::ExpectField && type->field(c.field) == nullptr) {
             std::vector<std::string_view> fields;
             for (const auto& f : type->fields)
                 fields.push_back(f.name);
@@ -218,6 +218,16 @@ std::string SessionPlayer::seen_if_failed(const ScriptCommand& c) const {
             const bool active = found.object->active_in_hierarchy();
             if (active == (c.kind == CommandKind::ExpectActive)) return {};
             return active ? "active" : "inactive";
+        }
+        case CommandKind::ExpectEnabled:
+        case CommandKind::ExpectDisabled: {
+            const auto found = lookup(c.path);
+            if (found.object == nullptr) return found.problem;
+            const auto component = scenefile::find_component(*found.object, c.type, registry_);
+            if (component.component == nullptr) return component.problem;
+            const bool enabled = component.component->enabled();
+            if (enabled == (c.kind == CommandKind::ExpectEnabled)) return {};
+            return enabled ? "enabled" : "disabled";
         }
         case CommandKind::ExpectField: {
             const auto found = lookup(c.path);

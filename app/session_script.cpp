@@ -270,7 +270,9 @@ private:
 
     bool expect(ScriptCommand& c) {
         if (tokens_.size() < 4) {
-            fail("expected \"at T expect active|inactive|field|log|url|scene ...\"");
+            fail(
+                "expected \"at T expect active|inactive|enabled|disabled|field|log|url|scene "
+                "...\"");
             return false;
         }
         const std::string& what = word(3);
@@ -278,6 +280,19 @@ private:
             if (!arity(5, "at T expect " + what + " PATH")) return false;
             c.kind = what == "active" ? CommandKind::ExpectActive : CommandKind::ExpectInactive;
             c.path = word(4);
+            return true;
+        }
+        if (what == "enabled" || what == "disabled") {
+            if (!arity(5, "at T expect " + what + " PATH#Type")) return false;
+            const std::string& target = word(4);
+            const std::size_t hash = target.rfind('#');
+            if (hash == std::string::npos || hash == 0 || hash + 1 == target.size()) {
+                fail("expected PATH#Type, found \"" + target + "\"");
+                return false;
+            }
+            c.kind = what == "enabled" ? CommandKind::ExpectEnabled : CommandKind::ExpectDisabled;
+            c.path = target.substr(0, hash);
+            c.type = target.substr(hash + 1);
             return true;
         }
         if (what == "field") return expect_field(c);
@@ -313,7 +328,8 @@ private:
             c.count = *n;
             return true;
         }
-        fail("expected active, inactive, field, log, url or scene, found \"" + what + "\"");
+        fail("expected active, inactive, enabled, disabled, field, log, url or scene, found \"" +
+             what + "\"");
         return false;
     }
 
@@ -364,6 +380,8 @@ bool is_expectation(CommandKind kind) {
     switch (kind) {
         case CommandKind::ExpectActive:
         case CommandKind::ExpectInactive:
+        case CommandKind::ExpectEnabled:
+        case CommandKind::ExpectDisabled:
         case CommandKind::ExpectField:
         case CommandKind::ExpectLog:
         case CommandKind::ExpectUrl:
@@ -421,6 +439,10 @@ std::string describe(const ScriptCommand& c) {
             return "expect active " + c.path;
         case CommandKind::ExpectInactive:
             return "expect inactive " + c.path;
+        case CommandKind::ExpectEnabled:
+            return "expect enabled " + c.path + "#" + c.type;
+        case CommandKind::ExpectDisabled:
+            return "expect disabled " + c.path + "#" + c.type;
         case CommandKind::ExpectField:
             return "expect field " + c.path + "#" + c.type + "." + c.field +
                    " == " + c.value.dump(-1, ' ', false, scenefile::Json::error_handler_t::replace);

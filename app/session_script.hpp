@@ -20,6 +20,8 @@ enum class CommandKind {
     Drag,
     ExpectActive,
     ExpectInactive,
+    ExpectEnabled,
+    ExpectDisabled,
     ExpectField,
     ExpectLog,
     ExpectUrl,
@@ -36,7 +38,7 @@ struct ScriptCommand {
     bool down = false;           // key
     float dx = 0.0f, dy = 0.0f;  // drag, in pixels over all frames
     int frames = 1;              // drag
-    std::string type, field;     // expect field
+    std::string type, field;     // expect field; type also for expect enabled/disabled
     scenefile::Json value;       // expect field
     std::string text;            // expect log / url
     std::int64_t count = 0;      // expect log; expect scene's index

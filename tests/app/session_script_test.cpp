@@ -24,6 +24,8 @@ at 2 expect field A#Text.text == "# not a comment"
 at 3 expect log "Переместил \"quoted\"" count 5
 at 3 expect url "https://example.com/terms"
 at 3 expect scene 1
+at 3 expect enabled ARCamera#TrackingBehaviour
+at 3 expect disabled "AR Camera#CameraGlitch"
 end 4
 )");
     ASSERT_TRUE(parsed.errors.empty())
@@ -32,7 +34,7 @@ end 4
     EXPECT_EQ(s.fps, 30);
     EXPECT_EQ(s.seed, 7u);
     EXPECT_EQ(s.end, 4.0);
-    ASSERT_EQ(s.commands.size(), 12u);
+    ASSERT_EQ(s.commands.size(), 14u);
     const auto& c = s.commands;
     EXPECT_EQ(c[0].line, 5);
     EXPECT_EQ(c[0].path, "Canvas/Menu Panel/Skip");
@@ -51,6 +53,11 @@ end 4
     EXPECT_EQ(c[9].text, "Переместил \"quoted\"");
     EXPECT_EQ(c[9].count, 5);
     EXPECT_EQ(c[11].count, 1);
+    EXPECT_EQ(c[12].kind, CommandKind::ExpectEnabled);
+    EXPECT_EQ(c[12].path, "ARCamera");
+    EXPECT_EQ(c[12].type, "TrackingBehaviour");
+    EXPECT_EQ(c[13].kind, CommandKind::ExpectDisabled);
+    EXPECT_EQ(c[13].path, "AR Camera");
     EXPECT_EQ(s.last_time(), 4.0);
 }
 
@@ -101,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"at 1 expect log \"unclosed count 1\n", 1, "a quote is not closed"},
         BadLine{"at 1 expect log \"a\\n\" count 1\n", 1, "only \\\" and \\\\ escapes"},
         BadLine{"at 1 expect visible A\n", 1,
-                "expected active, inactive, field, log, url or scene"},
+                "expected active, inactive, enabled, disabled, field, log, url or scene"},
+        BadLine{"at 1 expect enabled ARCamera\n", 1, "expected PATH#Type"},
         BadLine{"at 1 click \xc3\x28\n", 1, "expected UTF-8 text"}));
 
 TEST(SessionScript, ReportsEveryBadLine) {
