@@ -15,6 +15,7 @@
 #include "scenefile/asset_files.hpp"
 #include "scenefile/json_text.hpp"
 #include "scenefile/scene_loader.hpp"
+#include "support/sample_assets.hpp"
 #include "shell/components.hpp"
 #include "targets/components.hpp"
 
@@ -53,19 +54,6 @@ std::string generate_scene() {
     return s;
 }
 
-scenefile::Assets bench_assets() {
-    scenefile::Assets a;
-    auto logo = std::make_shared<host::Texture>();
-    logo->name = "logo";
-    a.table.add(logo);
-    a.textures.push_back("logo");
-    for (host::MeshPtr m : scenefile::builtin_meshes()) {
-        a.meshes.push_back(m->name);
-        a.table.add(std::move(m));
-    }
-    return a;
-}
-
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -76,7 +64,7 @@ void BM_LoadSceneVsParseOnly(benchmark::State& state) {
     host::register_host_components(registry);
     targets::register_components(registry);
     shell::register_components(registry);
-    const scenefile::Assets assets = bench_assets();
+    const scenefile::Assets assets = testing_support::sample_assets();
     const scenefile::SceneContext context{registry, assets, {}};
     host::Runtime runtime(host::RuntimeOptions{1.0 / 60.0, 1, false, &registry});
 

@@ -11,23 +11,10 @@
 #include "scenefile/field_json.hpp"
 #include "scenefile/json_text.hpp"
 #include "scenefile/scene_loader.hpp"
+#include "support/sample_assets.hpp"
 
 namespace {
 
-scenefile::Assets fixed_assets() {
-    scenefile::Assets a;
-    auto logo = std::make_shared<host::Texture>();
-    logo->name = "logo";
-    a.table.add(logo);
-    a.textures.push_back("logo");
-    a.table.add(std::make_shared<host::Material>("Blue", "unlit/color"));
-    a.materials.push_back("Blue");
-    for (host::MeshPtr m : scenefile::builtin_meshes()) {
-        a.meshes.push_back(m->name);
-        a.table.add(std::move(m));
-    }
-    return a;
-}
 
 // Reads every field of every component back, as expectations do.
 void read_back(const host::Object& o, const host::TypeRegistry& registry) {
@@ -48,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     host::TypeRegistry registry;
     app::register_all_components(registry);
-    const scenefile::Assets assets = fixed_assets();
+    const scenefile::Assets assets = testing_support::sample_assets();
     scenefile::Diagnostics diags;
     const auto doc = scenefile::parse_json_text(text, "scene.json", diags);
     if (!doc) return 0;

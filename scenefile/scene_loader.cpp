@@ -26,18 +26,15 @@ struct PendingReference {
     std::string qualifier;  // component type, or "Type.Operation" for bindings
 };
 
+// The key a reference uses in a scene file: the kind's own name.
 const char* reference_key(FieldKind kind) {
     switch (kind) {
         case FieldKind::Object:
-            return "object";
         case FieldKind::Component:
-            return "component";
         case FieldKind::Material:
-            return "material";
         case FieldKind::Texture:
-            return "texture";
         case FieldKind::Mesh:
-            return "mesh";
+            return host::kind_name(kind).data();
         default:
             return nullptr;
     }

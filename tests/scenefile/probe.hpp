@@ -13,6 +13,7 @@
 #include "scenefile/assets.hpp"
 #include "scenefile/json_text.hpp"
 #include "scenefile/scene_loader.hpp"
+#include "support/sample_assets.hpp"
 
 namespace probe {
 
@@ -95,21 +96,6 @@ inline std::unique_ptr<host::TypeRegistry> make_registry() {
     return r;
 }
 
-// A material "Blue", a texture "logo" and the built-in meshes.
-inline scenefile::Assets make_assets() {
-    scenefile::Assets a;
-    auto logo = std::make_shared<host::Texture>();
-    logo->name = "logo";
-    a.table.add(logo);
-    a.textures.push_back("logo");
-    a.table.add(std::make_shared<host::Material>("Blue", "unlit/color"));
-    a.materials.push_back("Blue");
-    for (host::MeshPtr m : scenefile::builtin_meshes()) {
-        a.meshes.push_back(m->name);
-        a.table.add(std::move(m));
-    }
-    return a;
-}
 
 // Loads one scene from JSON text into its own runtime, as the app does.
 class SceneLoad {
@@ -146,7 +132,7 @@ public:
 
 private:
     std::unique_ptr<host::TypeRegistry> registry_ = make_registry();
-    scenefile::Assets assets_ = make_assets();
+    scenefile::Assets assets_ = testing_support::sample_assets();
     host::Runtime runtime_;
     std::unique_ptr<host::Scene> scene_;
 };
