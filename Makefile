@@ -37,7 +37,7 @@ demo: build
 
 # Each libFuzzer target for 30 s from its seed corpus (new inputs go to the
 # build folder). Skipped with a notice where clang or libFuzzer is missing.
-fuzz-smoke:
+fuzz-smoke: deps
 	@if ! command -v clang++ >/dev/null 2>&1 || \
 	    ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
 	      clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null; then \
