@@ -43,6 +43,14 @@ public:
         co_await host::next_frame();
         mark("never");
     }
+    host::Routine count_zero_waits(int& count) {
+        for (;;) {
+            co_await host::seconds(0.0);
+            ++count;
+            co_await host::next_frame();
+            ++count;
+        }
+    }
     host::Routine fail_after(double s) {
         co_await host::seconds(s);
         throw host::MissingReference("missing reference 'Logo': not set");
@@ -86,6 +94,19 @@ TEST(Routines, StartRunsSynchronouslyToTheFirstWait) {
     f.load([&](host::Scene& s) { r = &s.create_root("R").add_component<Runner>(); });
     r->run(r->wait_then_mark(1.0, "x"));
     EXPECT_EQ(r->frame_of("x.begin"), 0u);
+}
+
+TEST(Routines, WaitsBegunInTheRoutinePhaseResumeInTheNextFrame) {
+    RuntimeFixture f;
+    Runner* r = nullptr;
+    f.load([&](host::Scene& s) { r = &s.create_root("R").add_component<Runner>(); });
+    int count = 0;
+    r->run(r->count_zero_waits(count));
+    f.frames(10);
+    EXPECT_EQ(count, 10);  // one step per frame, never a loop within a frame
+    f.runtime.clock().set_time_scale(0.0f);
+    f.frames(10);
+    EXPECT_EQ(count, 20);  // zero waits still end with the clock frozen
 }
 
 TEST(Routines, TimeScaleZeroFreezesWaitsAndTheyResumeAfterwards) {
