@@ -46,14 +46,14 @@ struct RoutinePromise;
 struct SecondsWait {
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept;
+    inline void await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept;
     void await_resume() const noexcept {}
 };
 
 // Resumes in the next frame's routine phase.
 struct NextFrameWait {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept;
+    inline void await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept;
     void await_resume() const noexcept {}
 };
 
@@ -62,7 +62,7 @@ struct NextFrameWait {
 struct EndedWait {
     RoutineId target;
     bool await_ready() const noexcept { return false; }
-    bool await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept;
+    inline bool await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept;
     void await_resume() const noexcept {}
 };
 
@@ -138,3 +138,6 @@ inline EndedWait ended(RoutineId id) {
 }
 
 }  // namespace host
+
+// The awaitables' inline bodies need the scheduler.
+#include "host/scheduler.hpp"  // IWYU pragma: keep

@@ -17,12 +17,6 @@ bool later_due(const auto& a, const auto& b) {
     return a.due > b.due;
 }
 
-// Authored waits are floats and fixed steps are not exact in binary, so a
-// wait counts as over when it is within a millionth (relative) of its length.
-double tolerance(double seconds) {
-    return 1e-6 * std::max(1.0, seconds);
-}
-
 }  // namespace
 
 Scheduler::Scheduler(FramePool& pool, RoutineObserver& observer, double bucket_width)
@@ -187,11 +181,8 @@ std::uint64_t Scheduler::begin_wait(std::uint32_t slot) {
     return next_seq_++;
 }
 
-void Scheduler::wait_seconds(std::uint32_t slot, double seconds) {
-    if (hot_[slot].cancelled) return;
-    const std::uint64_t seq = begin_wait(slot);
+void Scheduler::wait_seconds_slow(double due, std::uint64_t seq, std::uint32_t slot) {
     // NaN and infinite waits never end: the routine stays until stopped.
-    const double due = now_ + seconds - tolerance(seconds);
     if (!std::isfinite(due)) return;
     insert_timer(due, seq, slot, hot_[slot].generation);
 }
@@ -290,6 +281,8 @@ void Scheduler::begin_frame(double scaled_now) {
             drain_bucket(b, now_);
     }
     cursor_ = std::max(cursor_, target);
+    cursor_position_ = static_cast<double>(cursor_);
+    ring_end_position_ = cursor_position_ + static_cast<double>(kRingSize);
     migrate_overflow(now_);
     ready_.insert(ready_.end(), next_frame_.begin(), next_frame_.end());
     next_frame_.clear();

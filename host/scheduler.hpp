@@ -58,7 +58,7 @@ public:
     FramePool& pool() { return pool_; }
 
     // Called by the awaitables.
-    void wait_seconds(std::uint32_t slot, double seconds);
+    inline void wait_seconds(std::uint32_t slot, double seconds);
     void wait_next_frame(std::uint32_t slot);
     bool wait_ended(std::uint32_t slot, RoutineId target);
 
@@ -111,6 +111,8 @@ private:
     void push_ready(std::uint32_t slot);
     std::uint64_t begin_wait(std::uint32_t slot);
     void insert_timer(double due, std::uint64_t seq, std::uint32_t slot, std::uint32_t generation);
+    // wait_seconds when its fast path does not apply.
+    void wait_seconds_slow(double due, std::uint64_t seq, std::uint32_t slot);
 
     void drain_bucket(std::int64_t bucket, double now);
     void migrate_overflow(double now);
@@ -127,12 +129,52 @@ private:
 
     std::vector<std::vector<Timer>> ring_;
     std::vector<std::vector<Timer>> spare_buckets_;
-    std::int64_t cursor_ = 0;      // absolute index of the oldest bucket not fully drained
+    std::int64_t cursor_ = 0;  // absolute index of the oldest bucket not fully drained
+    // cursor_ and the ring's end as positions, for wait_seconds' fast path.
+    double cursor_position_ = 0.0;
+    double ring_end_position_ = static_cast<double>(kRingSize);
     std::vector<Timer> overflow_;  // min-heap by due time: beyond the ring's horizon
     std::vector<Ready> next_frame_;
     std::vector<Ready> ready_;
     bool in_phase_ = false;
     double now_ = 0.0;
 };
+
+// The awaitables and the wait they start are inline: every resume of a
+// waiting routine passes through here.
+
+inline void Scheduler::wait_seconds(std::uint32_t slot, double seconds) {
+    Hot& h = hot_[slot];
+    if (h.cancelled) return;
+    h.state = State::Waiting;
+    const std::uint64_t seq = next_seq_++;
+    // Authored waits are floats and fixed steps are not exact in binary, so
+    // a wait counts as over within a millionth (relative) of its length.
+    const double due = now_ + seconds - 1e-6 * (seconds > 1.0 ? seconds : 1.0);
+    const double position = due * buckets_per_second_ + 0.5;
+    // The common case: due inside the ring, past the cursor, with room in its
+    // bucket. NaN and infinite waits fail these tests and go the slow way.
+    if (position > cursor_position_ && position < ring_end_position_) {
+        auto& entries =
+            ring_[static_cast<std::size_t>(static_cast<std::int64_t>(position)) % kRingSize];
+        if (entries.size() < entries.capacity()) {
+            entries.push_back({due, seq, slot, h.generation});
+            return;
+        }
+    }
+    wait_seconds_slow(due, seq, slot);
+}
+
+inline void SecondsWait::await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept {
+    h.promise().scheduler->wait_seconds(h.promise().slot, seconds);
+}
+
+inline void NextFrameWait::await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept {
+    h.promise().scheduler->wait_next_frame(h.promise().slot);
+}
+
+inline bool EndedWait::await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept {
+    return h.promise().scheduler->wait_ended(h.promise().slot, target);
+}
 
 }  // namespace host
