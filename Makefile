@@ -33,7 +33,7 @@ bench: deps
 	@set -e; for b in $(BENCH_BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
 demo: build
-	./$(BUILD)/app/arprint play content/demo --script content/demo/demo.session
+	./$(BUILD)/app/arprint play content/demo --script content/demo/demo.session --narrate
 
 # Each libFuzzer target for 30 s from its seed corpus (new inputs go to the
 # build folder). Skipped with a notice where clang or libFuzzer is missing.

@@ -29,6 +29,8 @@ struct PlayOptions {
     std::optional<int> fps;
     std::optional<std::uint64_t> seed;
     bool quiet = false;
+    // Also print each scripted event, scene switch and opened link.
+    bool narrate = false;
 };
 
 // Runs a content folder headless under a session script.

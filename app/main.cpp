@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
         play->add_option("--seed", seed, "Random seed (overrides the script's seed)")
             ->check(CLI::NonNegativeNumber);
     play->add_flag("--quiet", play_options.quiet, "Do not stream the log to stderr");
+    play->add_flag("--narrate", play_options.narrate,
+                   "Also print each scripted event, scene switch and opened link to stderr");
 
     try {
         cli.parse(argc, argv);

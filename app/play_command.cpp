@@ -62,7 +62,8 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
     {
         host::Runtime runtime(host::RuntimeOptions{1.0 / fps, seed, !options.quiet, &registry});
         scenefile::install_content(*content, registry, runtime);
-        SessionPlayer player(runtime, registry, parsed.script, script_name, err, trace.get());
+        SessionPlayer player(runtime, registry, parsed.script, script_name, err, trace.get(),
+                             options.narrate ? &err : nullptr);
         result = player.run();
     }
     if (!result.started) {

@@ -1,5 +1,7 @@
 #include "app/session_player.hpp"
 
+#include <fmt/format.h>
+
 #include "host/object.hpp"
 #include "scenefile/field_json.hpp"
 #include "scenefile/object_path.hpp"
@@ -44,13 +46,14 @@ std::vector<ScriptError> validate_script(const SessionScript& script,
 
 SessionPlayer::SessionPlayer(host::Runtime& runtime, const host::TypeRegistry& registry,
                              const SessionScript& script, std::string script_name,
-                             std::ostream& failures, TraceWriter* trace)
+                             std::ostream& failures, TraceWriter* trace, std::ostream* narration)
     : runtime_(runtime),
       registry_(registry),
       script_(script),
       script_name_(std::move(script_name)),
       failures_out_(failures),
-      trace_(trace) {
+      trace_(trace),
+      narration_(narration) {
     for (const ScriptCommand& c : script_.commands) {
         if (c.kind == CommandKind::ExpectLog) log_counts_.emplace(c.text, 0);
         if (c.kind == CommandKind::ExpectUrl) url_counts_.emplace(c.text, 0);
@@ -63,6 +66,7 @@ SessionPlayer::SessionPlayer(host::Runtime& runtime, const host::TypeRegistry& r
     runtime_.urls().set_handler([this](const std::string& url) {
         if (auto it = url_counts_.find(url); it != url_counts_.end()) ++it->second;
         if (trace_ != nullptr) trace_->url(url);
+        narrate("open " + url);
     });
     runtime_.set_input_source([this] { deliver_events(); });
     runtime_.set_frame_end([this] { check_expectations(); });
@@ -102,6 +106,10 @@ void SessionPlayer::deliver_events() {
 }
 
 void SessionPlayer::check_expectations() {
+    if (const int scene = runtime_.scenes().active_index(); scene != narrated_scene_) {
+        narrated_scene_ = scene;
+        narrate("scene " + std::to_string(scene) + " is running");
+    }
     const auto& commands = script_.commands;
     while (next_expectation_ < commands.size() && due(commands[next_expectation_])) {
         const ScriptCommand& c = commands[next_expectation_++];
@@ -114,7 +122,14 @@ void SessionPlayer::check_expectations() {
 }
 
 void SessionPlayer::note_event(std::string text) {
+    narrate(text);
     if (trace_ != nullptr) trace_->event(std::move(text));
+}
+
+void SessionPlayer::narrate(const std::string& text) {
+    if (narration_ == nullptr) return;
+    *narration_ << fmt::format("[frame {} {:.3f}s] {}\n", runtime_.clock().frame(),
+                               runtime_.clock().unscaled_time(), text);
 }
 
 void SessionPlayer::warn(const std::string& text) {

@@ -24,10 +24,12 @@ std::vector<ScriptError> validate_script(const SessionScript& script,
 class SessionPlayer {
 public:
     // `failures` receives one "script:LINE: expected …, saw …" line per
-    // failed expectation; `trace` may be null.
+    // failed expectation; `trace` may be null. `narration`, when set, gets a
+    // line for each scripted event, scene switch and opened link, in the
+    // log's own "[frame N T s]" form so the two read as one story.
     SessionPlayer(host::Runtime& runtime, const host::TypeRegistry& registry,
                   const SessionScript& script, std::string script_name, std::ostream& failures,
-                  TraceWriter* trace);
+                  TraceWriter* trace, std::ostream* narration = nullptr);
     ~SessionPlayer();
     SessionPlayer(const SessionPlayer&) = delete;
     SessionPlayer& operator=(const SessionPlayer&) = delete;
@@ -62,6 +64,7 @@ private:
     std::string seen_if_failed(const ScriptCommand& c) const;
     void warn(const std::string& text);
     void note_event(std::string text);
+    void narrate(const std::string& text);
 
     host::Runtime& runtime_;
     const host::TypeRegistry& registry_;
@@ -69,6 +72,8 @@ private:
     std::string script_name_;
     std::ostream& failures_out_;
     TraceWriter* trace_;
+    std::ostream* narration_;
+    int narrated_scene_ = -1;
     int log_sink_ = 0;
 
     std::size_t next_event_ = 0;

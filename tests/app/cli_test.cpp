@@ -160,6 +160,14 @@ TEST_F(PlayCommand, WritesOneTraceLinePerFrameWithKeysInOrder) {
     EXPECT_FALSE(fs::exists(trace.string() + ".partial"));
 }
 
+TEST_F(PlayCommand, NarratesEventsAndSceneSwitchesInFrameOrder) {
+    const Outcome r = arprint("play " + quote(kFormatContent) + " --quiet --narrate --script " +
+                              quote(script("at 0.2 click Canvas/Open\nend 0.3\n")));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "[frame 0 0.000s] scene 0 is running\n[frame 12 0.200s] click Canvas/Open\n");
+}
+
 TEST_F(PlayCommand, FailedExpectationsExitOneAndNameTheScriptLine) {
     const fs::path s =
         script("at 0 expect active Canvas/Info\nat 0 expect scene 0\nat 0 expect scene 1\n");
