@@ -7,11 +7,16 @@
 
 namespace host {
 
+// Registered on creation; unregistered by the destroy hook and again when
+// the component itself goes, so a skipped hook never leaves it listed.
 void TrackingBehaviour::on_create() {
     runtime().ar().add(*this);
 }
 void TrackingBehaviour::on_destroy() {
     runtime().ar().remove(*this);
+}
+TrackingBehaviour::~TrackingBehaviour() {
+    if (attached()) runtime().ar().remove(*this);
 }
 
 void ImageTarget::describe(Fields<ImageTarget>& f) {
@@ -22,6 +27,9 @@ void ImageTarget::on_create() {
 }
 void ImageTarget::on_destroy() {
     runtime().ar().remove(*this);
+}
+ImageTarget::~ImageTarget() {
+    if (attached()) runtime().ar().remove(*this);
 }
 
 bool ArSession::tracking() const {

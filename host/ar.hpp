@@ -25,6 +25,7 @@ class Fields;
 
 class TrackingBehaviour final : public Component {
 public:
+    ~TrackingBehaviour() override;
     static void describe(Fields<TrackingBehaviour>&) {}
 
 private:
@@ -38,6 +39,8 @@ public:
 
     Event<> found;
     Event<> lost;
+
+    ~ImageTarget() override;
 
     enum class Status { Unknown, Tracked, NotTracked };
     Status status() const { return status_; }

@@ -5,8 +5,9 @@
 //   on_create   once, the first time its object is active in the hierarchy
 //   on_enable   each time it becomes active and enabled
 //   start       once in its life, before its first update; components that
-//               become active before a frame's start phase start in that
-//               phase, any later in the frame start in the next frame's
+//               become active before or during a frame's start phase (by
+//               another's start hook) start in that phase; any later in the
+//               frame, in the next frame's
 //   update      every frame while active, enabled and started
 //   on_disable  each time it stops being active and enabled
 //   on_destroy  once, when its object is destroyed or its scene unloaded

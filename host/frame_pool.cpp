@@ -2,6 +2,25 @@
 
 #include <new>
 
+// Under AddressSanitizer, blocks sitting in the pool are poisoned, so a use
+// of a routine frame after it was freed is reported as it would be for the
+// heap.
+#if defined(__SANITIZE_ADDRESS__)
+#define ARPRINT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARPRINT_ASAN 1
+#endif
+#endif
+#ifdef ARPRINT_ASAN
+#include <sanitizer/asan_interface.h>
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace host {
 
 namespace {
@@ -57,9 +76,12 @@ void* FramePool::take(std::size_t size_class) {
             auto* b = reinterpret_cast<FreeBlock*>(base + i * block_size);
             b->next = free_[size_class];
             free_[size_class] = b;
+            POOL_POISON(b, block_size);
         }
     }
+    const std::size_t block_size = (size_class + 1) * kGranule;
     FreeBlock* b = free_[size_class];
+    POOL_UNPOISON(b, block_size);
     free_[size_class] = b->next;
     ++in_use_;
     return b;
@@ -69,6 +91,7 @@ void FramePool::give(void* block, std::size_t size_class) noexcept {
     auto* b = static_cast<FreeBlock*>(block);
     b->next = free_[size_class];
     free_[size_class] = b;
+    POOL_POISON(b, (size_class + 1) * kGranule);
     --in_use_;
 }
 

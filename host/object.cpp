@@ -75,8 +75,10 @@ Component& Object::attach(std::unique_ptr<Component> component) {
     if (component->object_ != nullptr) throw std::logic_error("attach: component already attached");
     Component& c = *component;
     c.object_ = this;
-    c.handle_ = runtime().handles().acquire(&c);
     c.type_name_ = runtime().type_name_of(c);
+    // On an object on its way out the component never gets a live handle:
+    // references to it read as empty, and it runs no hooks.
+    if (!destroying_) c.handle_ = runtime().handles().acquire(&c);
     components_.push_back(std::move(component));
     scene_->structure_changed();
     if (destroying_) return c;
@@ -91,13 +93,9 @@ bool Object::wanted_activity() const {
 
 void Object::set_active(bool active) {
     if (destroying_ || active_self_ == active) return;
-    active_self_ = active;
-    refresh_activity();
-}
-
-void Object::refresh_activity() {
-    const bool target = wanted_activity();
-    if (target == active_in_hierarchy_) return;
+    // Counts changes started from inside the hooks of other changes, not the
+    // depth of the tree: a hook that keeps toggling its own object fails
+    // cleanly instead of exhausting the stack.
     Runtime& rt = runtime();
     int& depth = rt.activation_depth();
     if (depth >= Runtime::kMaxActivationDepth) {
@@ -108,16 +106,24 @@ void Object::refresh_activity() {
         int& d;
         ~DepthGuard() { --d; }
     } guard{depth};
+    active_self_ = active;
+    refresh_activity();
+}
 
+void Object::refresh_activity() {
+    const bool target = wanted_activity();
+    if (target == active_in_hierarchy_) return;
+    Runtime& rt = runtime();
     active_in_hierarchy_ = target;
     if (RuntimeListener* l = rt.listener()) {
         target ? l->object_activated(*this) : l->object_deactivated(*this);
     }
+    // Index loops throughout: hooks, and the destructors of stopped
+    // routines' locals, may add components and children while we walk.
     if (!target) {
-        for (auto& c : components_)
-            rt.scheduler().stop_all(*c);
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            rt.scheduler().stop_all(*components_[i]);
     }
-    // Index loops: hooks may add components and children while we walk.
     // If a hook changes this object's activity, its own walk has taken over.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         if (active_in_hierarchy_ != target) return;
@@ -138,27 +144,29 @@ void Object::destroy() {
 void Object::mark_destroying() {
     destroying_ = true;
     Runtime& rt = runtime();
-    for (auto& c : components_) {
-        rt.scheduler().stop_all(*c);
-        rt.handles().release(c->handle_);
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        rt.scheduler().stop_all(*components_[i]);
+        rt.handles().release(components_[i]->handle_);
     }
     rt.handles().release(handle_);
-    for (auto& child : children_) {
-        if (!child->destroying_) child->mark_destroying();
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (!children_[i]->destroying_) children_[i]->mark_destroying();
     }
     scene_->structure_changed();
 }
 
 void Object::run_destroy_hooks() {
     // Deactivation hooks for whatever was live, then destruction hooks, in
-    // tree order; then the memory goes with the owner.
+    // tree order; then the memory goes with the owner. Hooks may add
+    // components or children here (born destroyed), hence the index loops.
     refresh_activity();
     Runtime& rt = runtime();
-    for (auto& c : components_) {
-        if (c->created_) rt.guard(*c, "on_destroy", [&c] { c->on_destroy(); });
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (c.created_) rt.guard(c, "on_destroy", [&c] { c.on_destroy(); });
     }
-    for (auto& child : children_)
-        child->run_destroy_hooks();
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->run_destroy_hooks();
 }
 
 }  // namespace host

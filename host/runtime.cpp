@@ -44,6 +44,15 @@ void Runtime::deliver_posted() {
 }
 
 void Runtime::step() {
+    if (in_frame_) {
+        log_.error("error: step() called during a frame");
+        return;
+    }
+    in_frame_ = true;
+    struct FrameGuard {
+        bool& flag;
+        ~FrameGuard() { flag = false; }
+    } frame_guard{in_frame_};
     clock_.advance();
     log_.set_clock(clock_.frame(), clock_.unscaled_time());
     scheduler_.begin_frame(clock_.time());

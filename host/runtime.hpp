@@ -66,8 +66,8 @@ public:
     Runtime& operator=(const Runtime&) = delete;
     ~Runtime() override;
 
-    // Loads the scene of build index `first_scene` at once (its start hooks
-    // run in frame 0).
+    // Loads the scene of build index `first_scene` at once, replacing any
+    // scene (its start hooks run in the next frame). Only between frames.
     bool begin(int first_scene = 0);
     // Runs one frame.
     void step();
@@ -174,6 +174,7 @@ private:
     std::vector<Object*> pending_destroy_;
     mutable std::map<std::type_index, std::string> unregistered_names_;
     int activation_depth_ = 0;
+    bool in_frame_ = false;
 
     std::mutex posted_mutex_;
     std::vector<std::function<void()>> posted_;

@@ -17,6 +17,10 @@ Object& Scene::create_root(std::string name, bool active) {
     roots_.push_back(std::unique_ptr<Object>(new Object(*this, nullptr, std::move(name), active)));
     Object& root = *roots_.back();
     structure_changed();
+    if (tearing_down_) {
+        root.mark_destroying();
+        return root;
+    }
     root.refresh_activity();
     return root;
 }
@@ -61,16 +65,21 @@ const std::vector<Component*>& Scene::dispatch_order() {
 
 void Scene::tear_down() {
     if (roots_.empty()) return;
-    for (auto& r : roots_) {
-        if (!r->destroyed()) r->mark_destroying();
+    // Not live from here on, so nothing made by a teardown hook activates;
+    // roots made now are born destroyed (see create_root).
+    live_ = false;
+    tearing_down_ = true;
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        if (!roots_[i]->destroyed()) roots_[i]->mark_destroying();
     }
-    for (auto& r : roots_) {
-        runtime_->guard_activation([&] { r->run_destroy_hooks(); });
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        Object& root = *roots_[i];
+        runtime_->guard_activation([&] { root.run_destroy_hooks(); });
     }
     runtime_->drop_pending_destroys(*this);
     roots_.clear();
     order_.clear();
-    live_ = false;
+    tearing_down_ = false;
 }
 
 void Scene::remove_root(Object& root) {
@@ -97,8 +106,10 @@ bool SceneManager::load_now(int build_index) {
 void SceneManager::apply_pending() {
     if (pending_ < 0) return;
     const int index = pending_;
-    pending_ = -1;
     unload();
+    // What the outgoing scene asked for while being torn down is dropped: it
+    // is gone. Requests from the incoming scene's hooks below still count.
+    pending_ = -1;
     auto scene =
         std::make_unique<Scene>(runtime_, index, build_[static_cast<std::size_t>(index)].name);
     try {

@@ -62,6 +62,7 @@ private:
     int build_index_;
     std::string name_;
     bool live_ = false;
+    bool tearing_down_ = false;
     bool order_dirty_ = true;
     bool order_frozen_ = false;
     std::vector<std::unique_ptr<Object>> roots_;
@@ -88,19 +89,20 @@ public:
     // Requests the scene of that build index; an index not in the build is
     // a logged error and changes nothing.
     bool load(int build_index);
-    // Loads at once; for the first scene of a run, before frame 0.
-    bool load_now(int build_index);
 
     Scene* active() const { return active_.get(); }
     int active_index() const { return active_ ? active_->build_index() : -1; }
     int pending_index() const { return pending_; }
     std::uint64_t switches() const { return switches_; }
 
+private:
+    friend class Runtime;
+    // Loads at once: the first scene of a run, before frame 0.
+    bool load_now(int build_index);
     // Called by the runtime at the end of each frame.
     void apply_pending();
     void unload();
 
-private:
     Runtime& runtime_;
     std::vector<SceneEntry> build_;
     std::unique_ptr<Scene> active_;

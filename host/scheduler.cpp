@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "host/component.hpp"
 #include "host/object.hpp"
@@ -94,6 +95,10 @@ void Scheduler::finish(std::uint32_t slot) {
     wake_waiters(slot);
 
     Hot& done = hot_[slot];
+    if (done.in_overflow) {
+        done.in_overflow = false;
+        ++overflow_stale_;
+    }
     done.state = State::Free;
     done.handle = {};
     done.cancelled = false;
@@ -116,16 +121,20 @@ void Scheduler::stop(RoutineId id) {
 }
 
 void Scheduler::stop_all(Component& owner) {
+    // finish() destroys frames, which runs the destructors of their locals:
+    // user code that may stop other routines of this owner. So after each
+    // finish the walk starts again from the head; routines running right
+    // now stay listed (marked), and are stepped over.
     std::uint32_t slot = owner.routines_head_;
     while (slot != kNone) {
-        const std::uint32_t next = records_[slot].owner_next;
         Hot& h = hot_[slot];
         if (h.state == State::Running) {
             h.cancelled = true;
-        } else {
-            finish(slot);
+            slot = records_[slot].owner_next;
+            continue;
         }
-        slot = next;
+        finish(slot);
+        slot = owner.routines_head_;
     }
 }
 
@@ -182,8 +191,10 @@ std::uint64_t Scheduler::begin_wait(std::uint32_t slot) {
 }
 
 void Scheduler::wait_seconds_slow(double due, std::uint64_t seq, std::uint32_t slot) {
-    // NaN and infinite waits never end: the routine stays until stopped.
-    if (!std::isfinite(due)) return;
+    // NaN and +infinity never end: the routine stays until stopped. Minus
+    // infinity has always passed: it resumes next frame like any negative wait.
+    if (std::isnan(due) || due == std::numeric_limits<double>::infinity()) return;
+    if (due == -std::numeric_limits<double>::infinity()) due = now_;
     insert_timer(due, seq, slot, hot_[slot].generation);
 }
 
@@ -215,17 +226,17 @@ bool Scheduler::wait_ended(std::uint32_t slot, RoutineId target) {
 
 void Scheduler::insert_timer(double due, std::uint64_t seq, std::uint32_t slot,
                              std::uint32_t generation) {
-    const double position = due * buckets_per_second_ + 0.5;
-    const double ring_end = static_cast<double>(cursor_) + static_cast<double>(kRingSize);
-    if (position >= ring_end) {
+    const double position = position_of(due);
+    if (!in_ring(position)) {
         overflow_.push_back({due, seq, slot, generation});
         std::push_heap(overflow_.begin(), overflow_.end(), later_due<Timer, Timer>);
+        hot_[slot].in_overflow = true;
         return;
     }
     // Nearest bucket; anything before the cursor goes into the cursor's
     // bucket. Positions past the cursor are positive, so truncation floors.
     const std::int64_t bucket =
-        position <= static_cast<double>(cursor_) ? cursor_ : static_cast<std::int64_t>(position);
+        position <= cursor_position_ ? cursor_ : static_cast<std::int64_t>(position);
     auto& entries = ring_[static_cast<std::size_t>(bucket) % kRingSize];
     if (entries.capacity() == 0 && !spare_buckets_.empty()) {
         entries = std::move(spare_buckets_.back());
@@ -255,18 +266,35 @@ void Scheduler::drain_bucket(std::int64_t bucket, double now) {
 }
 
 void Scheduler::migrate_overflow(double now) {
-    const double horizon =
-        (static_cast<double>(cursor_) + static_cast<double>(kRingSize) - 0.5) * bucket_width_;
-    while (!overflow_.empty() && overflow_.front().due < horizon) {
+    drop_stale_overflow();
+    // The same test as insert_timer's, so a migrated timer always lands in
+    // the ring and the loop always ends.
+    while (!overflow_.empty() && in_ring(position_of(overflow_.front().due))) {
         std::pop_heap(overflow_.begin(), overflow_.end(), later_due<Timer, Timer>);
         const Timer t = overflow_.back();
         overflow_.pop_back();
+        Hot& h = hot_[t.slot];
+        if (h.generation != t.generation) {
+            if (overflow_stale_ > 0) --overflow_stale_;
+            continue;
+        }
+        h.in_overflow = false;
         if (t.due <= now) {
             ready_.push_back({t.seq, t.slot, t.generation});
         } else {
             insert_timer(t.due, t.seq, t.slot, t.generation);
         }
     }
+}
+
+void Scheduler::drop_stale_overflow() {
+    // Ended routines leave their far-future timers behind; once they are
+    // half the heap, sweep them so the heap tracks live waits only.
+    if (overflow_stale_ < 64 || overflow_stale_ * 2 < overflow_.size()) return;
+    std::erase_if(overflow_,
+                  [this](const Timer& t) { return hot_[t.slot].generation != t.generation; });
+    std::make_heap(overflow_.begin(), overflow_.end(), later_due<Timer, Timer>);
+    overflow_stale_ = 0;
 }
 
 void Scheduler::begin_frame(double scaled_now) {
@@ -289,6 +317,17 @@ void Scheduler::begin_frame(double scaled_now) {
 }
 
 std::size_t Scheduler::waiting_on_time() const {
+    std::size_t n = 0;
+    const auto count = [&](const Timer& t) {
+        n += hot_[t.slot].generation == t.generation ? 1 : 0;
+    };
+    std::for_each(overflow_.begin(), overflow_.end(), count);
+    for (const auto& b : ring_)
+        std::for_each(b.begin(), b.end(), count);
+    return n;
+}
+
+std::size_t Scheduler::timer_entries() const {
     std::size_t n = overflow_.size();
     for (const auto& b : ring_)
         n += b.size();

@@ -54,7 +54,10 @@ public:
     void run_phase();
 
     std::size_t live_count() const { return live_; }
+    // Routines waiting on time, and the timer entries kept for them
+    // (entries of ended routines linger until swept or due).
     std::size_t waiting_on_time() const;
+    std::size_t timer_entries() const;
     FramePool& pool() { return pool_; }
 
     // Called by the awaitables.
@@ -75,6 +78,7 @@ private:
         std::uint32_t generation = 1;
         State state = State::Free;
         bool cancelled = false;
+        bool in_overflow = false;  // its timer waits in the overflow heap
     };
     // Bookkeeping touched only on start, stop, end and ended() waits.
     struct Record {
@@ -116,6 +120,11 @@ private:
 
     void drain_bucket(std::int64_t bucket, double now);
     void migrate_overflow(double now);
+    // Where a due time falls: its position in buckets, and whether the ring
+    // holds it. One formula for inserting and migrating, so the two agree.
+    double position_of(double due) const { return due * buckets_per_second_ + 0.5; }
+    bool in_ring(double position) const { return position < ring_end_position_; }
+    void drop_stale_overflow();
 
     FramePool& pool_;
     RoutineObserver& observer_;
@@ -133,7 +142,8 @@ private:
     // cursor_ and the ring's end as positions, for wait_seconds' fast path.
     double cursor_position_ = 0.0;
     double ring_end_position_ = static_cast<double>(kRingSize);
-    std::vector<Timer> overflow_;  // min-heap by due time: beyond the ring's horizon
+    std::vector<Timer> overflow_;     // min-heap by due time: beyond the ring's horizon
+    std::size_t overflow_stale_ = 0;  // entries of routines that have ended since
     std::vector<Ready> next_frame_;
     std::vector<Ready> ready_;
     bool in_phase_ = false;
@@ -151,10 +161,10 @@ inline void Scheduler::wait_seconds(std::uint32_t slot, double seconds) {
     // Authored waits are floats and fixed steps are not exact in binary, so
     // a wait counts as over within a millionth (relative) of its length.
     const double due = now_ + seconds - 1e-6 * (seconds > 1.0 ? seconds : 1.0);
-    const double position = due * buckets_per_second_ + 0.5;
+    const double position = position_of(due);
     // The common case: due inside the ring, past the cursor, with room in its
     // bucket. NaN and infinite waits fail these tests and go the slow way.
-    if (position > cursor_position_ && position < ring_end_position_) {
+    if (position > cursor_position_ && in_ring(position)) {
         auto& entries =
             ring_[static_cast<std::size_t>(static_cast<std::int64_t>(position)) % kRingSize];
         if (entries.size() < entries.capacity()) {

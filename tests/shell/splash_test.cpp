@@ -292,7 +292,7 @@ TEST(SpaceHelp, EveryFrameWithSpaceHeldRequestsTheLaunchScene) {
     AppFixture f;
     auto with_key = [](host::Scene& s) { s.create_root("Keys").add_component<shell::SpaceHelp>(); };
     f.load(with_key, {with_key});
-    ASSERT_TRUE(f.runtime.scenes().load_now(1));
+    ASSERT_TRUE(f.runtime.begin(1));  // between frames: switch at once
     const std::uint64_t switches = f.runtime.scenes().switches();
     f.run_through(9);
     EXPECT_EQ(f.runtime.scenes().switches(), switches);
