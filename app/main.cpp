@@ -5,6 +5,22 @@
 
 #include "app/all_components.hpp"
 #include "app/commands.hpp"
+#include "app/session_script.hpp"
+
+namespace {
+
+// A flag read by the session script's own rules, so both accept the same
+// numbers; a refusal is a usage error naming the flag.
+template <class T>
+T flag_value(const std::string& flag, const std::string& text,
+             std::optional<T> (*parse)(std::string_view, std::string&)) {
+    std::string problem;
+    const std::optional<T> value = parse(text, problem);
+    if (!value) throw CLI::ValidationError(flag, problem);
+    return *value;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     host::TypeRegistry registry;
@@ -25,18 +41,31 @@ int main(int argc, char** argv) {
 
     app::PlayOptions play_options;
     std::string play_dir, script, trace;
-    int fps = 0;
-    std::uint64_t seed = 0;
     CLI::App* play = cli.add_subcommand("play", "Run content headless under a session script");
     play->add_option("content", play_dir, "Content folder (with build.json)")->required();
     play->add_option("--script", script, "Session script")->required();
-    play->add_option("--trace", trace, "Write one JSON line per frame to this file");
-    CLI::Option* fps_option =
-        play->add_option("--fps", fps, "Frames per second (overrides the script's fps)")
-            ->check(CLI::Range(1, 1000));
-    CLI::Option* seed_option =
-        play->add_option("--seed", seed, "Random seed (overrides the script's seed)")
-            ->check(CLI::NonNegativeNumber);
+    CLI::Option* trace_option =
+        play->add_option("--trace", trace, "Write one JSON line per frame to this file")
+            ->check(
+                [](const std::string& path) {
+                    return path.empty() ? "expected a file path, found an empty one" : "";
+                },
+                "")
+            ->type_name("PATH");
+    play->add_option_function<std::string>(
+            "--fps",
+            [&](const std::string& s) {
+                play_options.fps = flag_value("--fps", s, app::parse_fps);
+            },
+            "Frames per second, 1 to 1000 (overrides the script's fps)")
+        ->type_name("N");
+    play->add_option_function<std::string>(
+            "--seed",
+            [&](const std::string& s) {
+                play_options.seed = flag_value("--seed", s, app::parse_seed);
+            },
+            "Random seed (overrides the script's seed)")
+        ->type_name("N");
     play->add_flag("--quiet", play_options.quiet, "Do not stream the log to stderr");
     play->add_flag("--narrate", play_options.narrate,
                    "Also print each scripted event, scene switch and opened link to stderr");
@@ -53,9 +82,7 @@ int main(int argc, char** argv) {
         if (check->parsed()) return app::run_check(check_dir, registry, std::cout, std::cerr);
         play_options.content = play_dir;
         play_options.script = script;
-        if (!trace.empty()) play_options.trace = trace;
-        if (fps_option->count() > 0) play_options.fps = fps;
-        if (seed_option->count() > 0) play_options.seed = seed;
+        if (trace_option->count() > 0) play_options.trace = trace;
         return app::run_play(play_options, registry, std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "error: " << e.what() << '\n';

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <memory>
 
 #include "app/commands.hpp"
@@ -16,10 +18,43 @@ void print_script_errors(const std::string& name, const std::vector<ScriptError>
         err << name << ":" << e.line << ": " << e.message << '\n';
 }
 
+std::unique_ptr<TraceWriter> open_trace(const std::filesystem::path& path,
+                                        const PlayOptions& options, std::ostream& err) {
+    const TraceTarget target = resolve_trace_target(path, options.script, options.content);
+    if (!target.problem.empty()) {
+        err << "error: --trace " << path.string() << ": " << target.problem << '\n';
+        return nullptr;
+    }
+    try {
+        return std::make_unique<TraceWriter>(target.path);
+    } catch (const std::exception& e) {
+        err << "error: --trace " << path.string() << ": " << e.what() << '\n';
+        return nullptr;
+    }
+}
+
+// Checked before anything runs: a run past the cap would take hours.
+bool refuse_long_run(const SessionScript& script, int fps, bool fps_from_flag,
+                     const std::string& script_name, std::ostream& err) {
+    const std::uint64_t frames = frames_to_run(script.last_time(), fps);
+    if (frames <= kMaxRunFrames) return false;
+    err << script_name << ":" << script.last_line() << ": expected a run of at most "
+        << kMaxRunFrames << " frames, found " << frames << " frames up to "
+        << fmt::format("{}", script.last_time()) << " s at " << fps << " fps"
+        << (fps_from_flag ? " (from --fps)" : "") << '\n';
+    return true;
+}
+
 }  // namespace
 
 int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std::ostream& out,
              std::ostream& err) {
+    // A bad trace location fails at once, before the script or content is read.
+    std::unique_ptr<TraceWriter> trace;
+    if (options.trace) {
+        trace = open_trace(*options.trace, options, err);
+        if (!trace) return kExitFailed;
+    }
     const std::string script_name = options.script.string();
     const scenefile::FileText text = scenefile::read_text_file(options.script);
     if (!text.text) {
@@ -37,6 +72,10 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
         return kExitFailed;
     }
 
+    const int fps = options.fps.value_or(parsed.script.fps.value_or(60));
+    if (refuse_long_run(parsed.script, fps, options.fps.has_value(), script_name, err))
+        return kExitFailed;
+
     // Nothing runs unless every scene of the build is free of problems.
     scenefile::Diagnostics diags;
     const auto content = scenefile::read_content(options.content, diags);
@@ -46,18 +85,8 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
         return kExitFailed;
     }
 
-    const int fps = options.fps.value_or(parsed.script.fps.value_or(60));
     const std::uint64_t seed = options.seed.value_or(parsed.script.seed.value_or(1));
 
-    std::unique_ptr<TraceWriter> trace;
-    if (options.trace) {
-        try {
-            trace = std::make_unique<TraceWriter>(*options.trace);
-        } catch (const std::exception& e) {
-            err << "error: " << e.what() << '\n';
-            return kExitFailed;
-        }
-    }
     SessionPlayer::Result result;
     {
         host::Runtime runtime(host::RuntimeOptions{1.0 / fps, seed, !options.quiet, &registry});

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "host/object.hpp"
 #include "scenefile/field_json.hpp"
 #include "scenefile/object_path.hpp"
@@ -17,7 +20,23 @@ std::string dump(const scenefile::Json& j) {
     return j.dump(-1, ' ', false, scenefile::Json::error_handler_t::replace);
 }
 
+bool reached(double time, double last) {
+    return time >= last - kTimeTolerance;
+}
+
 }  // namespace
+
+std::uint64_t frames_to_run(double last_time, int fps) {
+    // Frame k's time is k times the step, as the fixed clock computes it.
+    const double step = 1.0 / fps;
+    const double estimate = std::ceil(last_time * fps);
+    auto k = static_cast<std::uint64_t>(std::max(0.0, estimate));
+    while (k > 0 && reached(static_cast<double>(k - 1) * step, last_time))
+        --k;
+    while (!reached(static_cast<double>(k) * step, last_time))
+        ++k;
+    return k + 1;
+}
 
 std::vector<ScriptError> validate_script(const SessionScript& script,
                                          const host::TypeRegistry& registry) {
@@ -88,7 +107,8 @@ SessionPlayer::Result SessionPlayer::run() {
     do {
         runtime_.step();
         ++result_.frames;
-    } while (runtime_.clock().unscaled_time() < last - kTimeTolerance);
+    } while (!reached(runtime_.clock().unscaled_time(), last) &&
+             (trace_ == nullptr || !trace_->failed()));
     return result_;
 }
 

@@ -16,6 +16,13 @@
 
 namespace app {
 
+// Longer runs are refused before they start: about 10 000 s at 1000 fps,
+// so a script cannot ask for hours of frames and a trace of gigabytes.
+inline constexpr std::uint64_t kMaxRunFrames = 10'000'000;
+
+// How many frames a run up to `last_time` takes at `fps`, frame 0 included.
+std::uint64_t frames_to_run(double last_time, int fps);
+
 // Expectations naming component types or fields that do not exist, found
 // before anything runs.
 std::vector<ScriptError> validate_script(const SessionScript& script,
@@ -40,7 +47,8 @@ public:
         std::size_t expectations = 0;
         std::size_t failures = 0;
     };
-    // Loads build index 0 and runs every frame up to the script's last time.
+    // Loads build index 0 and runs every frame up to the script's last time,
+    // or until the trace fails (its frames would be lost anyway).
     Result run();
 
 private:

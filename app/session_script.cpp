@@ -1,5 +1,6 @@
 #include "app/session_script.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -113,6 +114,40 @@ std::optional<T> parse_number(std::string_view s) {
     return v;
 }
 
+// Authored text quoted in a message, cut so a huge token cannot make a huge line.
+std::string quoted_text(std::string_view text) {
+    return "\"" + scenefile::utf8_prefix(text, 100) + "\"";
+}
+
+// Keys are known by lower-case names; "SPACE" or "" would silently press nothing.
+bool is_key_name(std::string_view name) {
+    const auto allowed = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    return !name.empty() && std::all_of(name.begin(), name.end(), allowed);
+}
+
+}  // namespace
+
+std::optional<int> parse_fps(std::string_view text, std::string& problem) {
+    const auto fps = parse_number<int>(text);
+    if (fps && *fps >= 1 && *fps <= kMaxScriptFps) return fps;
+    problem = "expected a whole number of frames per second from 1 to " +
+              std::to_string(kMaxScriptFps) + ", found " + quoted_text(text);
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> parse_seed(std::string_view text, std::string& problem) {
+    const auto seed = parse_number<std::uint64_t>(text);
+    if (seed) return seed;
+    problem = "expected a whole number seed from 0 to " +
+              std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", found " +
+              quoted_text(text);
+    return std::nullopt;
+}
+
+namespace {
+
 class LineParser {
 public:
     LineParser(std::string_view line, int number, ScriptParse& out)
@@ -152,19 +187,18 @@ private:
     void setting_fps() {
         if (!arity(2, "fps N") || !before_timed("fps")) return;
         if (out_.script.fps) return fail("\"fps\" is given twice");
-        auto fps = parse_number<int>(word(1));
-        if (!fps || *fps < 1 || *fps > kMaxScriptFps) {
-            return fail("expected a whole number of frames per second from 1 to " +
-                        std::to_string(kMaxScriptFps) + ", found \"" + word(1) + "\"");
-        }
+        std::string problem;
+        const auto fps = parse_fps(word(1), problem);
+        if (!fps) return fail(std::move(problem));
         out_.script.fps = *fps;
     }
 
     void setting_seed() {
         if (!arity(2, "seed N") || !before_timed("seed")) return;
         if (out_.script.seed) return fail("\"seed\" is given twice");
-        auto seed = parse_number<std::uint64_t>(word(1));
-        if (!seed) return fail("expected a whole number seed, found \"" + word(1) + "\"");
+        std::string problem;
+        const auto seed = parse_seed(word(1), problem);
+        if (!seed) return fail(std::move(problem));
         out_.script.seed = *seed;
     }
 
@@ -193,7 +227,10 @@ private:
 
     void end() {
         if (!arity(2, "end T")) return;
-        if (auto t = time_at(1)) out_.script.end = *t;
+        if (auto t = time_at(1)) {
+            out_.script.end = *t;
+            out_.script.end_line = number_;
+        }
     }
 
     void timed() {
@@ -234,6 +271,13 @@ private:
         if (!arity(5, "at T key K down|up")) return false;
         if (word(4) != "down" && word(4) != "up") {
             fail("expected \"down\" or \"up\", found \"" + word(4) + "\"");
+            return false;
+        }
+        if (!is_key_name(word(3))) {
+            fail(
+                "expected a key name of lower-case letters, digits and \"_\" (\"space\", "
+                "\"a\", \"left_shift\"), found " +
+                quoted_text(word(3)));
             return false;
         }
         c.kind = CommandKind::Key;
@@ -357,7 +401,10 @@ private:
         scenefile::Diagnostics problems;
         auto parsed = scenefile::parse_json_text(value, "", problems);
         if (!parsed) {
-            fail("expected a JSON value after \"==\", found \"" + value + "\"");
+            // The parser's reason (nesting, NaN, overflow) is what the author needs.
+            const std::string why =
+                problems.empty() ? std::string() : ": " + problems.items().front().message;
+            fail("expected a JSON value after \"==\", found " + quoted_text(value) + why);
             return false;
         }
         c.value = std::move(*parsed);
@@ -395,6 +442,11 @@ bool is_expectation(CommandKind kind) {
 double SessionScript::last_time() const {
     if (end) return *end;
     return commands.empty() ? 0.0 : commands.back().time;
+}
+
+int SessionScript::last_line() const {
+    if (end) return end_line;
+    return commands.empty() ? 0 : commands.back().line;
 }
 
 ScriptParse parse_session_script(std::string_view text) {

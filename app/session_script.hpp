@@ -48,10 +48,13 @@ struct SessionScript {
     std::optional<int> fps;
     std::optional<std::uint64_t> seed;
     std::optional<double> end;
+    int end_line = 0;
     std::vector<ScriptCommand> commands;  // in file order, times never decreasing
 
     // The time of the last frame to run: `end`, or else the last command's.
     double last_time() const;
+    // The line that sets last_time(), or 0 when nothing does.
+    int last_line() const;
 };
 
 struct ScriptError {
@@ -69,6 +72,11 @@ inline constexpr double kMaxScriptTime = 100000.0;  // seconds
 inline constexpr int kMaxDragFrames = 100000;
 
 ScriptParse parse_session_script(std::string_view text);
+
+// The values of `fps` and `seed` lines, also used for --fps and --seed so
+// both read numbers alike; on refusal `problem` says what was expected.
+std::optional<int> parse_fps(std::string_view text, std::string& problem);
+std::optional<std::uint64_t> parse_seed(std::string_view text, std::string& problem);
 
 // The command as written, for traces and messages ("click Canvas/Skip").
 std::string describe(const ScriptCommand& command);

@@ -1,11 +1,19 @@
 #include "app/trace_writer.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <system_error>
 
 #include "host/object.hpp"
 
 namespace app {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -18,19 +26,138 @@ nlohmann::ordered_json take(std::vector<T>& items) {
     return a;
 }
 
+std::string errno_text(int error) {
+    return std::generic_category().message(error);
+}
+
+// The absolute path with symlinks resolved wherever it exists and no
+// trailing separator, so paths compare component by component.
+fs::path resolved(const fs::path& p, std::error_code& ec) {
+    fs::path out = fs::weakly_canonical(fs::absolute(p, ec), ec);
+    if (!out.has_filename()) out = out.parent_path();
+    return out;
+}
+
+bool is_within(const fs::path& p, const fs::path& folder) {
+    return std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
+}
+
+// Empty when the trace may replace what is at `target`.
+std::string kind_problem(const fs::path& target) {
+    std::error_code ec;
+    const fs::file_status s = fs::symlink_status(target, ec);
+    switch (s.type()) {
+        case fs::file_type::not_found:
+        case fs::file_type::regular:
+            return {};
+        // A resolved path is still a link only when it leads nowhere.
+        case fs::file_type::symlink:
+            return "expected a regular file, found a symbolic link that leads nowhere";
+        case fs::file_type::directory:
+            return "expected a regular file, found a directory";
+        case fs::file_type::character:
+            return "expected a regular file, found a character device";
+        case fs::file_type::block:
+            return "expected a regular file, found a block device";
+        case fs::file_type::fifo:
+            return "expected a regular file, found a FIFO";
+        case fs::file_type::socket:
+            return "expected a regular file, found a socket";
+        default:
+            return "expected a regular file, found something else" +
+                   (ec ? " (" + ec.message() + ")" : std::string());
+    }
+}
+
+std::string folder_problem(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return "expected an existing folder for the trace, found no folder " + folder.string();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "expected a writable folder for the trace, found " + folder.string() + " (" +
+               errno_text(errno) + ")";
+    }
+    return {};
+}
+
+// Creates a file that did not exist, so no user file is ever truncated;
+// the pid keeps concurrent runs apart, the counter steps past stale leftovers.
+int create_temporary(const fs::path& target, fs::path& chosen) {
+    const std::string base = target.string() + ".partial-" + std::to_string(::getpid());
+    constexpr int kAttempts = 100;
+    for (int n = 0; n < kAttempts; ++n) {
+        chosen = n == 0 ? base : base + "-" + std::to_string(n);
+        const int fd = ::open(chosen.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
-TraceWriter::TraceWriter(std::filesystem::path target)
-    : target_(std::move(target)), temporary_(target_.string() + ".partial") {
-    out_.open(temporary_, std::ios::binary | std::ios::trunc);
-    if (!out_) throw std::runtime_error("cannot write the trace file " + temporary_.string());
+TraceTarget resolve_trace_target(const fs::path& trace, const fs::path& script,
+                                 const fs::path& content) {
+    std::error_code ec;
+    const fs::path target = resolved(trace, ec);
+    if (ec)
+        return {{},
+                "expected a usable file path, found one that cannot be resolved (" + ec.message() +
+                    ")"};
+    if (std::string p = kind_problem(target); !p.empty()) return {{}, std::move(p)};
+    if (fs::equivalent(target, script, ec))
+        return {{}, "expected a file other than the session script, found the script itself"};
+    const fs::path folder = resolved(content, ec);
+    if (!ec && is_within(target, folder)) {
+        return {{},
+                "expected a file outside the content folder " + folder.string() +
+                    ", found one inside it"};
+    }
+    if (std::string p = folder_problem(target.parent_path()); !p.empty()) return {{}, std::move(p)};
+    return {target, {}};
+}
+
+TraceWriter::TraceWriter(fs::path target, std::uint64_t max_bytes)
+    : target_(std::move(target)), max_bytes_(max_bytes) {
+    fd_ = create_temporary(target_, temporary_);
+    if (fd_ < 0) {
+        throw std::runtime_error("cannot create the trace's temporary file " + temporary_.string() +
+                                 ": " + errno_text(errno));
+    }
 }
 
 TraceWriter::~TraceWriter() {
     if (finished_) return;
-    out_.close();
+    close_file();
     std::error_code ec;
-    std::filesystem::remove(temporary_, ec);
+    fs::remove(temporary_, ec);
+}
+
+void TraceWriter::close_file() {
+    if (fd_ < 0) return;
+    if (::close(fd_) != 0 && problem_.empty())
+        problem_ = "writing the trace " + temporary_.string() + " failed: " + errno_text(errno);
+    fd_ = -1;
+}
+
+void TraceWriter::write(std::string_view bytes) {
+    if (failed()) return;
+    if (bytes.size() > max_bytes_ - written_) {
+        problem_ = "the trace " + target_.string() + " would pass its cap of " +
+                   std::to_string(max_bytes_) + " bytes; no trace is kept";
+        return;
+    }
+    written_ += bytes.size();
+    while (!bytes.empty()) {
+        const ::ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            problem_ = "writing the trace " + temporary_.string() +
+                       " failed: " + errno_text(n < 0 ? errno : EIO);
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
 }
 
 void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
@@ -47,19 +174,19 @@ void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
         {"scene", scene},
     };
     // Component text may hold broken UTF-8; the trace stays valid JSON.
-    out_ << line.dump(-1, ' ', false, Line::error_handler_t::replace) << '\n';
+    write(line.dump(-1, ' ', false, Line::error_handler_t::replace) + '\n');
 }
 
 bool TraceWriter::finish(std::string& problem) {
-    out_.close();
-    if (!out_) {
-        problem = "writing the trace failed";
+    close_file();
+    if (failed()) {
+        problem = problem_;
         return false;
     }
     std::error_code ec;
-    std::filesystem::rename(temporary_, target_, ec);
+    fs::rename(temporary_, target_, ec);
     if (ec) {
-        problem = "cannot move the trace into place: " + ec.message();
+        problem = "cannot move the trace into place at " + target_.string() + ": " + ec.message();
         return false;
     }
     finished_ = true;

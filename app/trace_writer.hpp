@@ -3,8 +3,8 @@
 // written to a temporary file beside the target and renamed only when the
 // run completes, so a failed run never leaves a partial trace.
 
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +14,26 @@
 
 namespace app {
 
+// Past this a trace is refused: a long run must not fill the disk.
+inline constexpr std::uint64_t kMaxTraceBytes = std::uint64_t{2} << 30;  // 2 GiB
+
+// Where a trace may go: `path` is the resolved file to write, or `problem`
+// says why `trace` is refused (the script, anything in the content folder,
+// a directory or other non-regular file, a missing or read-only folder).
+// Symlinks are followed, so the file they point at is what is judged.
+struct TraceTarget {
+    std::filesystem::path path;
+    std::string problem;
+};
+TraceTarget resolve_trace_target(const std::filesystem::path& trace,
+                                 const std::filesystem::path& script,
+                                 const std::filesystem::path& content);
+
 class TraceWriter final : public host::RuntimeListener {
 public:
-    // Throws std::runtime_error when the temporary file cannot be created.
-    explicit TraceWriter(std::filesystem::path target);
+    // Creates a temporary file of its own beside `target` (never an existing
+    // one); throws std::runtime_error naming it and why when that fails.
+    explicit TraceWriter(std::filesystem::path target, std::uint64_t max_bytes = kMaxTraceBytes);
     ~TraceWriter() override;
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
@@ -28,8 +44,13 @@ public:
 
     // Writes the frame's line and starts collecting the next one.
     void end_frame(std::uint64_t frame, double time, int scene);
+    // True once a write failed or the trace reached its cap; nothing more is
+    // written and finish() reports why.
+    bool failed() const { return !problem_.empty(); }
     // Moves the trace into place; false (and the reason) when that fails.
     bool finish(std::string& problem);
+
+    const std::filesystem::path& temporary() const { return temporary_; }
 
 private:
     void object_activated(const host::Object& o) override;
@@ -37,12 +58,18 @@ private:
     void routine_started(const host::Component& c, std::string_view name, host::RoutineId) override;
     void routine_ended(const host::Component& c, std::string_view name, host::RoutineId) override;
 
+    void write(std::string_view bytes);
+    void close_file();
+
     using Line = nlohmann::ordered_json;  // keys in the documented order
     static Line routine(const host::Component& c, std::string_view name);
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
-    std::ofstream out_;
+    int fd_ = -1;
+    std::uint64_t max_bytes_;
+    std::uint64_t written_ = 0;
+    std::string problem_;
     bool finished_ = false;
     std::vector<std::string> events_, activated_, deactivated_, log_, urls_;
     std::vector<Line> started_, ended_;

@@ -1,8 +1,10 @@
 #pragma once
 // Readers for the individual asset files.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/assets.hpp"
@@ -12,24 +14,36 @@
 
 namespace scenefile {
 
-// A PNG as RGBA8. Refuses images over kMaxTextureSide on a side.
+// What one content may hold decoded in memory. Each file read takes its
+// share; a file that would go past what is left is refused, so a few small
+// files that decode huge cannot exhaust memory together.
+inline constexpr std::size_t kMaxTextureBytes = 512u * 1024u * 1024u;
+inline constexpr std::size_t kMaxMeshBytes = 256u * 1024u * 1024u;
+struct LoadBudget {
+    std::size_t texture_bytes = kMaxTextureBytes;  // decoded RGBA8 left
+    std::size_t mesh_bytes = kMaxMeshBytes;        // glTF files and their buffers left
+};
+
+// A PNG as RGBA8. Refuses images over kMaxTextureSide on a side or over
+// kMaxTexturePixels in all, before decoding them.
 inline constexpr int kMaxTextureSide = 8192;
+inline constexpr std::size_t kMaxTexturePixels = 16u * 1024u * 1024u;
 struct TextureRead {
     host::TexturePtr texture;
     std::string refusal;
 };
-TextureRead read_png(const std::filesystem::path& path, const std::string& name);
+TextureRead read_png(const std::filesystem::path& path, const std::string& name,
+                     LoadBudget& budget);
 
-// The first primitive of the first mesh of a .gltf or .glb file. Buffers it
-// names must lie inside the content folder.
-struct MeshRead {
-    host::MeshPtr mesh;
-    std::string refusal;
-};
-MeshRead read_gltf(const std::filesystem::path& path, const std::string& name,
-                   const ContentRoot& root);
+// The first primitive of the first mesh of a .gltf or .glb file, or null
+// after adding diagnostics for `file`. Buffers and images it names must lie
+// inside the content folder.
+host::MeshPtr read_gltf(const std::filesystem::path& path, const std::string& name,
+                        const std::string& file, const ContentRoot& root, LoadBudget& budget,
+                        Diagnostics& diags);
 
-// "builtin:quad" and "builtin:cube".
+// "builtin:quad" and "builtin:cube"; no mesh file may take a name with this prefix.
+inline constexpr std::string_view kBuiltinPrefix = "builtin:";
 std::vector<host::MeshPtr> builtin_meshes();
 
 // A material file's JSON; texture names are looked up in `textures`.

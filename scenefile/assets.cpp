@@ -18,13 +18,21 @@ struct AssetFile {
 };
 
 // The files of one asset folder with one of `extensions`, sorted by name.
-// A folder that does not exist is empty.
+// A folder that does not exist is empty; one that leads out is reported
+// (an explicit folder already was, with build.json; a default one is named
+// by itself).
 std::vector<AssetFile> list_folder(const ContentRoot& root, const std::string& folder,
                                    const std::vector<std::string>& extensions, Diagnostics& diags) {
     std::vector<AssetFile> out;
     const auto resolved = root.resolve(folder);
+    if (!resolved.path) {
+        diags.add(folder, "",
+                  "expected a folder inside the content folder, found \"" + folder +
+                      "\": " + resolved.refusal);
+        return out;
+    }
     std::error_code ec;
-    if (!resolved.path || !fs::is_directory(*resolved.path, ec)) return out;
+    if (!fs::is_directory(*resolved.path, ec)) return out;
     for (fs::directory_iterator it(*resolved.path, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& p = it->path();
         if (std::find(extensions.begin(), extensions.end(), p.extension().string()) ==
@@ -58,8 +66,9 @@ std::vector<std::string_view> name_views(const std::vector<std::string>& names) 
 
 Assets load_assets(const ContentRoot& root, const BuildSpec& build, Diagnostics& diags) {
     Assets assets;
+    LoadBudget budget;
     for (const AssetFile& f : list_folder(root, build.textures_dir, {".png"}, diags)) {
-        TextureRead t = read_png(f.path, f.name);
+        TextureRead t = read_png(f.path, f.name, budget);
         if (!t.texture) {
             diags.add(f.file, "", "expected a PNG image, found " + t.refusal);
             continue;
@@ -72,12 +81,16 @@ Assets load_assets(const ContentRoot& root, const BuildSpec& build, Diagnostics&
         assets.table.add(std::move(m));
     }
     for (const AssetFile& f : list_folder(root, build.meshes_dir, {".gltf", ".glb"}, diags)) {
-        MeshRead m = read_gltf(f.path, f.name, root);
-        if (!m.mesh) {
-            diags.add(f.file, "", "expected a glTF 2.0 mesh, found " + m.refusal);
+        // A file must not stand in for a built-in mesh.
+        if (f.name.starts_with(kBuiltinPrefix)) {
+            diags.add(f.file, "",
+                      "expected a mesh name not starting with \"" + std::string(kBuiltinPrefix) +
+                          "\" (reserved for built-in meshes), found \"" + f.name + "\"");
             continue;
         }
-        assets.table.add(std::move(m.mesh));
+        host::MeshPtr m = read_gltf(f.path, f.name, f.file, root, budget, diags);
+        if (!m) continue;
+        assets.table.add(std::move(m));
         assets.meshes.push_back(f.name);
     }
     for (const AssetFile& f : list_folder(root, build.materials_dir, {".json"}, diags)) {

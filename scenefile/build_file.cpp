@@ -1,6 +1,7 @@
 #include "scenefile/build_file.hpp"
 
 #include <system_error>
+#include <unordered_set>
 
 #include "scenefile/json_reader.hpp"
 
@@ -51,6 +52,7 @@ void read_assets(const ContentRoot& root, const JsonReader& r, const Json& j, Bu
 
 void read_targets(const ContentRoot& root, const JsonReader& r, const Json& j, BuildSpec& build) {
     if (!r.is_array(j, "/targets", "an array of targets")) return;
+    std::unordered_set<std::string> names;
     for (std::size_t i = 0; i < j.size(); ++i) {
         const std::string p = child_pointer("/targets", i);
         const Json& t = j[i];
@@ -69,11 +71,9 @@ void read_targets(const ContentRoot& root, const JsonReader& r, const Json& j, B
             spec.name = *name;
             if (spec.name.empty())
                 r.error(p + "/name", "expected a target name, found an empty string");
-            for (const TargetSpec& other : build.targets) {
-                if (other.name == spec.name)
-                    r.error(p + "/name",
-                            "expected unique target names, found \"" + spec.name + "\" twice");
-            }
+            if (!names.insert(spec.name).second)
+                r.error(p + "/name",
+                        "expected unique target names, found \"" + spec.name + "\" twice");
         }
         if (auto image = read_file_path(root, r, t["image"], p + "/image")) spec.image = *image;
         if (auto width = r.number(t["width"], p + "/width")) {
@@ -91,6 +91,10 @@ void read_targets(const ContentRoot& root, const JsonReader& r, const Json& j, B
 
 std::optional<BuildSpec> read_build(const ContentRoot& root, Diagnostics& diags) {
     std::error_code ec;
+    if (root.path().empty()) {
+        diags.add(kBuildFile, "", "expected a content folder, found an empty path");
+        return std::nullopt;
+    }
     if (!std::filesystem::is_directory(root.path(), ec)) {
         diags.add(kBuildFile, "",
                   "expected a content folder, found no folder at " + root.path().string());

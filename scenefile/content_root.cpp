@@ -15,6 +15,8 @@ fs::path canonical_or_self(const fs::path& p) {
 }
 
 bool has_prefix(const fs::path& p, const fs::path& prefix) {
+    // No folder contains anything: an unusable root must not admit every path.
+    if (prefix.empty()) return false;
     auto pi = p.begin();
     for (auto qi = prefix.begin(); qi != prefix.end(); ++qi, ++pi) {
         // A trailing separator shows up as an empty last element.
@@ -26,7 +28,20 @@ bool has_prefix(const fs::path& p, const fs::path& prefix) {
 
 }  // namespace
 
-ContentRoot::ContentRoot(const fs::path& folder) : root_(canonical_or_self(fs::absolute(folder))) {}
+namespace {
+
+// The folder made absolute; an empty path stays empty (the build then says
+// so) rather than throwing.
+fs::path absolute_or_empty(const fs::path& folder) {
+    if (folder.empty()) return {};
+    std::error_code ec;
+    fs::path p = fs::absolute(folder, ec);
+    return ec ? folder : canonical_or_self(p);
+}
+
+}  // namespace
+
+ContentRoot::ContentRoot(const fs::path& folder) : root_(absolute_or_empty(folder)) {}
 
 ContentRoot::Resolved ContentRoot::resolve(std::string_view relative) const {
     if (relative.empty()) return {std::nullopt, "the path is empty"};

@@ -20,6 +20,8 @@ struct Diagnostic {
 
 class Diagnostics {
 public:
+    // Control characters in any part are escaped: authored text must not be
+    // able to forge lines or drive the terminal.
     void add(std::string file, std::string pointer, std::string message);
     bool empty() const { return items_.empty(); }
     std::size_t size() const { return items_.size(); }
@@ -44,6 +46,10 @@ private:
 // At most `max_bytes` of `text`, cut at a character boundary, with "…"
 // when something was cut.
 std::string utf8_prefix(std::string_view text, std::size_t max_bytes);
+
+// `text` with control characters (C0, DEL, C1) written as \n, \t, \u001b, …
+// and bytes that are not UTF-8 as \xff, so it prints as one inert line.
+std::string printable(std::string_view text);
 
 // A JSON pointer one level below `parent`, with '~' and '/' escaped.
 std::string child_pointer(std::string_view parent, std::string_view key);

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 namespace scenefile {
 
@@ -59,6 +61,77 @@ std::string parse_message(const char* what) {
     return out;
 }
 
+// Walks parsed text keeping the JSON pointer of each open container, so a
+// repeated key (which the DOM would silently collapse, last wins) can be
+// reported where it is.
+class DuplicateKeyFinder : public nlohmann::json_sax<Json> {
+public:
+    DuplicateKeyFinder(const std::string& file, Diagnostics& diags) : file_(file), diags_(diags) {}
+
+    bool found_any() const { return found_; }
+
+    bool null() override { return element(); }
+    bool boolean(bool) override { return element(); }
+    bool number_integer(number_integer_t) override { return element(); }
+    bool number_unsigned(number_unsigned_t) override { return element(); }
+    bool number_float(number_float_t, const string_t&) override { return element(); }
+    bool string(string_t&) override { return element(); }
+    bool binary(binary_t&) override { return element(); }
+    bool start_object(std::size_t) override { return open(false); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override {
+        Frame& f = frames_.back();
+        f.key = k;
+        if (!f.keys.insert(k).second) {
+            found_ = true;
+            diags_.add(
+                file_, child_pointer(f.pointer, k),
+                "expected each key once in an object, found \"" + utf8_prefix(k, 40) + "\" twice");
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    struct Frame {
+        std::string pointer;
+        bool array = false;
+        std::size_t next = 0;  // index of the next element, in an array
+        std::string key;       // the latest key, in an object
+        std::unordered_set<std::string> keys;
+    };
+
+    // The pointer of the value about to start; pointers are built only for
+    // containers, so plain elements cost no allocation.
+    std::string next_pointer() {
+        if (frames_.empty()) return {};
+        Frame& f = frames_.back();
+        return f.array ? child_pointer(f.pointer, f.next++) : child_pointer(f.pointer, f.key);
+    }
+    bool element() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().next;
+        return true;
+    }
+    bool open(bool array) {
+        std::string pointer = next_pointer();
+        frames_.push_back({std::move(pointer), array, 0, {}, {}});
+        return true;
+    }
+    bool close() {
+        frames_.pop_back();
+        return true;
+    }
+
+    const std::string& file_;
+    Diagnostics& diags_;
+    std::vector<Frame> frames_;
+    bool found_ = false;
+};
+
 }  // namespace
 
 std::size_t find_invalid_utf8(std::string_view text) {
@@ -111,28 +184,109 @@ std::string line_and_column(std::string_view text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-std::optional<Json> parse_json_text(std::string_view text, const std::string& file,
-                                    Diagnostics& diags) {
+std::string json_limits_refusal(std::string_view text) {
     if (text.size() > kMaxFileBytes) {
-        diags.add(
-            file, "",
-            "expected a file of at most 64 MiB, found " + std::to_string(text.size()) + " bytes");
-        return std::nullopt;
+        return "expected a file of at most 64 MiB, found " + std::to_string(text.size()) + " bytes";
     }
     if (const std::size_t bad = find_invalid_utf8(text); bad != std::string_view::npos) {
-        diags.add(
-            file, "",
-            "expected UTF-8 text, found an invalid byte sequence at " + line_and_column(text, bad));
-        return std::nullopt;
+        return "expected UTF-8 text, found an invalid byte sequence at " +
+               line_and_column(text, bad);
     }
     if (const std::size_t deep = find_too_deep(text); deep != std::string_view::npos) {
-        diags.add(file, "",
-                  "expected nesting at most " + std::to_string(kMaxNesting) +
-                      " deep, found deeper at " + line_and_column(text, deep));
+        return "expected nesting at most " + std::to_string(kMaxNesting) +
+               " deep, found deeper at " + line_and_column(text, deep);
+    }
+    return {};
+}
+
+// Builds the document like the plain parser and counts keys on the way: an
+// object that ends up with fewer members than keys seen had a repeat. That
+// costs no second pass; only when a repeat exists does one run, to say where.
+class KeyCountingDomParser {
+public:
+    using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
+    explicit KeyCountingDomParser(Json& root) : root_(root), dom_(root) {}
+
+    bool repeated_keys() const { return repeated_; }
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) {
+        return dom_.number_float(v, s);
+    }
+    bool string(Json::string_t& v) { return dom_.string(v); }
+    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool start_array(std::size_t n) {
+        const bool ok = dom_.start_array(n);
+        open_.push_back({&just_opened(), 0});
+        return ok;
+    }
+    bool end_array() {
+        open_.pop_back();
+        return dom_.end_array();
+    }
+    bool start_object(std::size_t n) {
+        const bool ok = dom_.start_object(n);
+        open_.push_back({&just_opened(), 0});
+        return ok;
+    }
+    bool key(Json::string_t& k) {
+        ++open_.back().keys;
+        last_key_ = k;
+        return dom_.key(k);
+    }
+    bool end_object() {
+        repeated_ = repeated_ || open_.back().value->size() != open_.back().keys;
+        open_.pop_back();
+        return dom_.end_object();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t at, const std::string& token, const Exception& e) {
+        return dom_.parse_error(at, token, e);
+    }
+
+private:
+    struct Open {
+        Json* value;
+        std::size_t keys;
+    };
+    // Where the container just started lives: the root, the newest element
+    // of the enclosing array, or the member under the latest key. While it
+    // is open its parent does not grow, so the pointer stays valid.
+    Json& just_opened() {
+        if (open_.empty()) return root_;
+        Json& parent = *open_.back().value;
+        return parent.is_array() ? parent.back() : parent[last_key_];
+    }
+
+    Json& root_;
+    Dom dom_;
+    std::vector<Open> open_;
+    Json::string_t last_key_;
+    bool repeated_ = false;
+};
+
+bool report_duplicate_keys(std::string_view text, const std::string& file, Diagnostics& diags) {
+    DuplicateKeyFinder finder(file, diags);
+    Json::sax_parse(text, &finder);
+    return !finder.found_any();
+}
+
+std::optional<Json> parse_json_text(std::string_view text, const std::string& file,
+                                    Diagnostics& diags) {
+    if (std::string refusal = json_limits_refusal(text); !refusal.empty()) {
+        diags.add(file, "", std::move(refusal));
         return std::nullopt;
     }
     try {
-        return Json::parse(text);
+        Json doc;
+        KeyCountingDomParser builder(doc);
+        Json::sax_parse(text, &builder);
+        const bool repeated = builder.repeated_keys();
+        if (repeated && !report_duplicate_keys(text, file, diags)) return std::nullopt;
+        return doc;
     } catch (const Json::parse_error& e) {
         // e.byte is one past the offending byte.
         const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;

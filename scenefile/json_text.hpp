@@ -19,8 +19,17 @@ inline constexpr std::size_t kMaxFileBytes = 64u * 1024u * 1024u;
 inline constexpr int kMaxNesting = 256;
 
 // Parses `text`; on failure adds a diagnostic for `file` and returns nothing.
+// A key repeated within one object is a failure (one diagnostic per repeat).
 std::optional<Json> parse_json_text(std::string_view text, const std::string& file,
                                     Diagnostics& diags);
+
+// Why `text` must not reach a JSON parser (too big, not UTF-8, nested too
+// deep: a recursive parser would overflow the stack), or "" when it may.
+std::string json_limits_refusal(std::string_view text);
+
+// Adds a diagnostic at each key that repeats one before it in the same
+// object; `text` must be valid JSON within the limits. True when none did.
+bool report_duplicate_keys(std::string_view text, const std::string& file, Diagnostics& diags);
 
 // Reads and parses a file; `file` names it in diagnostics.
 std::optional<Json> read_json_file(const std::filesystem::path& path, const std::string& file,

@@ -4,10 +4,14 @@
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
 
+#include <cctype>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "scenefile/asset_files.hpp"
+#include "scenefile/json_reader.hpp"
 
 namespace scenefile {
 
@@ -28,18 +32,46 @@ bool file_exists(const std::string& path, void*) {
 std::string expand_path(const std::string& path, void*) {
     return path;
 }
+// What the buffer reader needs: where reading stops, and how much is left.
+struct BufferAccess {
+    const ContentRoot* root;
+    LoadBudget* budget;
+};
+
+std::string over_budget() {
+    return "mesh data past " + std::to_string(kMaxMeshBytes / (1024 * 1024)) +
+           " MiB in the whole content";
+}
+
 bool read_whole_file(std::vector<unsigned char>* out, std::string* err, const std::string& path,
                      void* user) {
-    const auto* root = static_cast<const ContentRoot*>(user);
-    if (!root->contains(path)) {
-        if (err) *err += "a buffer outside the content folder: " + root->relative_name(path) + "\n";
+    const auto* access = static_cast<const BufferAccess*>(user);
+    if (!access->root->contains(path)) {
+        if (err) {
+            *err +=
+                "a buffer outside the content folder: " + access->root->relative_name(path) + "\n";
+        }
+        return false;
+    }
+    // The size is known before reading, so many buffers naming one big file
+    // are refused before they are all in memory.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > access->budget->mesh_bytes) {
+        if (err) *err += over_budget() + "\n";
         return false;
     }
     FileText f = read_text_file(path);
     if (!f.text) {
-        if (err) *err += "buffer file " + path + ": " + f.refusal + "\n";
+        if (err)
+            *err += "buffer file " + access->root->relative_name(path) + ": " + f.refusal + "\n";
         return false;
     }
+    if (f.text->size() > access->budget->mesh_bytes) {
+        if (err) *err += over_budget() + "\n";
+        return false;
+    }
+    access->budget->mesh_bytes -= f.text->size();
     out->assign(f.text->begin(), f.text->end());
     return true;
 }
@@ -95,7 +127,11 @@ std::optional<ElementSpan> span_of(const tinygltf::Model& m, int index, std::siz
 template <int N>
 bool read_floats(const tinygltf::Model& m, int index, std::vector<glm::vec<N, float>>& out,
                  std::string& why) {
-    const tinygltf::Accessor& a = m.accessors.at(static_cast<std::size_t>(index));
+    if (index < 0 || static_cast<std::size_t>(index) >= m.accessors.size()) {
+        why = "an accessor index out of range";
+        return false;
+    }
+    const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(index)];
     const int wanted = N == 2 ? TINYGLTF_TYPE_VEC2 : TINYGLTF_TYPE_VEC3;
     if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || a.type != wanted) {
         why = "a vertex attribute that is not float VEC" + std::to_string(N);
@@ -195,48 +231,217 @@ bool extract(const tinygltf::Model& model, host::Mesh& mesh, std::string& why) {
     return true;
 }
 
+// ---- the document, checked where tinygltf would take it on trust ---------
+
+// Index checks against the document itself: tinygltf turns an index that
+// is not an int (1.5, 2147483648) into "absent" or wraps it, and indexes
+// its arrays unchecked.
+class DocumentCheck {
+public:
+    DocumentCheck(const Json& doc, const std::string& file, Diagnostics& diags)
+        : doc_(doc), file_(file), diags_(diags) {}
+
+    bool ok() const { return ok_; }
+
+    void version() {
+        const Json* asset = member(doc_, "asset");
+        if (asset == nullptr || !asset->is_object()) {
+            fail("", "expected a glTF 2.0 mesh with an \"asset\" object, found " +
+                         (asset != nullptr ? describe_json(*asset) : std::string("none")));
+            return;
+        }
+        const Json* v = member(*asset, "version");
+        if (v != nullptr && v->is_string() && v->get_ref<const std::string&>().starts_with("2."))
+            return;
+        fail("/asset/version", "expected a glTF version \"2.x\", found " +
+                                   (v != nullptr ? describe_json(*v) : std::string("none")));
+    }
+
+    // Image files are not decoded, yet a path leading out must not pass.
+    void image_uris(const ContentRoot& root, const std::filesystem::path& folder) {
+        const Json* images = member(doc_, "images");
+        if (images == nullptr || !images->is_array()) return;
+        for (std::size_t i = 0; i < images->size(); ++i) {
+            const Json* uri = member((*images)[i], "uri");
+            if (uri == nullptr || !uri->is_string()) continue;
+            const std::string& text = uri->get_ref<const std::string&>();
+            if (text.starts_with("data:") || root.contains(folder / percent_decoded(text)))
+                continue;
+            fail(child_pointer(child_pointer("/images", i), "uri"),
+                 "expected an image inside the content folder or a data: URI, found " +
+                     describe_json(*uri));
+        }
+    }
+
+    // The indices the first primitive leads to, each below its array's size.
+    void primitive_indices() {
+        const Json* meshes = member(doc_, "meshes");
+        if (meshes == nullptr || !meshes->is_array() || meshes->empty()) return;
+        const Json* primitives = member((*meshes)[0], "primitives");
+        if (primitives == nullptr || !primitives->is_array() || primitives->empty()) return;
+        const Json& prim = (*primitives)[0];
+        const std::string ptr = "/meshes/0/primitives/0";
+        if (const Json* attributes = member(prim, "attributes");
+            attributes != nullptr && attributes->is_object()) {
+            for (const char* name : {"POSITION", "NORMAL", "TEXCOORD_0"}) {
+                if (attributes->contains(name))
+                    accessor(*attributes, child_pointer(ptr + "/attributes", name), name);
+            }
+        }
+        if (prim.contains("indices")) accessor(prim, ptr + "/indices", "indices");
+    }
+
+private:
+    static const Json* member(const Json& j, const char* key) {
+        if (!j.is_object()) return nullptr;
+        const auto it = j.find(key);
+        return it == j.end() ? nullptr : &*it;
+    }
+    static std::size_t count(const Json& doc, const char* key) {
+        const Json* a = member(doc, key);
+        return a != nullptr && a->is_array() ? a->size() : 0;
+    }
+
+    void fail(const std::string& pointer, std::string message) {
+        ok_ = false;
+        diags_.add(file_, pointer, std::move(message));
+    }
+
+    // `parent[key]` as an index below `below`, else a diagnostic at `pointer`.
+    std::optional<std::size_t> index(const Json& parent, const char* key,
+                                     const std::string& pointer, const char* what,
+                                     std::size_t below) {
+        const Json* v = member(parent, key);
+        if (v != nullptr && v->is_number_unsigned() && v->get<std::uint64_t>() < below)
+            return static_cast<std::size_t>(v->get<std::uint64_t>());
+        std::string found = "none";
+        if (v != nullptr) found = v->is_number_integer() ? v->dump() : describe_json(*v);
+        fail(pointer, std::string("expected ") + what + " index below " + std::to_string(below) +
+                          ", found " + found);
+        return std::nullopt;
+    }
+
+    // An accessor index at parent[key], then its buffer view and buffer.
+    void accessor(const Json& parent, const std::string& pointer, const char* key) {
+        const auto a = index(parent, key, pointer, "an accessor", count(doc_, "accessors"));
+        if (!a) return;
+        const Json& accessor = doc_["accessors"][*a];
+        const std::string ap = child_pointer("/accessors", *a);
+        const auto v = index(accessor, "bufferView", ap + "/bufferView", "a buffer view",
+                             count(doc_, "bufferViews"));
+        if (!v) return;
+        index(doc_["bufferViews"][*v], "buffer", child_pointer("/bufferViews", *v) + "/buffer",
+              "a buffer", count(doc_, "buffers"));
+    }
+
+    static std::string percent_decoded(const std::string& uri) {
+        std::string out;
+        for (std::size_t i = 0; i < uri.size(); ++i) {
+            if (uri[i] == '%' && i + 2 < uri.size() &&
+                std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+                out += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += uri[i];
+            }
+        }
+        return out;
+    }
+
+    const Json& doc_;
+    const std::string& file_;
+    Diagnostics& diags_;
+    bool ok_ = true;
+};
+
+// The JSON chunk of a GLB, or a refusal.
+struct GlbJson {
+    std::string_view json;
+    std::string refusal;
+};
+
+std::uint32_t le32(std::string_view bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
+    return v;
+}
+
+GlbJson glb_json(std::string_view bytes) {
+    constexpr std::uint32_t kJsonChunk = 0x4e4f534a;  // "JSON"
+    if (bytes.size() < 20) return {{}, "a GLB shorter than its header"};
+    if (bytes.substr(0, 4) != "glTF") return {{}, "a GLB without the \"glTF\" magic"};
+    if (const std::uint32_t version = le32(bytes, 4); version != 2)
+        return {{}, "a GLB of version " + std::to_string(version) + " (expected 2)"};
+    const std::uint32_t length = le32(bytes, 12);
+    if (le32(bytes, 16) != kJsonChunk) return {{}, "a GLB whose first chunk is not JSON"};
+    if (length > bytes.size() - 20) return {{}, "a GLB whose JSON chunk runs past its end"};
+    return {bytes.substr(20, length), {}};
+}
+
+// tinygltf's errors as one line.
+std::string one_line(std::string err) {
+    while (!err.empty() && err.back() == '\n')
+        err.pop_back();
+    for (char& c : err) {
+        if (c == '\n') c = ';';
+    }
+    return err.empty() ? std::string("unknown error") : err;
+}
+
 }  // namespace
 
-MeshRead read_gltf(const std::filesystem::path& path, const std::string& name,
-                   const ContentRoot& root) {
-    FileText file = read_text_file(path);
-    if (!file.text) return {nullptr, file.refusal};
-    const std::string& bytes = *file.text;
+host::MeshPtr read_gltf(const std::filesystem::path& path, const std::string& name,
+                        const std::string& file, const ContentRoot& root, LoadBudget& budget,
+                        Diagnostics& diags) {
+    const auto refuse = [&](const std::string& found) {
+        diags.add(file, "", "expected a glTF 2.0 mesh, found " + found);
+        return nullptr;
+    };
+    FileText read = read_text_file(path);
+    if (!read.text) return refuse(read.refusal);
+    const std::string& bytes = *read.text;
+    if (bytes.size() > budget.mesh_bytes) return refuse(over_budget());
+    budget.mesh_bytes -= bytes.size();
+
+    const bool binary = path.extension() == ".glb";
+    std::string_view json = bytes;
+    if (binary) {
+        GlbJson chunk = glb_json(bytes);
+        if (!chunk.refusal.empty()) return refuse(chunk.refusal);
+        json = chunk.json;
+    }
+    // The same limits as every content file, before tinygltf's recursive parser sees it.
+    const auto doc = parse_json_text(json, file, diags);
+    if (!doc) return nullptr;
+    DocumentCheck check(*doc, file, diags);
+    check.version();
+    check.image_uris(root, path.parent_path());
+    check.primitive_indices();
+    if (!check.ok()) return nullptr;
 
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(skip_image, nullptr);
-    loader.SetFsCallbacks(tinygltf::FsCallbacks{file_exists, expand_path, read_whole_file,
-                                                refuse_write, const_cast<ContentRoot*>(&root)});
+    BufferAccess access{&root, &budget};
+    loader.SetFsCallbacks(
+        tinygltf::FsCallbacks{file_exists, expand_path, read_whole_file, refuse_write, &access});
     tinygltf::Model model;
     std::string err, warn;
     const std::string base = path.parent_path().string();
-    bool ok = false;
-    if (path.extension() == ".glb") {
-        ok = loader.LoadBinaryFromMemory(&model, &err, &warn,
-                                         reinterpret_cast<const unsigned char*>(bytes.data()),
-                                         static_cast<unsigned int>(bytes.size()), base);
-    } else {
-        if (const std::size_t bad = find_invalid_utf8(bytes); bad != std::string::npos) {
-            return {nullptr,
-                    "a glTF that is not valid UTF-8 (at " + line_and_column(bytes, bad) + ")"};
-        }
-        ok = loader.LoadASCIIFromString(&model, &err, &warn, bytes.data(),
-                                        static_cast<unsigned int>(bytes.size()), base);
-    }
-    if (!ok) {
-        while (!err.empty() && err.back() == '\n')
-            err.pop_back();
-        for (char& c : err) {
-            if (c == '\n') c = ';';
-        }
-        return {nullptr, "a glTF that cannot be read (" +
-                             (err.empty() ? std::string("unknown error") : err) + ")"};
-    }
+    const bool ok =
+        binary ? loader.LoadBinaryFromMemory(&model, &err, &warn,
+                                             reinterpret_cast<const unsigned char*>(bytes.data()),
+                                             static_cast<unsigned int>(bytes.size()), base)
+               : loader.LoadASCIIFromString(&model, &err, &warn, bytes.data(),
+                                            static_cast<unsigned int>(bytes.size()), base);
+    if (!ok) return refuse("a glTF that cannot be read (" + one_line(err) + ")");
+
     auto mesh = std::make_shared<host::Mesh>();
     mesh->name = name;
     std::string why;
-    if (!extract(model, *mesh, why)) return {nullptr, why};
-    return {std::move(mesh), {}};
+    if (!extract(model, *mesh, why)) return refuse(why);
+    return mesh;
 }
 
 }  // namespace scenefile

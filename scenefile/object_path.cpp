@@ -8,32 +8,50 @@ namespace scenefile {
 
 namespace {
 
-struct Matches {
-    host::Object* first = nullptr;
-    std::size_t count = 0;
-    std::vector<std::string_view> names;  // every candidate, for suggestions
-};
+using Named = ObjectIndex::Named;
 
-template <class Each>
-Matches match(std::string_view name, std::size_t n, Each&& at) {
-    Matches m;
-    for (std::size_t i = 0; i < n; ++i) {
-        host::Object& o = at(i);
-        if (o.destroyed()) continue;
-        m.names.push_back(o.name());
-        if (o.name() != name) continue;
+std::size_t sibling_count(const host::Scene& scene, const host::Object* parent) {
+    return parent == nullptr ? scene.root_count() : parent->child_count();
+}
+
+host::Object& sibling(const host::Scene& scene, const host::Object* parent, std::size_t i) {
+    return parent == nullptr ? scene.root(i) : parent->child(i);
+}
+
+// The live children of `parent` named `name`.
+Named scan(const host::Scene& scene, const host::Object* parent, std::string_view name) {
+    Named m;
+    for (std::size_t i = 0, n = sibling_count(scene, parent); i < n; ++i) {
+        host::Object& o = sibling(scene, parent, i);
+        if (o.destroyed() || o.name() != name) continue;
         if (m.count++ == 0) m.first = &o;
     }
     return m;
+}
+
+// A "did you mean" among the siblings, only for failures and only among a
+// few: among thousands, it would cost more than the whole load.
+std::string suggestion(const host::Scene& scene, const host::Object* parent,
+                       std::string_view name) {
+    constexpr std::size_t kMaxSuggested = 1000;
+    const std::size_t n = sibling_count(scene, parent);
+    if (n > kMaxSuggested) return {};
+    std::vector<std::string_view> names;
+    for (std::size_t i = 0; i < n; ++i) {
+        const host::Object& o = sibling(scene, parent, i);
+        if (!o.destroyed()) names.push_back(o.name());
+    }
+    return did_you_mean(name, names);
 }
 
 std::string quote(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
-}  // namespace
-
-ObjectLookup find_object(const host::Scene& scene, std::string_view path) {
+// Follows `path` one name at a time; `lookup(parent, name)` gives the
+// children of that name.
+template <class Lookup>
+ObjectLookup walk(const host::Scene& scene, std::string_view path, Lookup&& lookup) {
     if (path.empty()) return {nullptr, "the path is empty"};
     host::Object* at = nullptr;
     std::string_view rest = path;
@@ -42,16 +60,12 @@ ObjectLookup find_object(const host::Scene& scene, std::string_view path) {
         const std::size_t slash = rest.find('/');
         const std::string_view head = rest.substr(0, slash);
         if (head.empty()) return {nullptr, "the path " + quote(path) + " has an empty name in it"};
-        const Matches m = at == nullptr
-                              ? match(head, scene.root_count(),
-                                      [&](std::size_t i) -> host::Object& { return scene.root(i); })
-                              : match(head, at->child_count(),
-                                      [&](std::size_t i) -> host::Object& { return at->child(i); });
+        const Named m = lookup(at, head);
         const std::string where =
             at == nullptr ? "at the scene root" : "under " + quote(path.substr(0, consumed - 1));
         if (m.count == 0) {
             return {nullptr,
-                    "no object " + quote(head) + " " + where + did_you_mean(head, m.names)};
+                    "no object " + quote(head) + " " + where + suggestion(scene, at, head)};
         }
         if (m.count > 1) {
             return {nullptr, "the path " + quote(path) +
@@ -63,6 +77,35 @@ ObjectLookup find_object(const host::Scene& scene, std::string_view path) {
         consumed += slash + 1;
         rest = rest.substr(slash + 1);
     }
+}
+
+}  // namespace
+
+ObjectLookup find_object(const host::Scene& scene, std::string_view path) {
+    return walk(scene, path, [&scene](const host::Object* parent, std::string_view name) {
+        return scan(scene, parent, name);
+    });
+}
+
+ObjectLookup ObjectIndex::find(std::string_view path) {
+    return walk(scene_, path, [this](const host::Object* parent, std::string_view name) {
+        const Children& children = children_of(parent);
+        const auto it = children.find(name);
+        return it == children.end() ? Named{} : it->second;
+    });
+}
+
+const ObjectIndex::Children& ObjectIndex::children_of(const host::Object* parent) {
+    const auto [it, inserted] = children_.try_emplace(parent);
+    if (inserted) {
+        for (std::size_t i = 0, n = sibling_count(scene_, parent); i < n; ++i) {
+            host::Object& o = sibling(scene_, parent, i);
+            if (o.destroyed()) continue;
+            Named& m = it->second[o.name()];
+            if (m.count++ == 0) m.first = &o;
+        }
+    }
+    return it->second;
 }
 
 ComponentLookup find_component(const host::Object& object, std::string_view type_name,

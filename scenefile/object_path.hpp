@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "host/object.hpp"
 #include "host/registry.hpp"
@@ -19,6 +20,30 @@ struct ObjectLookup {
 
 // Objects being destroyed are not found.
 ObjectLookup find_object(const host::Scene& scene, std::string_view path);
+
+// Finds many paths in a scene that does not change meanwhile (as while a
+// loaded scene's references are resolved). Each object's children are
+// indexed by name on first use, so a lookup costs the path's length, not a
+// scan of every sibling on the way.
+class ObjectIndex {
+public:
+    explicit ObjectIndex(const host::Scene& scene) : scene_(scene) {}
+
+    ObjectLookup find(std::string_view path);
+
+    struct Named {
+        host::Object* first = nullptr;
+        std::size_t count = 0;
+    };
+
+private:
+    using Children = std::unordered_map<std::string_view, Named>;
+    // nullptr stands for the scene's roots.
+    const Children& children_of(const host::Object* parent);
+
+    const host::Scene& scene_;
+    std::unordered_map<const host::Object*, Children> children_;
+};
 
 struct ComponentLookup {
     host::Component* component = nullptr;

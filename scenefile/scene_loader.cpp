@@ -102,8 +102,9 @@ public:
         if (!r_.is_array(roots, "/objects", "an array of objects")) return;
         for (std::size_t i = 0; i < roots.size(); ++i)
             build_object(roots[i], child_pointer("/objects", i), nullptr, 1);
+        ObjectIndex index(scene_);
         for (const PendingReference& p : pending_)
-            resolve(p);
+            resolve(p, index);
     }
 
     SceneCounts counts;
@@ -471,8 +472,8 @@ private:
 
     // ---- resolution ---------------------------------------------------------
 
-    void resolve(const PendingReference& p) {
-        const ObjectLookup target = find_object(scene_, p.path);
+    void resolve(const PendingReference& p, ObjectIndex& index) {
+        const ObjectLookup target = index.find(p.path);
         if (target.object == nullptr) {
             r_.error(p.pointer,
                      "expected an object at \"" + p.path + "\", found " + target.problem);

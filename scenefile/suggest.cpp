@@ -36,7 +36,10 @@ std::string closest_name(std::string_view name, const std::vector<std::string_vi
     // Long names are not compared: the quadratic distance would let one huge
     // key in a hostile file cost seconds.
     constexpr std::size_t kMaxCompared = 256;
-    if (name.size() > kMaxCompared) return {};
+    // Likewise a failure among many thousands of names: repeated for each
+    // bad reference it would make checking quadratic.
+    constexpr std::size_t kMaxCandidates = 1000;
+    if (name.size() > kMaxCompared || candidates.size() > kMaxCandidates) return {};
     std::string_view best;
     std::size_t best_distance = SIZE_MAX;
     for (std::string_view c : candidates) {

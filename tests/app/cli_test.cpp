@@ -73,6 +73,26 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"play content/demo", 2, "--script is required"},
                       UsageCase{"play content/demo --script s --fps 0", 2, "--fps"},
                       UsageCase{"play content/demo --script s --seed -1", 2, "--seed"},
+                      // The flags follow the script's rules and say so in its words.
+                      UsageCase{"play content/demo --script s --seed 18446744073709551616", 2,
+                                "--seed: expected a whole number seed from 0 to "
+                                "18446744073709551615, found \"18446744073709551616\""},
+                      UsageCase{"play content/demo --script s --seed 0x10", 2,
+                                "--seed: expected a whole number seed from 0 to "
+                                "18446744073709551615, found \"0x10\""},
+                      UsageCase{"play content/demo --script s --seed -1", 2,
+                                "--seed: expected a whole number seed from 0 to "
+                                "18446744073709551615, found \"-1\"\n"},
+                      UsageCase{"play content/demo --script s --fps 0x10", 2,
+                                "--fps: expected a whole number of frames per second from 1 to "
+                                "1000, found \"0x10\""},
+                      UsageCase{"play content/demo --script s --fps 1001", 2,
+                                "--fps: expected a whole number of frames per second from 1 to "
+                                "1000, found \"1001\""},
+                      UsageCase{"play content/demo --script s --fps 2.5", 2,
+                                "--fps: expected a whole number of frames per second"},
+                      UsageCase{"play content/demo --script s --trace ''", 2,
+                                "--trace: expected a file path, found an empty one"},
                       UsageCase{"components --jsn", 2, "--jsn"},
                       UsageCase{"check /nonexistent/arprint", 1,
                                 "build.json: /: expected a content folder"}));
@@ -164,8 +184,7 @@ TEST_F(PlayCommand, NarratesEventsAndSceneSwitchesInFrameOrder) {
     const Outcome r = arprint("play " + quote(kFormatContent) + " --quiet --narrate --script " +
                               quote(script("at 0.2 click Canvas/Open\nend 0.3\n")));
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err,
-              "[frame 0 0.000s] scene 0 is running\n[frame 12 0.200s] click Canvas/Open\n");
+    EXPECT_EQ(r.err, "[frame 0 0.000s] scene 0 is running\n[frame 12 0.200s] click Canvas/Open\n");
 }
 
 TEST_F(PlayCommand, FailedExpectationsExitOneAndNameTheScriptLine) {
@@ -195,6 +214,54 @@ TEST_F(PlayCommand, RefusesBadScriptsAndBadContentWithoutRunningOrLeavingATrace)
         << r.err;
     EXPECT_FALSE(fs::exists(trace));
     EXPECT_FALSE(fs::exists(trace.string() + ".partial"));
+}
+
+TEST_F(PlayCommand, RefusesATraceOverTheScriptOrADeviceBeforeRunning) {
+    const fs::path s = script("at 0.1 click Canvas/Open\nend 0.2\n");
+    for (const fs::path& target : {s, fs::path("/dev/null")}) {
+        const Outcome r = arprint("play " + quote(kFormatContent) + " --quiet --trace " +
+                                  quote(target) + " --script " + quote(s));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("error: --trace " + target.string() + ": expected ", 0), 0u) << r.err;
+    }
+    EXPECT_EQ(slurp(s), "at 0.1 click Canvas/Open\nend 0.2\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.outside()), fs::directory_iterator()), 2)
+        << "only the content folder and the script";
+}
+
+TEST_F(PlayCommand, AcceptsTheWholeSeedRangeFromTheCommandLine) {
+    const Outcome r = arprint("play " + quote(kFormatContent) +
+                              " --quiet --fps 10 --seed 18446744073709551615 --script " +
+                              quote(script("end 0.1\n")));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "ok: 0 expectations, 2 frames\n");
+}
+
+TEST_F(PlayCommand, RefusesRunsPastTheFrameCapBeforeRunning) {
+    struct Case {
+        std::string script, flags, message;
+    };
+    const std::vector<Case> cases = {
+        {"fps 1000\nend 100000\n", "",
+         ":2: expected a run of at most 10000000 frames, found 100000001 frames up to 100000 s "
+         "at 1000 fps\n"},
+        {"at 1 click A\nat 20000 click B\n", "--fps 1000",
+         ":2: expected a run of at most 10000000 frames, found 20000001 frames up to 20000 s at "
+         "1000 fps (from --fps)\n"},
+    };
+    for (const Case& c : cases) {
+        const fs::path s = script(c.script);
+        const Outcome r = arprint("play " + quote(kFormatContent) + " --quiet " + c.flags +
+                                  " --trace " + quote(trace) + " --script " + quote(s));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, s.string() + c.message);
+        EXPECT_FALSE(fs::exists(trace));
+    }
+    EXPECT_EQ(arprint("play " + quote(kFormatContent) + " --quiet --script " +
+                      quote(script("fps 1000\nend 9999\n")) + " --fps 1")
+                  .out,
+              "ok: 0 expectations, 10000 frames\n");  // --fps 1 brings it under the cap
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "app/session_player.hpp"
 #include "scenefile/probe.hpp"
+#include "scenefile/temp_content.hpp"
 
 namespace {
 
+namespace fs = std::filesystem;
 using probe::Probe;
 
 // A runtime at `fps` whose scene 0 has a pressable "Button" bound to the
@@ -16,7 +19,7 @@ protected:
     void SetUp() override { runtime.log().capture(1000); }
 
     // Runs `text` and returns the failure lines.
-    std::string play(const std::string& text) {
+    std::string play(const std::string& text, app::TraceWriter* trace = nullptr) {
         const auto parsed = app::parse_session_script(text);
         EXPECT_TRUE(parsed.errors.empty());
         script = parsed.script;
@@ -30,7 +33,7 @@ protected:
                   s.create_root("Off", false).add_component<host::Button>();
               }}});
         std::ostringstream failures;
-        app::SessionPlayer player(runtime, *registry, script, "s.session", failures, nullptr);
+        app::SessionPlayer player(runtime, *registry, script, "s.session", failures, trace);
         result = player.run();
         return failures.str();
     }
@@ -84,6 +87,54 @@ at 0.2 expect url "https://example.com"
     EXPECT_EQ(result.expectations, 7u);
     EXPECT_EQ(result.failures, 5u);
 }
+
+class PlayerRunLength : public Player, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlayerRunLength, RunsAsManyFramesAsTheRunLengthCheckCounts) {
+    play(std::string("end ") + GetParam() + "\n");
+    EXPECT_EQ(result.frames, app::frames_to_run(script.last_time(), 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PlayerRunLength,
+                         ::testing::Values("0", "0.05", "0.1", "0.25", "0.3", "0.7", "1",
+                                           "2.0000000001"));
+
+TEST_F(Player, StopsWhenTheTraceReachesItsCap) {
+    probe::TempContent t;
+    const fs::path target = t.outside() / "t.jsonl";
+    {
+        app::TraceWriter trace(target, 2000);
+        play("end 100\n", &trace);
+        EXPECT_TRUE(trace.failed());
+        EXPECT_LT(result.frames, 100u);  // not the 1001 the script asks for
+        std::string problem;
+        EXPECT_FALSE(trace.finish(problem));
+        EXPECT_EQ(problem, "the trace " + target.string() +
+                               " would pass its cap of 2000 bytes; no trace is kept");
+    }
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.outside()), fs::directory_iterator()), 1)
+        << "only the content folder";
+}
+
+struct RunLength {
+    double last;
+    int fps;
+    std::uint64_t frames;
+};
+
+class FramesToRun : public ::testing::TestWithParam<RunLength> {};
+
+TEST_P(FramesToRun, CountsFrameZeroAndTheFrameAtTheLastTime) {
+    EXPECT_EQ(app::frames_to_run(GetParam().last, GetParam().fps), GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, FramesToRun,
+                         ::testing::Values(RunLength{0, 60, 1}, RunLength{0.25, 10, 4},
+                                           RunLength{1, 60, 61}, RunLength{1.0 / 3, 3, 2},
+                                           RunLength{9999.999, 1000, 10'000'000},
+                                           RunLength{10000, 1000, 10'000'001},
+                                           RunLength{100000, 1000, 100'000'001}));
 
 TEST(SessionScriptCheck, NamesUnknownTypesAndFieldsBeforeRunning) {
     const auto registry = probe::make_registry();

@@ -96,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"at 1\n", 1, "expected \"at T COMMAND ...\""},
         BadLine{"at 1 click A B\n", 1, "expected \"at T click PATH\""},
         BadLine{"at 1 key space pressed\n", 1, "expected \"down\" or \"up\""},
+        BadLine{"at 1 key SPACE down\n", 1,
+                "expected a key name of lower-case letters, digits and \"_\" (\"space\", "
+                "\"a\", \"left_shift\"), found \"SPACE\""},
+        BadLine{"\nat 1 key \"\" down\n", 2, "expected a key name of lower-case letters"},
+        BadLine{"at 1 key no-such-key down\n", 1, "found \"no-such-key\""},
+        BadLine{"at 1 key \"left shift\" up\n", 1, "found \"left shift\""},
+        BadLine{"at 1 key Ä down\n", 1, "found \"Ä\""},
         BadLine{"at 1 drag A 0 40 frames 0\n", 1, "expected a frame count from 1"},
         BadLine{"at 1 drag A 0 inf frames 2\n", 1, "finite pixel distances"},
         BadLine{"at 1 drag A 0 40 steps 2\n", 1, "expected \"at T drag PATH DX DY frames N\""},
@@ -111,6 +118,73 @@ INSTANTIATE_TEST_SUITE_P(
                 "expected active, inactive, enabled, disabled, field, log, url or scene"},
         BadLine{"at 1 expect enabled ARCamera\n", 1, "expected PATH#Type"},
         BadLine{"at 1 click \xc3\x28\n", 1, "expected UTF-8 text"}));
+
+struct BadValue {
+    std::string value;
+    std::string reason;  // text the message contains after the value
+};
+
+class ExpectFieldValue : public ::testing::TestWithParam<BadValue> {};
+
+TEST_P(ExpectFieldValue, RefusalSaysWhyTheValueIsNotJson) {
+    const auto parsed =
+        parse_session_script("at 1 expect field A#Image.color == " + GetParam().value + "\n");
+    ASSERT_EQ(parsed.errors.size(), 1u);
+    const std::string& message = parsed.errors[0].message;
+    EXPECT_EQ(message.rfind("expected a JSON value after \"==\", found \"", 0), 0u) << message;
+    EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ExpectFieldValue,
+    ::testing::Values(BadValue{std::string(300, '[') + std::string(300, ']'),
+                               "expected nesting at most 256 deep, found deeper at line 1, "
+                               "column 257"},
+                      BadValue{"NaN", "expected valid JSON, found an error at line 1, column 1"},
+                      BadValue{"1e999", "number overflow"},
+                      BadValue{"[1,",
+                               "expected valid JSON, found an error at line 1, column 4: syntax "
+                               "error while parsing value - unexpected end of input"},
+                      BadValue{"\"\\ud800\"", "surrogate"}));
+
+TEST(SessionScript, AcceptsLowerCaseKeyNames) {
+    const auto parsed = parse_session_script(
+        "at 1 key space down\nat 1 key a up\nat 1 key escape down\nat 1 key left_shift up\n"
+        "at 1 key f12 down\nat 1 key \"num_1\" up\n");
+    ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front().message;
+    std::vector<std::string> keys;
+    for (const auto& c : parsed.script.commands)
+        keys.push_back(c.path);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"space", "a", "escape", "left_shift", "f12", "num_1"}));
+}
+
+// --fps and --seed use the same functions, so a table here covers both.
+TEST(SessionScript, FpsAndSeedLinesAcceptOnlyPlainDecimalNumbersInRange) {
+    for (const std::string text :
+         {"0x10", "1e2", "+5", "-1", "60.0", " 7", "", "18446744073709551616"}) {
+        std::string fps_problem, seed_problem;
+        EXPECT_FALSE(app::parse_fps(text, fps_problem)) << text;
+        EXPECT_FALSE(app::parse_seed(text, seed_problem)) << text;
+        EXPECT_EQ(seed_problem,
+                  "expected a whole number seed from 0 to 18446744073709551615, "
+                  "found \"" +
+                      text + "\"");
+        const auto fps_line = parse_session_script("fps " + text + "\n");
+        const auto seed_line = parse_session_script("seed " + text + "\n");
+        if (text.empty() || text.front() == ' ') continue;  // a line cannot hold these as one word
+        ASSERT_EQ(fps_line.errors.size(), 1u) << text;
+        EXPECT_EQ(fps_line.errors[0].message, fps_problem);
+        ASSERT_EQ(seed_line.errors.size(), 1u) << text;
+        EXPECT_EQ(seed_line.errors[0].message, seed_problem);
+    }
+    std::string problem;
+    EXPECT_EQ(app::parse_fps("1000", problem), 1000);
+    EXPECT_EQ(app::parse_fps("1", problem), 1);
+    EXPECT_EQ(app::parse_seed("18446744073709551615", problem), 18446744073709551615u);
+    EXPECT_EQ(app::parse_seed("0", problem), 0u);
+    EXPECT_EQ(problem, "");
+}
 
 TEST(SessionScript, ReportsEveryBadLine) {
     const auto parsed = parse_session_script("fps 0\nat 1 click A\nat 1 tap B\nat x click C\n");

@@ -188,6 +188,208 @@ INSTANTIATE_TEST_SUITE_P(
                    "/objects/0/components/0/type",
                    "expected a registered component type"}));
 
+// A valid one-triangle glTF with `from` replaced by `to`.
+std::string triangle_with(std::string_view from, std::string_view to) {
+    std::string text =
+        R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 44, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAABAAIAAAA="}], )"
+        R"("bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 6}], )"
+        R"("accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}, )"
+        R"({"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"}], )"
+        R"("meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}]})";
+    if (!from.empty()) text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+// A GLB holding `json` as its only chunk, with the given header version.
+std::string glb(std::string_view json, std::uint32_t version = 2) {
+    std::string chunk(json);
+    chunk.resize((chunk.size() + 3) / 4 * 4, ' ');
+    std::string out;
+    const auto u32 = [&out](std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            out += static_cast<char>((v >> (8 * k)) & 0xff);
+    };
+    out += "glTF";
+    u32(version);
+    u32(static_cast<std::uint32_t>(20 + chunk.size()));
+    u32(static_cast<std::uint32_t>(chunk.size()));
+    out += "JSON";
+    return out + chunk;
+}
+
+const std::string kDeepExtras = R"({"asset": {"version": "2.0"}, "extras": )" +
+                                std::string(2000, '[') + std::string(2000, ']') + "}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, ContentRefuses,
+    ::testing::Values(
+        BadContent{{{"meshes/d.gltf", kDeepExtras}},
+                   "meshes/d.gltf",
+                   "",
+                   "expected nesting at most 256 deep"},
+        BadContent{{{"meshes/d.glb", glb(kDeepExtras)}},
+                   "meshes/d.glb",
+                   "",
+                   "expected nesting at most 256 deep"},
+        BadContent{{{"meshes/u.gltf", triangle_with("2.0", "2.0\xff")}},
+                   "meshes/u.gltf",
+                   "",
+                   "expected UTF-8 text"},
+        BadContent{{{"meshes/x.gltf", triangle_with("\"POSITION\": 0", "\"POSITION\": 99999")}},
+                   "meshes/x.gltf",
+                   "/meshes/0/primitives/0/attributes/POSITION",
+                   "expected an accessor index below 2, found 99999"},
+        BadContent{
+            {{"meshes/x.gltf", triangle_with("\"POSITION\": 0", "\"NORMAL\": 2, \"POSITION\": 0")}},
+            "meshes/x.gltf",
+            "/meshes/0/primitives/0/attributes/NORMAL",
+            "expected an accessor index below 2, found 2"},
+        BadContent{{{"meshes/x.gltf", triangle_with("\"bufferView\": 1", "\"bufferView\": 7")}},
+                   "meshes/x.gltf",
+                   "/accessors/1/bufferView",
+                   "expected a buffer view index below 2, found 7"},
+        BadContent{{{"meshes/x.gltf", triangle_with("{\"bufferView\": 0, ", "{")}},
+                   "meshes/x.gltf",
+                   "/accessors/0/bufferView",
+                   "expected a buffer view index below 2, found none"},
+        BadContent{{{"meshes/x.gltf", triangle_with("{\"buffer\": 0, \"byteOffset\": 36",
+                                                    "{\"buffer\": 3, \"byteOffset\": 36")}},
+                   "meshes/x.gltf",
+                   "/bufferViews/1/buffer",
+                   "expected a buffer index below 1, found 3"},
+        BadContent{{{"meshes/v.gltf", triangle_with("\"2.0\"", "\"1.0\"")}},
+                   "meshes/v.gltf",
+                   "/asset/version",
+                   "expected a glTF version \"2.x\", found the string \"1.0\""},
+        BadContent{{{"meshes/v.glb", glb(triangle_with("", ""), 1)}},
+                   "meshes/v.glb",
+                   "",
+                   "a GLB of version 1 (expected 2)"},
+        BadContent{
+            {{"meshes/i.gltf",
+              triangle_with("\"meshes\"", R"("images": [{"uri": "../../secret.png"}], "meshes")")}},
+            "meshes/i.gltf",
+            "/images/0/uri",
+            "expected an image inside the content folder or a data: URI, found the string "
+            "\"../../secret.png\""},
+        BadContent{
+            {{"meshes/i.gltf",
+              triangle_with("\"meshes\"",
+                            R"("images": [{"uri": "%2e%2e/%2e%2e/secret.png"}], "meshes")")}},
+            "meshes/i.gltf",
+            "/images/0/uri",
+            "expected an image inside the content folder or a data: URI"},
+        BadContent{{{"meshes/builtin:quad.gltf", triangle_with("", "")}},
+                   "meshes/builtin:quad.gltf",
+                   "",
+                   "expected a mesh name not starting with \"builtin:\""},
+        BadContent{{{"meshes/k.gltf", triangle_with("{\"asset\"", "{\"asset\": 1, \"asset\"")}},
+                   "meshes/k.gltf",
+                   "/asset",
+                   "expected each key once in an object, found \"asset\" twice"}));
+
+// An index that is present but no index at all is an error, not "no index buffer".
+INSTANTIATE_TEST_SUITE_P(
+    MeshIndices, ContentRefuses,
+    ::testing::Values(
+        BadContent{{{"meshes/x.gltf", triangle_with("\"indices\": 1", "\"indices\": -1")}},
+                   "meshes/x.gltf",
+                   "/meshes/0/primitives/0/indices",
+                   "expected an accessor index below 2, found -1"},
+        BadContent{{{"meshes/x.gltf", triangle_with("\"indices\": 1", "\"indices\": 2147483648")}},
+                   "meshes/x.gltf",
+                   "/meshes/0/primitives/0/indices",
+                   "expected an accessor index below 2, found 2147483648"},
+        BadContent{{{"meshes/x.gltf", triangle_with("\"indices\": 1", "\"indices\": 1.5")}},
+                   "meshes/x.gltf",
+                   "/meshes/0/primitives/0/indices",
+                   "expected an accessor index below 2, found the number 1.5"},
+        BadContent{{{"meshes/x.gltf", triangle_with("\"indices\": 1", "\"indices\": 1e300")}},
+                   "meshes/x.gltf",
+                   "/meshes/0/primitives/0/indices",
+                   "expected an accessor index below 2, found the number 1e+300"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DuplicateKeys, ContentRefuses,
+    ::testing::Values(
+        BadContent{
+            {{"build.json", R"({"packageId": "p", "scenes": ["scenes/a.json"], "scenes": []})"}},
+            "build.json",
+            "/scenes",
+            "expected each key once in an object, found \"scenes\" twice"},
+        BadContent{{{"materials/Red.json", R"({"floats": {"_A": 1, "a/b": 1, "a/b": 2}})"}},
+                   "materials/Red.json",
+                   "/floats/a~1b",
+                   "expected each key once in an object, found \"a/b\" twice"},
+        BadContent{{{"scenes/a.json", R"({"objects": [{"name": "A"}, {"name": "B", "children": [
+                       {"name": "C", "active": true, "active": false}]}]})"}},
+                   "scenes/a.json",
+                   "/objects/1/children/0/active",
+                   "expected each key once in an object, found \"active\" twice"}));
+
+TEST(Content, AcceptsTheTriangleFixtureAsAMesh) {
+    TempContent t;
+    t.write("build.json", kBuild);
+    t.write("scenes/a.json", kScene);
+    t.write("t.png", "x");
+    t.write("meshes/tri.gltf", triangle_with("", ""));
+    t.write("meshes/tri2.glb", glb(triangle_with("", "")));
+    scenefile::Diagnostics diags;
+    const auto content = scenefile::read_content(t.dir(), diags);
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(diags.empty()) << diags.to_string();
+    ASSERT_TRUE(content->assets.table.mesh("tri"));
+    EXPECT_EQ(content->assets.table.mesh("tri2")->indices, (std::vector<std::uint32_t>{0, 1, 2}));
+}
+
+TEST(Content, ABadMeshIsReportedBesideEveryOtherProblem) {
+    TempContent t;
+    t.write("build.json", kBuild);
+    t.write("scenes/a.json", R"({"objects": [{"name": "A", "active": 1}]})");
+    t.write("t.png", "x");
+    t.write("meshes/x.gltf", triangle_with("\"POSITION\": 0", "\"POSITION\": 99999"));
+    t.write("materials/M.json", R"({"renderQueue": "x"})");
+    const host::TypeRegistry registry = all_components();
+    scenefile::Diagnostics diags;
+    const auto content = scenefile::read_content(t.dir(), diags);
+    ASSERT_TRUE(content);
+    scenefile::check_content(*content, registry, diags);
+    ASSERT_EQ(diags.size(), 3u) << diags.to_string();
+    EXPECT_EQ(diags.items()[0].format(),
+              "meshes/x.gltf: /meshes/0/primitives/0/attributes/POSITION: expected an accessor "
+              "index below 2, found 99999");
+    EXPECT_EQ(diags.items()[1].file, "materials/M.json");
+    EXPECT_EQ(diags.items()[2].file, "scenes/a.json");
+}
+
+TEST(Content, ADefaultAssetFolderLeadingOutsideIsReportedAndAMissingOneIsFine) {
+    TempContent t;
+    t.write("build.json", kBuild);
+    t.write("scenes/a.json", kScene);
+    t.write("t.png", "x");
+    fs::create_directories(t.outside() / "elsewhere");
+    fs::create_symlink(t.outside() / "elsewhere", t.dir() / "textures");
+    scenefile::Diagnostics diags;
+    ASSERT_TRUE(scenefile::read_content(t.dir(), diags));
+    ASSERT_EQ(diags.size(), 1u) << diags.to_string();
+    EXPECT_EQ(diags.items()[0].format(),
+              "textures: /: expected a folder inside the content folder, found \"textures\": the "
+              "path leads outside the content folder");
+
+    fs::remove(t.dir() / "textures");
+    scenefile::Diagnostics none;
+    ASSERT_TRUE(scenefile::read_content(t.dir(), none));
+    EXPECT_TRUE(none.empty()) << none.to_string();
+}
+
+TEST(Content, AnEmptyContentPathIsNamedNotThrown) {
+    scenefile::Diagnostics diags;
+    EXPECT_FALSE(scenefile::read_content("", diags));
+    ASSERT_EQ(diags.size(), 1u);
+    EXPECT_EQ(diags.items()[0].format(),
+              "build.json: /: expected a content folder, found an empty path");
+}
+
 TEST(Content, RefusesFilesOverTheSizeLimitWithoutReadingThem) {
     TempContent t;
     t.write("build.json", kBuild);

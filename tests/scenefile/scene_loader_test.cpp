@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <glm/gtc/quaternion.hpp>
 
 #include "scenefile/probe.hpp"
@@ -261,6 +263,85 @@ TEST(SceneLoader, ReportsEveryProblemNotJustTheFirst) {
                                    {"type": "Nope"}]},
       {"name": "B", "actve": true}]})"));
     EXPECT_EQ(s.diags.size(), 5u) << s.diags.to_string();
+}
+
+}  // namespace
+
+namespace {
+
+// 20 000 roots and one Probe whose `targets` name the last of them 20 000
+// times (or a missing one): resolving must not scan the siblings for each.
+std::string many_references(const std::string& target) {
+    constexpr int kObjects = 20000;
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < kObjects; ++i)
+        text += R"({"name": "n)" + std::to_string(i) + R"("}, )";
+    text += R"({"name": "A", "components": [{"type": "Probe", "fields": {"targets": [)";
+    for (int i = 0; i < kObjects; ++i)
+        text += std::string(i ? ", " : "") + R"({"object": ")" + target + R"("})";
+    return text + "]}}]}]}";
+}
+
+TEST(SceneLoader, ResolvesManyReferencesAmongManyObjectsQuickly) {
+    for (const char* target : {"n19999", "n20000"}) {
+        SceneLoad s;
+        const std::string text = many_references(target);
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = s.load(text);
+        const auto seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+        // Far above the linear cost even with sanitizers; far below the quadratic one.
+        EXPECT_LT(seconds.count(), 20.0) << target;
+        if (target == std::string("n19999")) {
+            ASSERT_TRUE(ok) << s.diags.to_string();
+            EXPECT_EQ(s.component<Probe>("A").targets.back().get(), &s.at("n19999"));
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(s.diags.total(), 20000u);
+            EXPECT_EQ(s.diags.items().front().message,
+                      "expected an object at \"n20000\", found no object \"n20000\" at the scene "
+                      "root");
+        }
+    }
+}
+
+TEST(SceneLoader, AuthoredControlCharactersCannotForgeOrColourOutput) {
+    SceneLoad s;
+    EXPECT_FALSE(s.load(
+        R"({"objects": [{"name": "A", "x\nscenes/a.json: /objects/0: injected": 1,
+                         "components": [{"type": "Probe", "fields": {"target": {"object": "q\r\u001b[31mred\u007f\u009b"}}}]}]})"));
+    const std::string out = s.diags.to_string();
+    ASSERT_EQ(s.diags.size(), 2u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+    EXPECT_EQ(out.find_first_of("\r\x1b\x7f"), std::string::npos) << out;
+    EXPECT_EQ(s.diags.items()[0].pointer, "/objects/0/x\\nscenes~1a.json: ~1objects~10: injected");
+    EXPECT_NE(s.diags.items()[1].message.find("\"q\\r\\u001b[31mred\\u007f\\u009b\""),
+              std::string::npos)
+        << out;
+}
+
+TEST(Diagnostics, PrintableEscapesControlsAndStrayBytesOnly) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain: Переместил", "plain: Переместил"},
+        {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+        {"\x1b[31m\x7f", "\\u001b[31m\\u007f"},
+        {"\xc2\x9b"
+         "2J",
+         "\\u009b2J"},
+        {"bad \xff\xc3", "bad \\xff\\xc3"},
+        {std::string("nul\0", 4), "nul\\u0000"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(scenefile::printable(text), shown) << text;
+}
+
+TEST(SceneLoader, ReportsARepeatedKeyWhereItIs) {
+    SceneLoad s;
+    EXPECT_FALSE(s.load(R"({"objects": [{"name": "A", "name": "B"}]})"));
+    ASSERT_EQ(s.diags.size(), 1u);
+    EXPECT_EQ(s.diags.items()[0].format(),
+              "scene.json: /objects/0/name: expected each key once in an object, found \"name\" "
+              "twice");
 }
 
 }  // namespace
