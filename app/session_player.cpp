@@ -1,7 +1,5 @@
 #include "app/session_player.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -148,8 +146,8 @@ void SessionPlayer::note_event(std::string text) {
 
 void SessionPlayer::narrate(const std::string& text) {
     if (narration_ == nullptr) return;
-    *narration_ << fmt::format("[frame {} {:.3f}s] {}\n", runtime_.clock().frame(),
-                               runtime_.clock().unscaled_time(), text);
+    *narration_ << host::stamped_line(runtime_.clock().frame(), runtime_.clock().unscaled_time(),
+                                      text);
 }
 
 void SessionPlayer::warn(const std::string& text) {
@@ -178,29 +176,34 @@ void SessionPlayer::perform(const ScriptCommand& c) {
     }
 }
 
+template <class T>
+T* SessionPlayer::live_target(const ScriptCommand& c, std::string_view verb,
+                              std::string_view type) {
+    const auto refuse = [&](const std::string& why) {
+        warn(std::string(verb) + " " + c.path + ": " + why);
+        return nullptr;
+    };
+    const host::Scene* scene = runtime_.scenes().active();
+    if (scene == nullptr) return refuse("no scene is loaded");
+    const scenefile::ObjectLookup found = scenefile::find_object(*scene, c.path);
+    if (found.object == nullptr) return refuse(found.problem);
+    if (!found.object->active_in_hierarchy()) return refuse("the object is inactive");
+    T* target = found.object->get_component<T>();
+    if (target == nullptr) return refuse("there is no " + std::string(type) + " on it");
+    return target;
+}
+
 void SessionPlayer::click(const ScriptCommand& c) {
     note_event(describe(c));
-    const host::Scene* scene = runtime_.scenes().active();
-    if (scene == nullptr) return warn("click " + c.path + ": no scene is loaded");
-    const scenefile::ObjectLookup found = scenefile::find_object(*scene, c.path);
-    if (found.object == nullptr) return warn("click " + c.path + ": " + found.problem);
-    if (!found.object->active_in_hierarchy())
-        return warn("click " + c.path + ": the object is inactive");
-    auto* button = found.object->get_component<host::Button>();
-    if (button == nullptr) return warn("click " + c.path + ": there is no Button on it");
-    if (!button->click()) warn("click " + c.path + ": the button is disabled or not interactable");
+    host::Button* button = live_target<host::Button>(c, "click", "Button");
+    if (button != nullptr && !button->click())
+        warn("click " + c.path + ": the button is disabled or not interactable");
 }
 
 void SessionPlayer::begin_drag(const ScriptCommand& c) {
     note_event(describe(c));
-    const host::Scene* scene = runtime_.scenes().active();
-    if (scene == nullptr) return warn("drag " + c.path + ": no scene is loaded");
-    const scenefile::ObjectLookup found = scenefile::find_object(*scene, c.path);
-    if (found.object == nullptr) return warn("drag " + c.path + ": " + found.problem);
-    if (!found.object->active_in_hierarchy())
-        return warn("drag " + c.path + ": the object is inactive");
-    auto* surface = found.object->get_component<host::DragSurface>();
-    if (surface == nullptr) return warn("drag " + c.path + ": there is no DragSurface on it");
+    host::DragSurface* surface = live_target<host::DragSurface>(c, "drag", "DragSurface");
+    if (surface == nullptr) return;
     const host::Vec2 step{c.dx / static_cast<float>(c.frames), c.dy / static_cast<float>(c.frames)};
     surface->begin_drag.raise(host::Vec2{0.0f, 0.0f});
     // The first of the N drag steps comes in the same frame as the begin.

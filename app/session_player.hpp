@@ -63,6 +63,10 @@ private:
     void deliver_events();
     void check_expectations();
     void perform(const ScriptCommand& c);
+    // The component of type T on the command's object, if that object is
+    // active; otherwise a warning naming why, and null.
+    template <class T>
+    T* live_target(const ScriptCommand& c, std::string_view verb, std::string_view type);
     void click(const ScriptCommand& c);
     void begin_drag(const ScriptCommand& c);
     void continue_drags();

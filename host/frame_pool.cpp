@@ -65,7 +65,7 @@ void FramePool::release(void* frame) noexcept {
 
 void* FramePool::take(std::size_t size_class) {
     if (free_[size_class] == nullptr) {
-        const std::size_t block_size = (size_class + 1) * kGranule;
+        const std::size_t block_size = block_bytes(size_class);
         const std::size_t bytes = block_size * kBlocksPerChunk;
         // operator new[] of std::byte is aligned for max_align_t (16), and
         // every block size is a multiple of 16, so each block keeps that.
@@ -79,7 +79,7 @@ void* FramePool::take(std::size_t size_class) {
             POOL_POISON(b, block_size);
         }
     }
-    const std::size_t block_size = (size_class + 1) * kGranule;
+    const std::size_t block_size = block_bytes(size_class);
     FreeBlock* b = free_[size_class];
     POOL_UNPOISON(b, block_size);
     free_[size_class] = b->next;
@@ -91,7 +91,7 @@ void FramePool::give(void* block, std::size_t size_class) noexcept {
     auto* b = static_cast<FreeBlock*>(block);
     b->next = free_[size_class];
     free_[size_class] = b;
-    POOL_POISON(b, (size_class + 1) * kGranule);
+    POOL_POISON(b, block_bytes(size_class));
     --in_use_;
 }
 

@@ -34,6 +34,9 @@ private:
         FreeBlock* next;
     };
 
+    static constexpr std::size_t block_bytes(std::size_t size_class) {
+        return (size_class + 1) * kGranule;
+    }
     void* take(std::size_t size_class);
     void give(void* block, std::size_t size_class) noexcept;
 

@@ -41,9 +41,13 @@ std::size_t Log::count(std::string_view text) const {
         captured_.begin(), captured_.end(), [text](const LogLine& l) { return l.text == text; }));
 }
 
+std::string stamped_line(std::uint64_t frame, double time, std::string_view text) {
+    return fmt::format("[frame {} {:.3f}s] {}\n", frame, time, text);
+}
+
 Log::Sink stderr_sink() {
     return [](const LogLine& line) {
-        fmt::print(stderr, "[frame {} {:.3f}s] {}\n", line.frame, line.time, line.text);
+        std::fputs(stamped_line(line.frame, line.time, line.text).c_str(), stderr);
     };
 }
 

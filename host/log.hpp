@@ -62,7 +62,11 @@ private:
     double time_ = 0.0;
 };
 
-// A sink that prints "[frame 12 0.200s] text" to stderr.
+// "[frame 12 0.200s] text\n": how log lines read, and what narration beside
+// them must look like.
+std::string stamped_line(std::uint64_t frame, double time, std::string_view text);
+
+// A sink that prints stamped lines to stderr.
 Log::Sink stderr_sink();
 
 }  // namespace host

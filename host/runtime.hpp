@@ -75,6 +75,7 @@ public:
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
     Log& log() { return log_; }
+    const Log& log() const { return log_; }
     Random& random() { return random_; }
     Input& input() { return input_; }
     Audio& audio() { return audio_; }

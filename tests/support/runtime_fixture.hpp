@@ -38,7 +38,7 @@ public:
     }
     std::uint64_t frame() const { return runtime.clock().frame(); }
     std::size_t log_count(const std::string& text) const { return runtime_log().count(text); }
-    const host::Log& runtime_log() const { return const_cast<host::Runtime&>(runtime).log(); }
+    const host::Log& runtime_log() const { return runtime.log(); }
     std::vector<std::string> errors() const {
         std::vector<std::string> out;
         for (const auto& l : runtime_log().captured())
