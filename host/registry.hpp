@@ -90,6 +90,8 @@ struct FieldInfo {
     std::string name;
     FieldType type;
     bool is_public = true;  // false: the component's own state, read-only for content
+    // A reference the component always uses: `check` warns when it is left unset.
+    bool required = false;
     std::function<void*(Component&)> address;
     // Names the reference in failure messages; set on refs as they are filled.
     void label(void* value) const;
@@ -226,6 +228,13 @@ public:
     template <class M, class B>
     requires std::is_base_of_v<B, T> Fields& state(std::string_view name, M B::*member) {
         return add(name, member, false);
+    }
+    // Marks the field declared last as one the component always uses, so
+    // `check` warns when content leaves it unset:
+    //   f.field("target", &Blinker::target).required();
+    Fields& required() {
+        info_.fields.back().required = true;
+        return *this;
     }
     // A public operation without arguments (a button target).
     template <class R, class B>

@@ -1,0 +1,10 @@
+#pragma once
+// Registers every component of this folder with the type registry.
+
+#include "host/registry.hpp"
+
+namespace sequences {
+
+void register_components(host::TypeRegistry& registry);
+
+}  // namespace sequences
