@@ -448,6 +448,7 @@ private:
         host::Component& c = o.attach(std::move(created));
         ++counts.components;
         if (j.contains("fields")) read_fields(j["fields"], ptr + "/fields", *type, c);
+        warn_unset_required(j, ptr, *type);
         label_references(*type, c);
         check_target_name(j, ptr, c);
         return &c;
@@ -492,6 +493,27 @@ private:
                 read_value(j[i], child_pointer(ptr, i), type.value, type.at(address, i));
         } else {
             read_value(j, ptr, type.value, address);
+        }
+    }
+
+    // A reference the type always uses, left unset (absent, null or an
+    // empty list), fails each time it is used: say so before it runs.
+    void warn_unset_required(const Json& j, const std::string& ptr, const host::TypeInfo& type) {
+        const Json* fields =
+            j.contains("fields") && j["fields"].is_object() ? &j["fields"] : nullptr;
+        for (const host::FieldInfo& field : type.fields) {
+            if (!field.required) continue;
+            const Json* value = nullptr;
+            if (fields != nullptr) {
+                const auto it = fields->find(field.name);
+                if (it != fields->end()) value = &*it;
+            }
+            if (value != nullptr && !value->is_null() && !(value->is_array() && value->empty()))
+                continue;
+            r_.warning(value != nullptr ? child_pointer(ptr + "/fields", field.name) : ptr,
+                       "expected \"" + field.name + "\" of " + type.name +
+                           " to be set, found it unset: " + type.name +
+                           " always uses it, and each use will fail");
         }
     }
 
