@@ -739,8 +739,12 @@ private:
             }
             enter(p);
             const std::size_t at = r_.diagnostics().size();
+            std::string problem = target.problem;
+            std::string hint = p.relative ? std::string() : root_hint(p, path, index);
+            // A full path meant is a better suggestion than a similar root name.
+            if (hint.ends_with("\"?)")) problem = problem.substr(0, problem.find(", did you mean"));
             Consequences first{
-                at, "expected an object at \"" + path + "\", found " + target.problem, {}};
+                at, "expected an object at \"" + path + "\", found " + problem + hint, {}};
             r_.error(p.pointer, first.message);
             if (r_.diagnostics().size() > at) missing_.emplace(path, std::move(first));
             return;
@@ -809,6 +813,31 @@ private:
         auto& binding = *static_cast<host::OperationBinding*>(p.slot);
         binding.target.reset(found.component);
         binding.operation = operation;
+    }
+
+    // For a path that does not start with a root's name: paths start at the
+    // scene root, with the full path when the author seems to have meant one
+    // relative to the referring object, one of its ancestors, or the prefab
+    // root; without such a path, only for a path of several names.
+    std::string root_hint(const PendingReference& p, const std::string& path, ObjectIndex& index) {
+        const std::string first = path.substr(0, path.find('/'));
+        if (index.find(first).object != nullptr) return {};
+        const host::Object* prefab_root = p.site == kInScene ? nullptr : sites_[p.site].object;
+        const std::string inside =
+            prefab_root ? "; inside a prefab, \"./\" starts at the prefab's root" : "";
+        if (prefab_root && index.find(prefab_root->path() + "/" + path).object)
+            return " (object paths start at the scene root" + inside + ": did you mean \"./" +
+                   path + "\"?)";
+        for (const host::Object* a = p.owner; a != nullptr; a = a->parent()) {
+            const std::string candidate = a->path() + "/" + path;
+            if (index.find(candidate).object)
+                return " (object paths start at the scene root" + inside + ": did you mean \"" +
+                       candidate + "\"?)";
+        }
+        // A single name is more likely a misspelt root, which the lookup's
+        // own suggestion covers.
+        if (path.find('/') == std::string::npos) return {};
+        return " (object paths start at the scene root" + inside + ")";
     }
 
     // A reference to `type` on `o` fails because that component was refused
