@@ -66,6 +66,13 @@ Object& Object::create_child(std::string name, bool active) {
         std::unique_ptr<Object>(new Object(*scene_, this, std::move(name), active)));
     Object& child = *children_.back();
     scene_->structure_changed();
+    // Under an object on its way out the child is born destroyed: its
+    // references read as empty, it runs no hooks and it is freed with its
+    // parent, so it must never be queued on its own.
+    if (destroying_) {
+        child.mark_destroying();
+        return child;
+    }
     child.refresh_activity();
     return child;
 }

@@ -25,6 +25,11 @@ Runtime::~Runtime() {
 }
 
 bool Runtime::begin(int first_scene) {
+    // Replacing the scene mid-frame would free the objects the frame is walking.
+    if (in_frame_) {
+        log_.error("error: begin() called during a frame");
+        return false;
+    }
     return scenes_.load_now(first_scene);
 }
 
