@@ -249,4 +249,23 @@ TEST(Scheduler, EdgeWaitsResumeWhenTheyShould) {
     }
 }
 
+TEST(Scheduler, AbsurdTimeScalesStillResumeWaits) {
+    // At 1e20 the scaled clock passes any bucket index an integer can hold.
+    for (const float scale : {1e20f, 3e38f}) {
+        Counts counts;
+        RuntimeFixture f;
+        Hooked* h = nullptr;
+        f.load([&](host::Scene& s) { h = &s.create_root("O").add_component<Hooked>(counts); });
+        f.frames(2);
+        ASSERT_TRUE(f.runtime.clock().set_time_scale(scale));
+        f.frames(3);
+        h->run(h->wait(1.0));
+        f.frames(1);
+        EXPECT_EQ(counts.resumed, 1) << scale;
+        h->run(h->wait(1e30));
+        f.frames(2);
+        EXPECT_EQ(counts.resumed, scale > 1e30f ? 2 : 1) << scale;
+    }
+}
+
 }  // namespace
