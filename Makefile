@@ -7,7 +7,7 @@ FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test asan bench demo format fuzz-smoke clean
+.PHONY: all deps build test asan bench demo format format-check tidy fuzz-smoke clean
 
 all: build
 
@@ -54,8 +54,19 @@ fuzz-smoke: deps
 			$(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t; \
 	done
 
-format:
+format: deps
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+
+# Fails on any file clang-format would change.
+format-check: deps
+	git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
+
+# clang-tidy (.clang-tidy: bugprone-*, performance-*) over the project's
+# sources, with the compile commands of the normal build.
+tidy: build
+	git ls-files 'host/*.cpp' 'shell/*.cpp' 'targets/*.cpp' 'sequences/*.cpp' 'effects/*.cpp' \
+		'spatial/*.cpp' 'scenefile/*.cpp' 'tracking/*.cpp' 'render/*.cpp' 'app/*.cpp' | \
+		xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

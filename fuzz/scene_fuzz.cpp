@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // Reads every field of every component back, as expectations do.
 void read_back(const host::Object& o, const host::TypeRegistry& registry) {
     for (std::size_t i = 0; i < o.component_count(); ++i) {

@@ -1,11 +1,23 @@
 #include "host/object.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <stdexcept>
 
 #include "host/runtime.hpp"
 #include "host/scene.hpp"
 
 namespace host {
+
+std::string demangled_class_name(const std::type_info& type) {
+    int status = 0;
+    char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = (status == 0 && raw != nullptr) ? raw : type.name();
+    std::free(raw);
+    const std::size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
 
 Object::Object(Scene& scene, Object* parent, std::string name, bool active)
     : scene_(&scene),

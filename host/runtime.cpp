@@ -1,8 +1,5 @@
 #include "host/runtime.hpp"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <memory>
 
 #include "host/registry.hpp"

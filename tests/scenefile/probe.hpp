@@ -96,7 +96,6 @@ inline std::unique_ptr<host::TypeRegistry> make_registry() {
     return r;
 }
 
-
 // Loads one scene from JSON text into its own runtime, as the app does.
 class SceneLoad {
 public:
