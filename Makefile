@@ -7,7 +7,7 @@ FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test asan bench demo format fuzz-smoke clean
+.PHONY: all deps build test asan bench demo format format-check tidy fuzz-smoke clean
 
 all: build
 
@@ -46,16 +46,27 @@ fuzz-smoke: deps
 	set -e; \
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DARPRINT_FUZZ=ON -DARPRINT_TESTS=OFF $(CMAKE_FLAGS); \
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scene_fuzz script_fuzz; \
-	for t in scene_fuzz script_fuzz; do \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scene_fuzz script_fuzz asset_fuzz live_fuzz; \
+	for t in scene_fuzz script_fuzz asset_fuzz live_fuzz; do \
 		mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
 		echo "== $$t"; \
 		$(FUZZ_BUILD)/fuzz/$$t -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
 			$(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t; \
 	done
 
-format:
+format: deps
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+
+# Fails on any file clang-format would change.
+format-check: deps
+	git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
+
+# clang-tidy (.clang-tidy: bugprone-*, performance-*) over the project's
+# sources, with the compile commands of the normal build.
+tidy: build
+	git ls-files 'host/*.cpp' 'shell/*.cpp' 'targets/*.cpp' 'sequences/*.cpp' 'effects/*.cpp' \
+		'spatial/*.cpp' 'scenefile/*.cpp' 'tracking/*.cpp' 'render/*.cpp' 'app/*.cpp' | \
+		xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

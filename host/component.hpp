@@ -76,7 +76,6 @@ private:
     friend class Object;
     friend class Runtime;
     friend class Scheduler;
-    friend class Hooks;
 
     virtual void on_create() {}
     virtual void on_enable() {}

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/printable.hpp"
+
 namespace host {
 
 void Log::write(LogLevel level, std::string_view text) {
@@ -42,7 +44,8 @@ std::size_t Log::count(std::string_view text) const {
 }
 
 std::string stamped_line(std::uint64_t frame, double time, std::string_view text) {
-    return fmt::format("[frame {} {:.3f}s] {}\n", frame, time, text);
+    // Log texts carry authored names: one log line stays one terminal line.
+    return fmt::format("[frame {} {:.3f}s] {}\n", frame, time, printable(text));
 }
 
 Log::Sink stderr_sink() {

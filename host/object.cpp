@@ -1,11 +1,23 @@
 #include "host/object.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <stdexcept>
 
 #include "host/runtime.hpp"
 #include "host/scene.hpp"
 
 namespace host {
+
+std::string demangled_class_name(const std::type_info& type) {
+    int status = 0;
+    char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = (status == 0 && raw != nullptr) ? raw : type.name();
+    std::free(raw);
+    const std::size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
 
 Object::Object(Scene& scene, Object* parent, std::string name, bool active)
     : scene_(&scene),
@@ -66,6 +78,13 @@ Object& Object::create_child(std::string name, bool active) {
         std::unique_ptr<Object>(new Object(*scene_, this, std::move(name), active)));
     Object& child = *children_.back();
     scene_->structure_changed();
+    // Under an object on its way out the child is born destroyed: its
+    // references read as empty, it runs no hooks and it is freed with its
+    // parent, so it must never be queued on its own.
+    if (destroying_) {
+        child.mark_destroying();
+        return child;
+    }
     child.refresh_activity();
     return child;
 }

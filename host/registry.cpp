@@ -1,9 +1,5 @@
 #include "host/registry.hpp"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-
 #include "host/runtime.hpp"
 
 namespace host {
@@ -94,15 +90,6 @@ const TypeInfo* TypeRegistry::find(std::type_index type) const {
 std::string TypeRegistry::name_of(const std::type_info& type) const {
     if (const TypeInfo* t = find(std::type_index(type))) return t->name;
     return demangled_class_name(type);
-}
-
-std::string demangled_class_name(const std::type_info& type) {
-    int status = 0;
-    char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = (status == 0 && raw != nullptr) ? raw : type.name();
-    std::free(raw);
-    const std::size_t colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
 bool call_operation(Component& target, std::string_view operation) {

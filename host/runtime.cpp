@@ -1,8 +1,5 @@
 #include "host/runtime.hpp"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <memory>
 
 #include "host/registry.hpp"
@@ -25,6 +22,11 @@ Runtime::~Runtime() {
 }
 
 bool Runtime::begin(int first_scene) {
+    // Replacing the scene mid-frame would free the objects the frame is walking.
+    if (in_frame_) {
+        log_.error("error: begin() called during a frame");
+        return false;
+    }
     return scenes_.load_now(first_scene);
 }
 

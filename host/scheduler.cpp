@@ -267,9 +267,11 @@ void Scheduler::drain_bucket(std::int64_t bucket, double now) {
 
 void Scheduler::migrate_overflow(double now) {
     drop_stale_overflow();
-    // The same test as insert_timer's, so a migrated timer always lands in
-    // the ring and the loop always ends.
-    while (!overflow_.empty() && in_ring(position_of(overflow_.front().due))) {
+    // Due timers are ready wherever the cursor stands; any other passes the
+    // same test as insert_timer's, so it always lands in the ring and the
+    // loop always ends.
+    while (!overflow_.empty() &&
+           (overflow_.front().due <= now || in_ring(position_of(overflow_.front().due)))) {
         std::pop_heap(overflow_.begin(), overflow_.end(), later_due<Timer, Timer>);
         const Timer t = overflow_.back();
         overflow_.pop_back();
@@ -299,7 +301,11 @@ void Scheduler::drop_stale_overflow() {
 
 void Scheduler::begin_frame(double scaled_now) {
     now_ = scaled_now;
-    const auto target = static_cast<std::int64_t>(scaled_now * buckets_per_second_ + 0.5);
+    // Saturated, so any finite time converts: past 2^53 buckets (over a
+    // million years at 240 fps) the cursor stops, every wait lands in the
+    // overflow heap and resumes from there once due.
+    const double position = std::min(position_of(scaled_now), kLastBucketPosition);
+    const auto target = static_cast<std::int64_t>(position);
     if (target > cursor_ + static_cast<std::int64_t>(kRingSize)) {
         // A jump past the whole ring: every bucket is due.
         for (std::size_t b = 0; b < kRingSize; ++b)

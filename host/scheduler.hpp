@@ -122,6 +122,7 @@ private:
     void migrate_overflow(double now);
     // Where a due time falls: its position in buckets, and whether the ring
     // holds it. One formula for inserting and migrating, so the two agree.
+    static constexpr double kLastBucketPosition = 9007199254740992.0;  // 2^53
     double position_of(double due) const { return due * buckets_per_second_ + 0.5; }
     bool in_ring(double position) const { return position < ring_end_position_; }
     void drop_stale_overflow();

@@ -120,10 +120,12 @@ std::optional<BuildSpec> read_build(const ContentRoot& root, Diagnostics& diags)
     }
     if (j.contains("timeScale")) {
         if (auto scale = r.number(j["timeScale"], "/timeScale")) {
-            if (*scale >= 0.0f) {
+            // Beyond 100 a single frame skips minutes of authored time: no
+            // content means that, and the clock's precision suffers.
+            if (*scale >= 0.0f && *scale <= kMaxBuildTimeScale) {
                 build.time_scale = *scale;
             } else {
-                r.mismatch(j["timeScale"], "/timeScale", "a time scale of at least 0");
+                r.mismatch(j["timeScale"], "/timeScale", "a time scale from 0 to 100");
             }
         }
     }

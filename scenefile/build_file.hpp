@@ -18,6 +18,9 @@ struct TargetSpec {
     float width = 0.0f;  // metres
 };
 
+// The largest time scale a build may start with.
+inline constexpr float kMaxBuildTimeScale = 100.0f;
+
 struct BuildSpec {
     std::string package_id;
     std::string store_base;

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libfuzzer-14-dev
+  clang libfuzzer-14-dev clang-format clang-tidy
   libglm-dev nlohmann-json3-dev libcli11-dev libfmt-dev
   libopencv-dev opencv-doc
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev

@@ -1,10 +1,25 @@
 #include "shell/menu_controller.hpp"
 
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace shell {
 
 namespace {
+
+// Why a support address cannot be put after "mailto:" as it stands, or null.
+const char* refusal_of_mail_address(std::string_view address) {
+    for (const char c : address) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) return "it holds a control character";
+        if (c == ' ') return "it holds a space";
+        if (c == '?' || c == '&' || c == '#' || c == '%')
+            return "it holds one of ? & # %, which would add to the mail";
+    }
+    return nullptr;
+}
 
 // Authored counters may sit at the top of the range: wrap like the
 // two's-complement machine the content was made for, never overflow.
@@ -179,6 +194,10 @@ void MainUIManager::OpenTerms() {
 }
 
 void MainUIManager::SendSupport() {
+    // The address is authored as an address only: anything that would add
+    // headers, a body or a second recipient to the mail is refused.
+    if (const char* why = refusal_of_mail_address(supportEmail))
+        throw std::invalid_argument(std::string("support address refused: ") + why);
     runtime().open_url("mailto:" + supportEmail);
 }
 
@@ -190,8 +209,11 @@ void MainUIManager::RateUs() {
 void MainUIManager::AllObjsFalse() {
     // Each reaction's Lost is its own dispatch, so one failing reaction does
     // not keep the others from going lost.
-    for (const host::Ref<targets::LostFound>& reaction : LostF_)
-        invoke(*reaction, &targets::LostFound::Lost, "Lost");
+    for (const host::Ref<targets::LostFound>& reaction : LostF_) {
+        // An entry destroyed since start fails alone too, as this step's own.
+        runtime().guard(*this, "AllObjsFalse",
+                        [&] { invoke(*reaction, &targets::LostFound::Lost, "Lost"); });
+    }
 }
 
 void UIManager::describe(host::Fields<UIManager>& f) {

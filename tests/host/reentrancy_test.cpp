@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "support/runtime_fixture.hpp"
 
@@ -73,6 +74,68 @@ TEST(Reentrancy, DestroyHooksMayAddChildrenAndComponentsWhichGoWithThem) {
     EXPECT_EQ(counts.enabled, 3);  // nothing made during the teardown went live
     EXPECT_EQ(counts.destroyed, 3);
     EXPECT_EQ(f.scene().find("Root"), nullptr);
+}
+
+// Runs an authored action from its every-frame hook, once.
+class OnceInUpdate : public host::Component {
+public:
+    std::function<void(OnceInUpdate&)> action;
+
+private:
+    void update() override {
+        if (auto a = std::exchange(action, nullptr)) a(*this);
+    }
+};
+
+TEST(Reentrancy, ChildrenMadeUnderADestroyedObjectAreBornDestroyed) {
+    struct Case {
+        const char* name;
+        bool from_destroy_hook;  // else from the every-frame hook, after destroying itself
+    };
+    for (const Case c : {Case{"update", false}, Case{"on_destroy", true}}) {
+        Counts counts;
+        RuntimeFixture f;
+        host::ObjectRef child_ref;
+        bool child_destroyed = false;
+        auto make_child = [&](host::Object& parent) {
+            host::Object& child = parent.create_child("Late");
+            child.add_component<Hooked>(counts);
+            child_ref.reset(&child);
+            child_destroyed = child.destroyed();
+            child.destroy();
+        };
+        f.load([&](host::Scene& s) {
+            auto& o = s.create_root("O");
+            if (c.from_destroy_hook) {
+                o.add_component<Hooked>(counts).when_destroyed = [&](Hooked& self) {
+                    make_child(self.object());
+                };
+            }
+            o.add_component<OnceInUpdate>().action = [&](OnceInUpdate& self) {
+                self.object().destroy();
+                if (!c.from_destroy_hook) make_child(self.object());
+            };
+        });
+        f.frames(3);
+        EXPECT_TRUE(child_destroyed) << c.name;
+        EXPECT_FALSE(child_ref) << c.name;
+        EXPECT_EQ(counts.enabled, c.from_destroy_hook ? 1 : 0) << c.name;  // only O's own Hooked
+        EXPECT_EQ(f.scene().find("O"), nullptr) << c.name;
+    }
+}
+
+TEST(Reentrancy, BeginInsideAFrameIsRefused) {
+    RuntimeFixture f;
+    bool accepted = true;
+    f.load([&](host::Scene& s) {
+        s.create_root("O").add_component<OnceInUpdate>().action = [&](OnceInUpdate& self) {
+            accepted = self.runtime().begin(0);
+        };
+    });
+    f.frames(2);
+    EXPECT_FALSE(accepted);
+    EXPECT_NE(f.scene().find("O"), nullptr);
+    EXPECT_EQ(f.runtime_log().count("error: begin() called during a frame"), 1u);
 }
 
 TEST(Reentrancy, TeardownHooksCreatingRootsNeverMakeThemLive) {
@@ -183,6 +246,25 @@ TEST(Scheduler, EdgeWaitsResumeWhenTheyShould) {
             std::isfinite(c.seconds) && c.seconds > 0 ? static_cast<int>(c.seconds * c.fps) + 3 : 3;
         f.frames(frames);
         EXPECT_EQ(counts.resumed, c.resumes ? 1 : 0) << c.seconds << " s at " << c.fps << " fps";
+    }
+}
+
+TEST(Scheduler, AbsurdTimeScalesStillResumeWaits) {
+    // At 1e20 the scaled clock passes any bucket index an integer can hold.
+    for (const float scale : {1e20f, 3e38f}) {
+        Counts counts;
+        RuntimeFixture f;
+        Hooked* h = nullptr;
+        f.load([&](host::Scene& s) { h = &s.create_root("O").add_component<Hooked>(counts); });
+        f.frames(2);
+        ASSERT_TRUE(f.runtime.clock().set_time_scale(scale));
+        f.frames(3);
+        h->run(h->wait(1.0));
+        f.frames(1);
+        EXPECT_EQ(counts.resumed, 1) << scale;
+        h->run(h->wait(1e30));
+        f.frames(2);
+        EXPECT_EQ(counts.resumed, scale > 1e30f ? 2 : 1) << scale;
     }
 }
 

@@ -289,16 +289,16 @@ TEST_F(Menu, FailingReactionAbandonsOnlyItsOwnLost) {
                   "error: Target_A LostFound.Lost: missing reference 'myButtonInfo': not set"});
 }
 
-TEST_F(Menu, DestroyedReactionFailsTheCallerAtItsEntry) {
+TEST_F(Menu, DestroyedReactionFailsAloneAndTheOperationGoesOn) {
     build();
     f.frames(1);
     f.at("Target_A").destroy();
-    EXPECT_FALSE(call("Settrings_A"));
-    EXPECT_FALSE(tracking());                    // done before the entry
-    EXPECT_FALSE(f.active("Target_B/Content"));  // after it: not reached
-    EXPECT_FALSE(f.active("Canvas/Settings"));
+    EXPECT_TRUE(call("Settrings_A"));
+    EXPECT_FALSE(tracking());
+    EXPECT_TRUE(f.active("Target_B/Content"));  // the entry after it still goes lost (it stays)
+    EXPECT_TRUE(f.active("Canvas/Settings"));
     EXPECT_EQ(f.errors(),
-              std::vector<std::string>{"error: Canvas MainUIManager.Settrings_A: missing "
+              std::vector<std::string>{"error: Canvas MainUIManager.AllObjsFalse: missing "
                                        "reference 'LostF_': the target has been destroyed"});
 }
 
@@ -430,6 +430,15 @@ TEST_P(Links, OpenTheAuthoredAddresses) {
     EXPECT_EQ(f.runtime.urls().opened(), expected);
 }
 
+TEST_F(Menu, RefusedSupportAddressIsLoggedAsTheOperationsFailure) {
+    build();
+    ui->supportEmail = "a@b?bcc=c@d";
+    EXPECT_FALSE(call("SendSupport"));
+    EXPECT_EQ(f.errors(), std::vector<std::string>{
+                              "error: Canvas MainUIManager.SendSupport: support address refused: "
+                              "it holds one of ? & # %, which would add to the mail"});
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Operations, Links,
@@ -438,6 +447,11 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"NoTermsIsRefused", "OpenTerms", "", "", ""},
         LinkCase{"Support", "SendSupport", "", "support@arprint.example.com", "mailto:support@arprint.example.com"},
         LinkCase{"NoSupportAddress", "SendSupport", "", "", "mailto:"},
+        LinkCase{"SupportWithHeaders", "SendSupport", "", "a@b?bcc=c@d&body=hello", ""},
+        LinkCase{"SupportWithSpace", "SendSupport", "", "a@b c", ""},
+        LinkCase{"SupportWithFragment", "SendSupport", "", "a@b#x", ""},
+        LinkCase{"SupportWithPercent", "SendSupport", "", "a%0A@b", ""},
+        LinkCase{"SupportWithNewline", "SendSupport", "", "a@b\nc", ""},
         LinkCase{"Store", "RateUs", "", "", "https://play.google.com/store/apps/details?id=com.arprint.demo"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on

@@ -1,0 +1,49 @@
+# Fails when a source file includes across folders other than the allowed
+# edges: every folder may use host/; shell/ may use targets/ (the menu
+# controller's fields are lists of the found/lost reaction); the content
+# loader, tracker and renderer sit between the host and the app; only app/,
+# tests, benchmarks and fuzz targets see everything. Component folders and
+# the host include no OpenCV, GL or windowing headers either.
+#   cmake -DROOT=<source dir> -P check_includes.cmake
+cmake_minimum_required(VERSION 3.25)
+set(allowed_host host)
+set(allowed_shell host shell targets)
+set(allowed_targets host targets)
+set(allowed_sequences host sequences)
+set(allowed_effects host effects)
+set(allowed_spatial host spatial)
+set(allowed_scenefile host scenefile)
+set(allowed_tracking host scenefile tracking)
+set(allowed_render host scenefile render)
+set(platform_free host shell targets sequences effects spatial)
+set(platform_headers "opencv2/" "GLES" "EGL/" "GLFW/" "GL/")
+
+set(problems "")
+foreach(folder host shell targets sequences effects spatial scenefile tracking render)
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.hpp ${ROOT}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
+    file(RELATIVE_PATH shown ${ROOT} ${source})
+    foreach(line ${lines})
+      if(line MATCHES "#[ \t]*include[ \t]*\"([a-z_]+)/")
+        set(used ${CMAKE_MATCH_1})
+        if(NOT used IN_LIST allowed_${folder})
+          string(APPEND problems "${shown}: ${folder}/ may not include ${used}/: ${line}\n")
+        endif()
+      elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>" AND folder IN_LIST platform_free)
+        set(header ${CMAKE_MATCH_1})
+        foreach(prefix ${platform_headers})
+          string(FIND "${header}" "${prefix}" at)
+          if(at EQUAL 0)
+            string(APPEND problems "${shown}: ${folder}/ may not include platform header <${header}>\n")
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "Includes across folders that the layering forbids:\n${problems}")
+endif()
+message(STATUS "layering: every include stays within the allowed edges")
