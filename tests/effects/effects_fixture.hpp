@@ -23,8 +23,8 @@ struct EffectsTypes {
 
 class EffectsFixture : private EffectsTypes, public RuntimeFixture {
 public:
-    // Frames 0 to kShownAt - 1 run with the content hidden; `show()` at the
-    // start makes its components start in frame kShownAt.
+    // Frames 0 to kShownAt - 1 run with the content hidden; `show()` then
+    // makes its components start in frame kShownAt.
     static constexpr std::uint64_t kShownAt = 10;
 
     explicit EffectsFixture(std::uint64_t seed = 1) : RuntimeFixture(60.0, &types) {
@@ -48,8 +48,15 @@ public:
         return c;
     }
 
-    void show() { at("Content").set_active(true); }
-    void hide() { at("Content").set_active(false); }
+    // Changes at the start of the next frame, where a found or lost event
+    // lands: a wait begun by the hooks they run begins in that frame.
+    void next_frame_starts_with(std::function<void()> change) { runtime.post(std::move(change)); }
+    void show() {
+        next_frame_starts_with([this] { at("Content").set_active(true); });
+    }
+    void hide() {
+        next_frame_starts_with([this] { at("Content").set_active(false); });
+    }
     // Runs frames until frame `k` (a clock frame number) has run.
     void run_through(std::uint64_t k) {
         while (ran_ <= k)

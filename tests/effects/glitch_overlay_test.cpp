@@ -218,9 +218,9 @@ TEST_F(Overlay, HiddenBeforeOneSecondPanelImagesStayDisabledForGood) {
     build({});
     f.show();
     f.run_through(S + 29);
-    f.at("Content/Canvas/Overlay").set_active(false);
+    f.next_frame_starts_with([this] { f.at("Content/Canvas/Overlay").set_active(false); });
     f.run_through(S + 100);
-    f.at("Content/Canvas/Overlay").set_active(true);
+    f.next_frame_starts_with([this] { f.at("Content/Canvas/Overlay").set_active(true); });
     f.run_through(S + 400);
     EXPECT_FALSE(overlay_on());
     EXPECT_FALSE(image(0).enabled());
