@@ -22,7 +22,7 @@ struct OverlaySetup {
     std::uint64_t seed = 1;
 };
 
-// Content/Overlay carries the overlay; its panels and images are its
+// Content/GlitchOverlay carries the overlay; its panels and images are its
 // siblings, so hiding the overlay leaves them as they are.
 struct OverlayRig {
     void build(const OverlaySetup& s) {
@@ -38,7 +38,7 @@ struct OverlayRig {
                 if (i == 0 || i == 5) p.add_component<host::Image>();
                 panels.push_back(&p);
             }
-            overlay = &canvas.create_child("Overlay").add_component<GlitchEffect>();
+            overlay = &canvas.create_child("GlitchOverlay").add_component<GlitchEffect>();
             overlay->Img1 = canvas.find("Img1");
             overlay->Img2 = canvas.find("Img2");
             overlay->time_ = s.run_time;
@@ -49,7 +49,7 @@ struct OverlayRig {
     }
     host::Object& panel(int i) { return f.at("Content/Canvas/Panel" + std::to_string(i)); }
     host::Image& image(int i) { return panel(i).require_component<host::Image>(); }
-    bool overlay_on() { return f.active("Content/Canvas/Overlay"); }
+    bool overlay_on() { return f.active("Content/Canvas/GlitchOverlay"); }
     bool img1() { return f.active("Content/Canvas/Img1"); }
     bool img2() { return f.active("Content/Canvas/Img2"); }
     int panels_shown() {
@@ -63,7 +63,7 @@ struct OverlayRig {
     GlitchEffect* overlay = nullptr;
 };
 
-class Overlay : public ::testing::Test, public OverlayRig {};
+class GlitchOverlay : public ::testing::Test, public OverlayRig {};
 
 struct FillCase {
     const char* name;
@@ -80,9 +80,9 @@ const FillCase kFillCases[] = {
 };
 // clang-format on
 
-class Fill : public Overlay, public ::testing::WithParamInterface<FillCase> {};
+class OverlayFill : public GlitchOverlay, public ::testing::WithParamInterface<FillCase> {};
 
-TEST_P(Fill, HoldsFromTheFirstFrame) {
+TEST_P(OverlayFill, HoldsFromTheFirstFrame) {
     const FillCase& c = GetParam();
     build({.z_fill = c.authored});
     f.show();
@@ -93,7 +93,7 @@ TEST_P(Fill, HoldsFromTheFirstFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Fill, ::testing::ValuesIn(kFillCases),
+INSTANTIATE_TEST_SUITE_P(Cases, OverlayFill, ::testing::ValuesIn(kFillCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct RunCase {
@@ -113,9 +113,9 @@ const RunCase kRunCases[] = {
 };
 // clang-format on
 
-class Run : public Overlay, public ::testing::WithParamInterface<RunCase> {};
+class OverlayRun : public GlitchOverlay, public ::testing::WithParamInterface<RunCase> {};
 
-TEST_P(Run, SwitchesItselfOffWhenItsTimeIsSpent) {
+TEST_P(OverlayRun, SwitchesItselfOffWhenItsTimeIsSpent) {
     const RunCase& c = GetParam();
     build({.run_time = c.run_time});
     f.show();
@@ -137,10 +137,10 @@ TEST_P(Run, SwitchesItselfOffWhenItsTimeIsSpent) {
     EXPECT_TRUE(f.errors().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Run, ::testing::ValuesIn(kRunCases),
+INSTANTIATE_TEST_SUITE_P(Cases, OverlayRun, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Overlay, ImagesSwapForThreeSecondsThenTheFirstComesBack) {
+TEST_F(GlitchOverlay, ImagesSwapForThreeSecondsThenTheFirstComesBack) {
     build({});
     f.show();
     f.run_through(S);
@@ -161,7 +161,7 @@ TEST_F(Overlay, ImagesSwapForThreeSecondsThenTheFirstComesBack) {
     EXPECT_FALSE(img2());
 }
 
-TEST_F(Overlay, AFlashHidesThePanelDrawnInTheFrameItEnds) {
+TEST_F(GlitchOverlay, AFlashHidesThePanelDrawnInTheFrameItEnds) {
     build({});
     f.show();
     for (std::uint64_t k = S; k < S + 120; ++k) {
@@ -174,7 +174,7 @@ TEST_F(Overlay, AFlashHidesThePanelDrawnInTheFrameItEnds) {
     }
 }
 
-TEST_F(Overlay, EveryIndexIsDrawnAndASeedRepeatsTheSequence) {
+TEST_F(GlitchOverlay, EveryIndexIsDrawnAndASeedRepeatsTheSequence) {
     auto draws = [](std::uint64_t seed) {
         OverlayRig o;
         o.build({.run_time = 100.0f, .seed = seed});
@@ -194,7 +194,7 @@ TEST_F(Overlay, EveryIndexIsDrawnAndASeedRepeatsTheSequence) {
     EXPECT_NE(draws(7), draws(8));
 }
 
-TEST_F(Overlay, EveryLaterShowingLastsOneFrameAndLeavesOnePanelMore) {
+TEST_F(GlitchOverlay, EveryLaterShowingLastsOneFrameAndLeavesOnePanelMore) {
     build({});
     f.show();
     f.run_through(S + 300);
@@ -214,20 +214,20 @@ TEST_F(Overlay, EveryLaterShowingLastsOneFrameAndLeavesOnePanelMore) {
     EXPECT_TRUE(f.errors().empty());
 }
 
-TEST_F(Overlay, HiddenBeforeOneSecondPanelImagesStayDisabledForGood) {
+TEST_F(GlitchOverlay, HiddenBeforeOneSecondPanelImagesStayDisabledForGood) {
     build({});
     f.show();
     f.run_through(S + 29);
-    f.next_frame_starts_with([this] { f.at("Content/Canvas/Overlay").set_active(false); });
+    f.next_frame_starts_with([this] { f.at("Content/Canvas/GlitchOverlay").set_active(false); });
     f.run_through(S + 100);
-    f.next_frame_starts_with([this] { f.at("Content/Canvas/Overlay").set_active(true); });
+    f.next_frame_starts_with([this] { f.at("Content/Canvas/GlitchOverlay").set_active(true); });
     f.run_through(S + 400);
     EXPECT_FALSE(overlay_on());
     EXPECT_FALSE(image(0).enabled());
     EXPECT_FALSE(image(5).enabled());
 }
 
-TEST_F(Overlay, TooFewPanelsFailStepsButTheOverlayStillSwitchesOffOnTime) {
+TEST_F(GlitchOverlay, TooFewPanelsFailStepsButTheOverlayStillSwitchesOffOnTime) {
     build({.panels = 5});
     f.show();
     f.run_through(S + 238);

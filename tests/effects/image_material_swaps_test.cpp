@@ -45,7 +45,7 @@ struct SwapRig {
     host::MaterialPtr to;
 };
 
-class Swap : public ::testing::Test, public SwapRig {};
+class ImageSwap : public ::testing::Test, public SwapRig {};
 
 // One row per moment: the change applied at the start of `frame`, and the
 // raw image's material at the end of it.
@@ -80,7 +80,7 @@ void play(SwapRig& rig, host::Component& swap, std::initializer_list<Moment> mom
     }
 }
 
-TEST_F(Swap, DelayedSwapSkipsTheFirstShowingAndReplaysEveryLaterOne) {
+TEST_F(ImageSwap, DelayedSwapSkipsTheFirstShowingAndReplaysEveryLaterOne) {
     auto& fix = build<GlitchFix>();
     // clang-format off
     play(*this, fix, {
@@ -100,7 +100,7 @@ TEST_F(Swap, DelayedSwapSkipsTheFirstShowingAndReplaysEveryLaterOne) {
     EXPECT_TRUE(f.errors().empty());
 }
 
-TEST_F(Swap, DelayedSwapAuthoredArmedSwapsOnTheFirstShowing) {
+TEST_F(ImageSwap, DelayedSwapAuthoredArmedSwapsOnTheFirstShowing) {
     auto& fix = build<GlitchFix>();
     fix.First_Time = false;
     // clang-format off
@@ -111,7 +111,7 @@ TEST_F(Swap, DelayedSwapAuthoredArmedSwapsOnTheFirstShowing) {
     // clang-format on
 }
 
-TEST_F(Swap, DelayedSwapDisabledAloneStopsThePendingSwapAndEnablingStartsANewOne) {
+TEST_F(ImageSwap, DelayedSwapDisabledAloneStopsThePendingSwapAndEnablingStartsANewOne) {
     auto& fix = build<GlitchFix>();
     fix.First_Time = false;
     // clang-format off
@@ -127,7 +127,7 @@ TEST_F(Swap, DelayedSwapDisabledAloneStopsThePendingSwapAndEnablingStartsANewOne
     EXPECT_EQ(fix.Raw.get(), &f.at("Content/Canvas/Picture").require_component<host::RawImage>());
 }
 
-TEST_F(Swap, DelayedSwapWithoutARawImageStaysUnarmed) {
+TEST_F(ImageSwap, DelayedSwapWithoutARawImageStaysUnarmed) {
     auto& fix = build<GlitchFix>(false);
     f.show();
     f.run_through(S);
@@ -139,7 +139,7 @@ TEST_F(Swap, DelayedSwapWithoutARawImageStaysUnarmed) {
     EXPECT_NE(f.errors()[0].find("GlitchFix.on_disable"), std::string::npos) << f.errors()[0];
 }
 
-TEST_F(Swap, CaptionedSwapShowsTheCaptionWithTheSecondMaterial) {
+TEST_F(ImageSwap, CaptionedSwapShowsTheCaptionWithTheSecondMaterial) {
     auto& ve = build<ChangeColorVE>();
     ve.Ramka = &f.at("Content/Canvas/Frame");
     ve.Txt = &f.at("Content/Canvas/Caption");
@@ -167,7 +167,7 @@ TEST_F(Swap, CaptionedSwapShowsTheCaptionWithTheSecondMaterial) {
     EXPECT_TRUE(f.errors().empty());
 }
 
-TEST_F(Swap, CaptionedSwapHiddenAfterOneSecondLeavesTheCaptionAsItWas) {
+TEST_F(ImageSwap, CaptionedSwapHiddenAfterOneSecondLeavesTheCaptionAsItWas) {
     auto& ve = build<ChangeColorVE>();
     ve.Ramka = &f.at("Content/Canvas/Frame");
     ve.Txt = &f.at("Content/Canvas/Caption");
@@ -182,7 +182,7 @@ TEST_F(Swap, CaptionedSwapHiddenAfterOneSecondLeavesTheCaptionAsItWas) {
     EXPECT_FALSE(f.at("Content/Canvas/Frame").active());
 }
 
-TEST_F(Swap, CaptionedSwapDisabledAloneStopsItsRoutine) {
+TEST_F(ImageSwap, CaptionedSwapDisabledAloneStopsItsRoutine) {
     auto& ve = build<ChangeColorVE>();
     ve.Ramka = &f.at("Content/Canvas/Frame");
     ve.Txt = &f.at("Content/Canvas/Caption");
@@ -196,7 +196,7 @@ TEST_F(Swap, CaptionedSwapDisabledAloneStopsItsRoutine) {
     EXPECT_FALSE(f.at("Content/Canvas/Caption").active());
 }
 
-TEST_F(Swap, CaptionedSwapWithoutAFrameKeepsRunningWhenDisabled) {
+TEST_F(ImageSwap, CaptionedSwapWithoutAFrameKeepsRunningWhenDisabled) {
     auto& ve = build<ChangeColorVE>();
     ve.Txt = &f.at("Content/Canvas/Caption");
     // clang-format off

@@ -24,7 +24,7 @@ void expect_color(const host::Color& c, float r, float g, float b, float a) {
 }
 
 // Two renderers share one material; the effect sits on the first.
-class OwnCopy : public ::testing::Test {
+class OwnMaterialCopy : public ::testing::Test {
 protected:
     template <class T>
     T& build(const std::function<void(T&)>& author = {}) {
@@ -71,9 +71,9 @@ const FlipperCase kFlipperCases[] = {
 };
 // clang-format on
 
-class Flipper : public OwnCopy, public ::testing::WithParamInterface<FlipperCase> {};
+class TextureFlipper : public OwnMaterialCopy, public ::testing::WithParamInterface<FlipperCase> {};
 
-TEST_P(Flipper, PutsTheNextTextureOnTheOwnCopyEveryFrame) {
+TEST_P(TextureFlipper, PutsTheNextTextureOnTheOwnCopyEveryFrame) {
     const FlipperCase& c = GetParam();
     std::vector<host::TexturePtr> t;
     for (int i = 1; i <= 3; ++i) {
@@ -100,10 +100,10 @@ TEST_P(Flipper, PutsTheNextTextureOnTheOwnCopyEveryFrame) {
     expect_shared_untouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Flipper, ::testing::ValuesIn(kFlipperCases),
+INSTANTIATE_TEST_SUITE_P(Cases, TextureFlipper, ::testing::ValuesIn(kFlipperCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OwnCopy, FlipperOpacityRisesWithoutLimitAndSurvivesHiding) {
+TEST_F(OwnMaterialCopy, FlipperOpacityRisesWithoutLimitAndSurvivesHiding) {
     auto& flipper = build<ChangeTextre>();
     f.show();
     f.run_through(S + 199);  // 200 frames
@@ -131,9 +131,9 @@ const FadeCase kFadeCases[] = {
 };
 // clang-format on
 
-class Fade : public OwnCopy, public ::testing::WithParamInterface<FadeCase> {};
+class ColourFadeSwap : public OwnMaterialCopy, public ::testing::WithParamInterface<FadeCase> {};
 
-TEST_P(Fade, SwapsToTheSecondMaterialWhenTheOpacityCrossesOne) {
+TEST_P(ColourFadeSwap, SwapsToTheSecondMaterialWhenTheOpacityCrossesOne) {
     const FadeCase& c = GetParam();
     auto mat1 = f.material("Mat1");
     auto mat2 = f.material("Mat2");
@@ -168,16 +168,16 @@ TEST_P(Fade, SwapsToTheSecondMaterialWhenTheOpacityCrossesOne) {
     EXPECT_TRUE(f.errors().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Fade, ::testing::ValuesIn(kFadeCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ColourFadeSwap, ::testing::ValuesIn(kFadeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FadeFailures, WithoutARendererStartAndEveryFrameFail) {
+TEST(OwnCopyFailures, WithoutARendererStartAndEveryFrameFail) {
     EffectsFixture f;
     ChangeTextre* flipper = nullptr;
     ColorFadePlus* fade = nullptr;
     f.build([&](host::Object& content) {
-        flipper = &content.create_child("Flipper").add_component<ChangeTextre>();
-        fade = &content.create_child("Fade").add_component<ColorFadePlus>();
+        flipper = &content.create_child("TextureFlipper").add_component<ChangeTextre>();
+        fade = &content.create_child("ColourFadeSwap").add_component<ColorFadePlus>();
     });
     f.show();
     f.run_through(S + 2);
@@ -195,7 +195,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             mats.push_back(f.material("Mat" + std::to_string(i + 1)));
         f.build([&](host::Object& content) {
-            auto& obj = content.create_child("Fade");
+            auto& obj = content.create_child("ColourFadeSwap");
             mate = &obj.add_component<Mate>();
             mate->mat1 = mats[0];
             mate->mat2 = with_mat2 ? mats[1] : nullptr;
