@@ -31,14 +31,14 @@ host::Object& GlitchEffect::panel(std::int32_t index) const {
     return *GlichPanel[static_cast<std::size_t>(index)];
 }
 
-host::Image& GlitchEffect::framed_image(std::int32_t index) const {
+host::Image& GlitchEffect::panel_image(std::int32_t index) const {
     return panel(index).require_component<host::Image>();
 }
 
 void GlitchEffect::start() {
     // Only the image components: the panel objects keep their active flags.
-    framed_image(kFirstImagePanel).set_enabled(false);
-    framed_image(kLastImagePanel).set_enabled(false);
+    panel_image(kFirstImagePanel).set_enabled(false);
+    panel_image(kLastImagePanel).set_enabled(false);
     start_routine(Dfdf(), "Dfdf");
 }
 
@@ -55,14 +55,14 @@ void GlitchEffect::update() {
     if (run_time_left()) start_routine(Glitch(), "Glitch");
     // Stops every flash and swap still waiting; the fills below still run.
     if (!run_time_left()) object().set_active(false);
-    framed_image(kFirstImagePanel).set_fill_amount(Z_fill);
-    framed_image(kLastImagePanel).set_fill_amount(Z_fill);
+    panel_image(kFirstImagePanel).set_fill_amount(Z_fill);
+    panel_image(kLastImagePanel).set_fill_amount(Z_fill);
 }
 
 host::Routine GlitchEffect::Dfdf() {
     co_await host::seconds(1.0);
-    framed_image(kFirstImagePanel).set_enabled(true);
-    framed_image(kLastImagePanel).set_enabled(true);
+    panel_image(kFirstImagePanel).set_enabled(true);
+    panel_image(kLastImagePanel).set_enabled(true);
 }
 
 host::Routine GlitchEffect::GlitchPanelIE() {

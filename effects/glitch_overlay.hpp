@@ -57,7 +57,7 @@ private:
     host::Routine Glitch();
 
     host::Object& panel(std::int32_t index) const;
-    host::Image& framed_image(std::int32_t index) const;  // panels 0 and 5
+    host::Image& panel_image(std::int32_t index) const;  // panels 0 and 5
     bool run_time_left() const { return time_ > kSpentTolerance; }
 };
 
