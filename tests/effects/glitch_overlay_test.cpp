@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "effects/effects_fixture.hpp"
 #include "effects/glitch_overlay.hpp"
+#include "effects/material_effects_fixture.hpp"
 
 namespace {
 
 using effects::GlitchEffect;
-using testing_support::EffectsFixture;
+using testing_support::MaterialEffectsFixture;
 
-constexpr std::uint64_t S = EffectsFixture::kShownAt;
+constexpr std::uint64_t S = MaterialEffectsFixture::kShownAt;
 
 struct OverlaySetup {
     float run_time = 4.0f;
@@ -59,7 +59,7 @@ struct OverlayRig {
         return n;
     }
 
-    EffectsFixture f;
+    MaterialEffectsFixture f;
     GlitchEffect* overlay = nullptr;
 };
 

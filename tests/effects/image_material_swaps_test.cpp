@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "effects/effects_fixture.hpp"
 #include "effects/image_material_swaps.hpp"
+#include "effects/material_effects_fixture.hpp"
 
 namespace {
 
 using effects::ChangeColorVE;
 using effects::GlitchFix;
-using testing_support::EffectsFixture;
+using testing_support::MaterialEffectsFixture;
 
-constexpr std::uint64_t S = EffectsFixture::kShownAt;
+constexpr std::uint64_t S = MaterialEffectsFixture::kShownAt;
 
 // Content/Canvas/Picture carries the raw image and the swap; Frame and
 // Caption are its siblings.
@@ -39,7 +39,7 @@ struct SwapRig {
         return f.at("Content/Canvas/Picture").require_component<host::RawImage>().material.get();
     }
 
-    EffectsFixture f;
+    MaterialEffectsFixture f;
     host::MaterialPtr authored;
     host::MaterialPtr from;
     host::MaterialPtr to;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/effects_fixture.hpp"
+#include "effects/material_effects_fixture.hpp"
 #include "effects/material_sequencers.hpp"
 
 namespace {
@@ -11,9 +11,9 @@ namespace {
 using effects::ChangeTextre;
 using effects::ColorFadePlus;
 using effects::Mate;
-using testing_support::EffectsFixture;
+using testing_support::MaterialEffectsFixture;
 
-constexpr std::uint64_t S = EffectsFixture::kShownAt;
+constexpr std::uint64_t S = MaterialEffectsFixture::kShownAt;
 constexpr float kTol = 1e-4f;
 
 void expect_color(const host::Color& c, float r, float g, float b, float a) {
@@ -50,7 +50,7 @@ protected:
         EXPECT_EQ(shared->main_texture(), nullptr);
     }
 
-    EffectsFixture f;
+    MaterialEffectsFixture f;
     host::MaterialPtr shared;
     host::MeshRenderer* mine = nullptr;
     host::MeshRenderer* other = nullptr;
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColourFadeSwap, ::testing::ValuesIn(kFadeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OwnCopyFailures, WithoutARendererStartAndEveryFrameFail) {
-    EffectsFixture f;
+    MaterialEffectsFixture f;
     ChangeTextre* flipper = nullptr;
     ColorFadePlus* fade = nullptr;
     f.build([&](host::Object& content) {
@@ -214,7 +214,7 @@ protected:
         return q;
     }
 
-    EffectsFixture f;
+    MaterialEffectsFixture f;
     std::vector<host::MaterialPtr> mats;
     Mate* mate = nullptr;
 };

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/effects_fixture.hpp"
+#include "effects/material_effects_fixture.hpp"
 #include "effects/material_sequencers.hpp"
 
 namespace {
@@ -11,9 +11,9 @@ namespace {
 using effects::ChangeMe;
 using effects::ChangeMe2;
 using effects::MaterialSlideshow;
-using testing_support::EffectsFixture;
+using testing_support::MaterialEffectsFixture;
 
-constexpr std::uint64_t S = EffectsFixture::kShownAt;
+constexpr std::uint64_t S = MaterialEffectsFixture::kShownAt;
 
 struct SlideshowCase {
     const char* name;
@@ -62,7 +62,7 @@ protected:
     }
     host::Material* drawn() const { return renderer->drawn_materials().front().get(); }
 
-    EffectsFixture f;
+    MaterialEffectsFixture f;
     host::MaterialPtr authored;
     std::vector<host::MaterialPtr> list;
     host::MeshRenderer* renderer = nullptr;

@@ -13,21 +13,21 @@
 
 namespace testing_support {
 
-struct EffectsTypes {
+struct MaterialEffectsTypes {
     host::TypeRegistry types;
-    EffectsTypes() {
+    MaterialEffectsTypes() {
         host::register_host_components(types);
         effects::register_components(types);
     }
 };
 
-class EffectsFixture : private EffectsTypes, public RuntimeFixture {
+class MaterialEffectsFixture : private MaterialEffectsTypes, public RuntimeFixture {
 public:
     // Frames 0 to kShownAt - 1 run with the content hidden; `show()` then
     // makes its components start in frame kShownAt.
     static constexpr std::uint64_t kShownAt = 10;
 
-    explicit EffectsFixture(std::uint64_t seed = 1) : RuntimeFixture(60.0, &types) {
+    explicit MaterialEffectsFixture(std::uint64_t seed = 1) : RuntimeFixture(60.0, &types) {
         runtime.random().seed(seed);
         runtime.set_frame_end([this] { ran_ = runtime.clock().frame() + 1; });
     }

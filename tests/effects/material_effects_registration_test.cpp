@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "effects/effects_fixture.hpp"
 #include "effects/glitch_overlay.hpp"
 #include "effects/image_material_swaps.hpp"
+#include "effects/material_effects_fixture.hpp"
 #include "effects/material_sequencers.hpp"
 
 namespace {
@@ -35,7 +35,7 @@ class EffectsRegistered : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(EffectsRegistered, UnderItsAuthoredNamesInDeclarationOrderWithoutOperations) {
     const TypeCase& c = GetParam();
-    testing_support::EffectsTypes types;
+    testing_support::MaterialEffectsTypes types;
     const host::TypeInfo* t = types.types.find(c.type);
     ASSERT_NE(t, nullptr);
     std::vector<std::string> fields, required;
