@@ -5,10 +5,10 @@ namespace effects {
 // ---- GlitchFix ----------------------------------------------------------------
 
 void GlitchFix::describe(host::Fields<GlitchFix>& f) {
+    // An unset material leaves the raw image drawing its texture plainly,
+    // which fails nothing: only references whose use fails are required.
     f.field("From_m", &GlitchFix::From_m)
-        .required()
         .field("To_m", &GlitchFix::To_m)
-        .required()
         .field("First_Time", &GlitchFix::First_Time)
         .field("Raw", &GlitchFix::Raw);
 }
@@ -39,9 +39,7 @@ host::Routine GlitchFix::ChangeColorStart() {
 
 void ChangeColorVE::describe(host::Fields<ChangeColorVE>& f) {
     f.field("From_m", &ChangeColorVE::From_m)
-        .required()
         .field("To_m", &ChangeColorVE::To_m)
-        .required()
         .field("Ramka", &ChangeColorVE::Ramka)
         .required()
         .field("Txt", &ChangeColorVE::Txt)

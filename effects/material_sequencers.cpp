@@ -50,12 +50,10 @@ host::Routine MaterialSlideshow::CM() {
 // ---- ChangeTextre -------------------------------------------------------------
 
 void ChangeTextre::describe(host::Fields<ChangeTextre>& f) {
+    // Unset textures are put on as they are (none), which fails nothing.
     f.field("T1", &ChangeTextre::T1)
-        .required()
         .field("T2", &ChangeTextre::T2)
-        .required()
         .field("T3", &ChangeTextre::T3)
-        .required()
         .field("rend", &ChangeTextre::rend)
         .field("x", &ChangeTextre::x)
         .field("matcolor", &ChangeTextre::matcolor);

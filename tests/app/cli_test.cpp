@@ -162,31 +162,13 @@ TEST(ComponentsCommand, FlagsTheReferencesATypeAlwaysUses) {
             }
         }
     }
-    EXPECT_EQ(required, (std::vector<std::string>{"LostFound.myObject",
-                                                  "LostFound.myButtonInfo",
-                                                  "LostFound.PanelInfo_SCAN",
-                                                  "MainUIManager.SoundOnIMG",
-                                                  "MainUIManager.SoundOffIMG",
-                                                  "ImageCicle2.Logo",
-                                                  "ImageSicle.Logo",
-                                                  "ChangeMe.txt",
-                                                  "ChangeMe2.txt",
-                                                  "ChangeTextre.T1",
-                                                  "ChangeTextre.T2",
-                                                  "ChangeTextre.T3",
-                                                  "ColorFadePlus.Mat1",
-                                                  "ColorFadePlus.Mat2",
-                                                  "Mate.mat1",
-                                                  "Mate.mat2",
-                                                  "Mate.mat3",
-                                                  "GlitchEffect.Img1",
-                                                  "GlitchEffect.Img2",
-                                                  "GlitchFix.From_m",
-                                                  "GlitchFix.To_m",
-                                                  "ChangeColorVE.From_m",
-                                                  "ChangeColorVE.To_m",
-                                                  "ChangeColorVE.Ramka",
-                                                  "ChangeColorVE.Txt"}));
+    EXPECT_EQ(required,
+              (std::vector<std::string>{
+                  "LostFound.myObject", "LostFound.myButtonInfo", "LostFound.PanelInfo_SCAN",
+                  "MainUIManager.SoundOnIMG", "MainUIManager.SoundOffIMG", "ImageCicle2.Logo",
+                  "ImageSicle.Logo", "ChangeMe.txt", "ChangeMe2.txt", "ColorFadePlus.Mat1",
+                  "ColorFadePlus.Mat2", "Mate.mat1", "Mate.mat2", "Mate.mat3", "GlitchEffect.Img1",
+                  "GlitchEffect.Img2", "ChangeColorVE.Ramka", "ChangeColorVE.Txt"}));
 }
 
 // An unset reference a type always uses is a warning: check passes and says

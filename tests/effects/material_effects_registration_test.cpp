@@ -11,7 +11,8 @@
 namespace {
 
 // Authored content names types and fields letter for letter; `check` warns
-// about the references marked required when content leaves them unset.
+// about the references marked required when content leaves them unset: those
+// whose every use fails (an unset texture or raw image material fails nothing).
 struct TypeCase {
     const char* type;
     std::vector<std::string> fields;
@@ -22,12 +23,12 @@ struct TypeCase {
 const TypeCase kTypes[] = {
     {.type = "ChangeMe", .fields = {"MyMat", "x", "time_to_wait", "txt"}, .required = {"txt"}},
     {.type = "ChangeMe2", .fields = {"MyMat", "x", "time_to_wait", "txt"}, .required = {"txt"}},
-    {.type = "ChangeTextre", .fields = {"T1", "T2", "T3", "rend", "x", "matcolor"}, .required = {"T1", "T2", "T3"}},
+    {.type = "ChangeTextre", .fields = {"T1", "T2", "T3", "rend", "x", "matcolor"}, .required = {}},
     {.type = "ColorFadePlus", .fields = {"rend", "Mat1", "Mat2", "matcolor"}, .required = {"Mat1", "Mat2"}},
     {.type = "Mate", .fields = {"mat1", "mat2", "mat3", "m1", "m2", "m3", "One", "Two", "Three"}, .required = {"mat1", "mat2", "mat3"}},
     {.type = "GlitchEffect", .fields = {"Img1", "Img2", "time_", "GlichPanel", "x", "Z_fill"}, .required = {"Img1", "Img2"}},
-    {.type = "GlitchFix", .fields = {"From_m", "To_m", "First_Time", "Raw"}, .required = {"From_m", "To_m"}},
-    {.type = "ChangeColorVE", .fields = {"From_m", "To_m", "Ramka", "Txt", "Wait_1_5_sek_to_change_color"}, .required = {"From_m", "To_m", "Ramka", "Txt"}},
+    {.type = "GlitchFix", .fields = {"From_m", "To_m", "First_Time", "Raw"}, .required = {}},
+    {.type = "ChangeColorVE", .fields = {"From_m", "To_m", "Ramka", "Txt", "Wait_1_5_sek_to_change_color"}, .required = {"Ramka", "Txt"}},
 };
 // clang-format on
 
