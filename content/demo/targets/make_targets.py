@@ -48,3 +48,7 @@ def picture(seed, tint):
 if __name__ == "__main__":
     png("target_a.png", picture(7, (255, 230, 200)))
     png("target_b.png", picture(23, (200, 230, 255)))
+    png("fx2_slides.png", picture(101, (255, 200, 200)))
+    png("fx2_fades.png", picture(131, (200, 255, 230)))
+    png("fx2_glitch.png", picture(157, (230, 200, 255)))
+    png("fx2_frames.png", picture(173, (255, 245, 190)))
