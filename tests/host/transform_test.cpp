@@ -68,9 +68,9 @@ struct FacingCase {
     Vec3 expected_forward;  // zero: the rotation stays as it was
 };
 
-class Facing : public TransformTest, public ::testing::WithParamInterface<FacingCase> {};
+class LookAtTarget : public TransformTest, public ::testing::WithParamInterface<FacingCase> {};
 
-TEST_P(Facing, StaysFiniteAndFacesTheTarget) {
+TEST_P(LookAtTarget, StaysFiniteAndFacesTheTarget) {
     const FacingCase& c = GetParam();
     t().local_rotation = Quat(glm::radians(c.start_euler));
     const Quat before = t().local_rotation;
@@ -89,7 +89,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Facing,
+    Cases, LookAtTarget,
     ::testing::Values(
         FacingCase{"Ahead", {0, 0, 0}, {0, 0, 3}, {0, 0, 1}},
         FacingCase{"Behind", {0, 0, 0}, {0, 0, -3}, {0, 0, -1}},
