@@ -48,3 +48,5 @@ def picture(seed, tint):
 if __name__ == "__main__":
     png("target_a.png", picture(7, (255, 230, 200)))
     png("target_b.png", picture(23, (200, 230, 255)))
+    png("spat_turn.png", picture(41, (220, 255, 210)))
+    png("spat_machine.png", picture(59, (255, 210, 240)))
