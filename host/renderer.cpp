@@ -73,6 +73,10 @@ Mat4 Camera::world_to_camera_matrix() const {
     return flip_z * glm::inverse(object().transform().local_to_world());
 }
 
+bool Camera::reverses_winding() const {
+    return glm::determinant(projection_matrix() * world_to_camera_matrix()) < 0.0f;
+}
+
 void Camera::set_world_to_camera_matrix(const Mat4& m) {
     view_ = m;
     view_set_ = true;

@@ -71,6 +71,13 @@ public:
     Mat4 world_to_camera_matrix() const;
     void set_world_to_camera_matrix(const Mat4& m);
     void reset_world_to_camera_matrix() { view_set_ = false; }
+    // True when world-to-clip (projection × world-to-camera) has a negative
+    // determinant, i.e. the camera mirrors the picture (a flipped projection,
+    // a negatively scaled camera object). A plain camera's is positive, since
+    // the world-to-camera matrix already turns +z forward into view space's -z.
+    // The renderer swaps its front-face rule for such a camera so meshes are
+    // not drawn inside out.
+    bool reverses_winding() const;
 
     static void describe(Fields<Camera>& f);
 

@@ -163,13 +163,27 @@ TEST(ComponentsCommand, FlagsTheReferencesATypeAlwaysUses) {
             }
         }
     }
-    EXPECT_EQ(required,
-              (std::vector<std::string>{
-                  "LostFound.myObject", "LostFound.myButtonInfo", "LostFound.PanelInfo_SCAN",
-                  "MainUIManager.SoundOnIMG", "MainUIManager.SoundOffIMG", "ImageCicle2.Logo",
-                  "ImageSicle.Logo", "ChangeMe.txt", "ChangeMe2.txt", "ColorFadePlus.Mat1",
-                  "ColorFadePlus.Mat2", "Mate.mat1", "Mate.mat2", "Mate.mat3", "GlitchEffect.Img1",
-                  "GlitchEffect.Img2", "ChangeColorVE.Ramka", "ChangeColorVE.Txt"}));
+    EXPECT_EQ(required, (std::vector<std::string>{"LostFound.myObject",
+                                                  "LostFound.myButtonInfo",
+                                                  "LostFound.PanelInfo_SCAN",
+                                                  "MainUIManager.SoundOnIMG",
+                                                  "MainUIManager.SoundOffIMG",
+                                                  "ImageCicle2.Logo",
+                                                  "ImageSicle.Logo",
+                                                  "ChangeMe.txt",
+                                                  "ChangeMe2.txt",
+                                                  "ColorFadePlus.Mat1",
+                                                  "ColorFadePlus.Mat2",
+                                                  "Mate.mat1",
+                                                  "Mate.mat2",
+                                                  "Mate.mat3",
+                                                  "GlitchEffect.Img1",
+                                                  "GlitchEffect.Img2",
+                                                  "ChangeColorVE.Ramka",
+                                                  "ChangeColorVE.Txt",
+                                                  "TouchController.MUpDown",
+                                                  "TouchController.CubeMax",
+                                                  "TouchController.CubeMin"}));
 }
 
 struct StoreBaseCase {

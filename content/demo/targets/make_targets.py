@@ -52,3 +52,5 @@ if __name__ == "__main__":
     png("fx2_fades.png", picture(131, (200, 255, 230)))
     png("fx2_glitch.png", picture(157, (230, 200, 255)))
     png("fx2_frames.png", picture(173, (255, 245, 190)))
+    png("spat_turn.png", picture(41, (220, 255, 210)))
+    png("spat_machine.png", picture(59, (255, 210, 240)))
