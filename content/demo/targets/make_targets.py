@@ -48,3 +48,13 @@ def picture(seed, tint):
 if __name__ == "__main__":
     png("target_a.png", picture(7, (255, 230, 200)))
     png("target_b.png", picture(23, (200, 230, 255)))
+    png("seq1_reveal.png", picture(101, (255, 210, 210)))
+    png("seq1_revealcards.png", picture(102, (210, 255, 210)))
+    png("seq1_revealwait3.png", picture(103, (210, 210, 255)))
+    png("seq1_revealwait3cards.png", picture(104, (255, 255, 200)))
+    png("seq1_rocket.png", picture(105, (255, 200, 255)))
+    png("seq1_rocketfaster.png", picture(106, (200, 255, 255)))
+    png("seq1_rocketprops.png", picture(107, (240, 220, 180)))
+    png("seq1_rocketmirror.png", picture(108, (180, 220, 240)))
+    png("seq1_cloud.png", picture(109, (220, 240, 180)))
+    png("seq1_cloudall.png", picture(110, (240, 180, 220)))
