@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "sequences/content_reveal.hpp"
 #include "sequences/rocket_sequence.hpp"
 #include "sequences/sequence_fixture.hpp"
 
@@ -180,6 +181,29 @@ TEST_F(RocketSequence, AnUnsetRocketEndsEachRoutineThatUsesIt) {
     ASSERT_EQ(f.errors().size(), 2u);
     EXPECT_EQ(f.errors()[0], "error: Content RocketTimer.R2: missing reference 'Rocket2': not set");
     EXPECT_EQ(f.errors()[1], "error: Content RocketTimer.R1: missing reference 'Rocket2': not set");
+}
+
+// The scale is global: a showing of the rockets puts every other
+// component's waits back on real time too.
+TEST_F(RocketSequence, ItsTimeScaleWritesReachEveryComponent) {
+    build({}, 0.0f);
+    f.in_frame(2, [&] {
+        f.runtime.clock().set_time_scale(0.5f);
+        host::Object& stage = f.at("Stage");
+        auto& reveal = f.at("Content").add_component<sequences::ActiveManager>();
+        reveal.OnePart = &stage.create_child("OnePart", false);
+        reveal.BlackScreen = &stage.create_child("BlackScreen", false);
+        reveal.Borders = &stage.create_child("Borders", false);
+        reveal.Info = &stage.create_child("Info", false);
+        reveal.Black_Glitch = &stage.create_child("Black_Glitch", false);
+    });
+    found(kFound);
+    f.run_through(kFound + 149);
+    EXPECT_FALSE(f.self_active("Stage/BlackScreen"));
+    f.run_through(kFound + 150);  // as at scale 1
+    EXPECT_TRUE(f.self_active("Stage/BlackScreen"));
+    EXPECT_EQ(f.runtime.clock().time_scale(), 1.0f);
+    EXPECT_TRUE(f.errors().empty());
 }
 
 }  // namespace
