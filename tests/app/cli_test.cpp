@@ -162,10 +162,14 @@ TEST(ComponentsCommand, FlagsTheReferencesATypeAlwaysUses) {
             }
         }
     }
-    EXPECT_EQ(required, (std::vector<std::string>{
-                            "LostFound.myObject", "LostFound.myButtonInfo",
-                            "LostFound.PanelInfo_SCAN", "MainUIManager.SoundOnIMG",
-                            "MainUIManager.SoundOffIMG", "ImageCicle2.Logo", "ImageSicle.Logo"}));
+    EXPECT_EQ(required,
+              (std::vector<std::string>{
+                  "LostFound.myObject", "LostFound.myButtonInfo", "LostFound.PanelInfo_SCAN",
+                  "MainUIManager.SoundOnIMG", "MainUIManager.SoundOffIMG", "ImageCicle2.Logo",
+                  "ImageSicle.Logo", "ActiveManager.OnePart", "ActiveManager.BlackScreen",
+                  "ActiveManager.Borders", "ActiveManager.Info", "ActiveManager.Black_Glitch",
+                  "RocketTimer.Rocket1", "RocketTimer.Rocket2", "CloudTimer.Cloud",
+                  "CloudTimer.MatCloud", "CloudTimer.TP"}));
 }
 
 // An unset reference a type always uses is a warning: check passes and says
