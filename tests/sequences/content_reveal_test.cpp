@@ -214,4 +214,40 @@ TEST_F(ContentReveal, AnUnsetGlitchStopsTheTimelineOnlyWhereItIsUsed) {
               "error: Content ActiveManager.A_Details: missing reference 'Black_Glitch': not set");
 }
 
+// Counts its own activation and deactivation hooks.
+struct HookCounter final : host::Component {
+    int enables = 0;
+    int disables = 0;
+    void on_enable() override { ++enables; }
+    void on_disable() override { ++disables; }
+};
+
+// The reveal hides two objects from inside the content root's deactivation:
+// the rest of the content still sees its deactivation hooks.
+TEST(ContentRevealInsideItsContent, HidingFromTheLostLeavesTheRestOfTheLostWhole) {
+    SequenceFixture f;
+    HookCounter* on_black_screen = nullptr;
+    HookCounter* after = nullptr;
+    f.load([&](host::Scene& scene) {
+        auto& content = scene.create_root("Content", false);
+        auto& reveal = content.add_component<ActiveManager>();
+        reveal.OnePart = &content.create_child("OnePart", false);
+        reveal.BlackScreen = &content.create_child("BlackScreen", false);
+        reveal.Borders = &content.create_child("Borders", false);
+        reveal.Info = &content.create_child("Info", false);
+        reveal.Black_Glitch = &content.create_child("Black_Glitch", false);
+        on_black_screen = &reveal.BlackScreen->add_component<HookCounter>();
+        after = &content.create_child("After").add_component<HookCounter>();
+    });
+    f.set_active_at(kFound, "Content", true);
+    f.set_active_at(kFound + 200, "Content", false);  // during the black screen
+    f.run_through(kFound + 210);
+    EXPECT_EQ(on_black_screen->enables, 1);
+    EXPECT_EQ(on_black_screen->disables, 1);
+    EXPECT_EQ(after->enables, 1);
+    EXPECT_EQ(after->disables, 1);
+    EXPECT_FALSE(f.at("Content/BlackScreen").active());
+    EXPECT_TRUE(f.errors().empty());
+}
+
 }  // namespace
