@@ -449,6 +449,7 @@ private:
         ++counts.components;
         if (j.contains("fields")) read_fields(j["fields"], ptr + "/fields", *type, c);
         warn_unset_required(j, ptr, *type);
+        note_store_link_opener(ptr, *type);
         label_references(*type, c);
         check_target_name(j, ptr, c);
         return &c;
@@ -514,6 +515,21 @@ private:
                        "expected \"" + field.name + "\" of " + type.name +
                            " to be set, found it unset: " + type.name +
                            " always uses it, and each use will fail");
+        }
+    }
+
+    // Where the first component that opens store links is, for the build's check.
+    void note_store_link_opener(const std::string& ptr, const host::TypeInfo& type) {
+        if (counts.store_link_opener) return;
+        for (const host::OperationInfo& op : type.operations) {
+            if (!op.opens_store_link) continue;
+            Diagnostic d;
+            d.file = r_.file();
+            d.pointer = ptr;
+            d.message = type.name + "." + op.name;
+            annotate(d);
+            counts.store_link_opener = std::move(d);
+            return;
         }
     }
 
