@@ -43,6 +43,10 @@ void ActiveManager::on_disable() {
     stop_all_routines();
 }
 
+// Steps by number, as tests and sessions name them: 1 info off and part on;
+// 2-4 the opening waits; 5 black screen and borders; 7, 9 and 11 part off
+// (with the info or the borders again at 7 and 9, by flags); 13 borders;
+// 15 black glitch, or info with wait_3; 17 info; 19 black glitch off.
 host::Routine ActiveManager::A_Details() {
     Info->set_active(false);
     OnePart->set_active(true);

@@ -162,7 +162,7 @@ TEST_F(RocketSequence, AnUnsetPropEndsOnlyTheWalk) {
     f.run_through(kFound + 400);
     EXPECT_EQ(on("Prop0"), kFound + 150);
     EXPECT_EQ(on("Prop1"), kNever);
-    EXPECT_EQ(on("Rocket2", kFound + 122), kNever);  // R3 ended before its step 6
+    EXPECT_EQ(on("Rocket2", kFound + 122), kNever);  // R3 ended before showing it
     EXPECT_EQ(off("Rocket1"), kFound + 120);         // R1 is unaffected
     ASSERT_EQ(f.errors().size(), 1u);
     EXPECT_EQ(f.errors()[0],
