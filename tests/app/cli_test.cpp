@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "scenefile/json_text.hpp"
@@ -151,39 +152,27 @@ TEST(ComponentsCommand, ListsFieldsWithTypesDefaultsAndAccess) {
 }
 
 TEST(ComponentsCommand, FlagsTheReferencesATypeAlwaysUses) {
+    // Which references each type marks is its folder's business and tested
+    // there; here: the listing carries the marks, only as true, and only on
+    // the fields marked.
     const Outcome r = arprint("components --json");
     ASSERT_EQ(r.code, 0) << r.err;
-    std::vector<std::string> required;
+    std::set<std::string> required;
     for (const Json& t : Json::parse(r.out)) {
         for (const Json& f : t["fields"]) {
             if (f.contains("required")) {
                 EXPECT_EQ(f["required"], true);
-                required.push_back(t["type"].get<std::string>() + "." +
-                                   f["name"].get<std::string>());
+                required.insert(t["type"].get<std::string>() + "." + f["name"].get<std::string>());
             }
         }
     }
-    EXPECT_EQ(required, (std::vector<std::string>{"LostFound.myObject",
-                                                  "LostFound.myButtonInfo",
-                                                  "LostFound.PanelInfo_SCAN",
-                                                  "MainUIManager.SoundOnIMG",
-                                                  "MainUIManager.SoundOffIMG",
-                                                  "ImageCicle2.Logo",
-                                                  "ImageSicle.Logo",
-                                                  "ChangeMe.txt",
-                                                  "ChangeMe2.txt",
-                                                  "ColorFadePlus.Mat1",
-                                                  "ColorFadePlus.Mat2",
-                                                  "Mate.mat1",
-                                                  "Mate.mat2",
-                                                  "Mate.mat3",
-                                                  "GlitchEffect.Img1",
-                                                  "GlitchEffect.Img2",
-                                                  "ChangeColorVE.Ramka",
-                                                  "ChangeColorVE.Txt",
-                                                  "TouchController.MUpDown",
-                                                  "TouchController.CubeMax",
-                                                  "TouchController.CubeMin"}));
+    for (const char* marked : {"LostFound.myObject", "LostFound.myButtonInfo",
+                               "LostFound.PanelInfo_SCAN", "MainUIManager.SoundOnIMG",
+                               "MainUIManager.SoundOffIMG", "ImageCicle2.Logo", "ImageSicle.Logo"})
+        EXPECT_EQ(required.count(marked), 1u) << marked;
+    for (const char* unmarked : {"MainUIManager.PanelsMenu", "MainUIManager.ARCam",
+                                 "UIManager.MyPanelInfo", "LostFound.OneTime"})
+        EXPECT_EQ(required.count(unmarked), 0u) << unmarked;
 }
 
 struct StoreBaseCase {

@@ -1,0 +1,43 @@
+// The references each component type always uses, as `check` warns about
+// them: one row per type, every type with such references listed.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/all_components.hpp"
+#include "host/registry.hpp"
+
+namespace {
+
+TEST(RequiredFields, EachTypeMarksTheReferencesItAlwaysUses) {
+    // clang-format off
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"LostFound",       {"myObject", "myButtonInfo", "PanelInfo_SCAN"}},
+        {"MainUIManager",   {"SoundOnIMG", "SoundOffIMG"}},
+        {"ImageCicle2",     {"Logo"}},
+        {"ImageSicle",      {"Logo"}},
+        {"ActiveManager",   {"OnePart", "BlackScreen", "Borders", "Info", "Black_Glitch"}},
+        {"RocketTimer",     {"Rocket1", "Rocket2"}},
+        {"CloudTimer",      {"Cloud", "MatCloud", "TP"}},
+        {"ChangeMe",        {"txt"}},
+        {"ChangeMe2",       {"txt"}},
+        {"ColorFadePlus",   {"Mat1", "Mat2"}},
+        {"Mate",            {"mat1", "mat2", "mat3"}},
+        {"GlitchEffect",    {"Img1", "Img2"}},
+        {"ChangeColorVE",   {"Ramka", "Txt"}},
+        {"TouchController", {"MUpDown", "CubeMax", "CubeMin"}},
+    };
+    // clang-format on
+    host::TypeRegistry registry;
+    app::register_all_components(registry);
+    std::map<std::string, std::vector<std::string>> marked;
+    for (const auto& type : registry.types())
+        for (const host::FieldInfo& f : type->fields)
+            if (f.required) marked[type->name].push_back(f.name);
+    EXPECT_EQ(marked, expected);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+// A fixed-clock runtime that knows every component type, with a timetable
+// of actions delivered in a chosen frame's event phase (as found and lost
+// events are) and a record of the frames in which watched objects switched.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/all_components.hpp"
+#include "support/runtime_fixture.hpp"
+
+namespace testing_support {
+
+struct AllTypes {
+    host::TypeRegistry types;
+    AllTypes() { app::register_all_components(types); }
+};
+
+class SequenceFixture : private AllTypes, public RuntimeFixture {
+public:
+    static constexpr int kNever = -1;
+
+    explicit SequenceFixture(double fps = 60.0) : RuntimeFixture(fps, &types) {}
+
+    // Names the reference fields of `c` as the scene loader does, so failure
+    // lines read as in an authored run. Call after the fields are filled.
+    template <class T>
+    T& named(T& c) const {
+        if (const host::TypeInfo* t = types.find_of(c))
+            for (const host::FieldInfo& f : t->fields)
+                f.label(f.address(c));
+        return c;
+    }
+
+    // Runs `action` in the event phase of frame `k`.
+    void in_frame(std::uint64_t k, std::function<void()> action) {
+        timetable_.emplace(k, std::move(action));
+    }
+    void set_active_at(std::uint64_t k, const std::string& path, bool active) {
+        in_frame(k, [this, path, active] { at(path).set_active(active); });
+    }
+
+    // Objects whose own active flag is recorded after every frame.
+    void watch(std::vector<std::string> paths) {
+        for (auto& p : paths)
+            watched_.emplace(std::move(p), Switches{});
+    }
+
+    // Runs every frame up to and including frame `k`.
+    void run_through(std::uint64_t k) {
+        while (!stepped_ || frame() < k) {
+            const std::uint64_t next = stepped_ ? frame() + 1 : 0;
+            auto [first, last] = timetable_.equal_range(next);
+            for (auto it = first; it != last; ++it)
+                runtime.post(it->second);
+            runtime.step();
+            stepped_ = true;
+            record();
+        }
+    }
+
+    // The first frame at or after `from` in which `path` was switched on
+    // (off); kNever when it was not.
+    int switched_on(const std::string& path, int from = 0) const { return first(path, true, from); }
+    int switched_off(const std::string& path, int from = 0) const {
+        return first(path, false, from);
+    }
+    bool self_active(const std::string& path) { return at(path).active(); }
+
+private:
+    struct Switch {
+        int frame;
+        bool on;
+    };
+    struct Switches {
+        bool seen = false;
+        bool last = false;
+        std::vector<Switch> list;
+    };
+
+    void record() {
+        for (auto& [path, s] : watched_) {
+            const bool now = at(path).active();
+            if (s.seen && now != s.last) s.list.push_back({static_cast<int>(frame()), now});
+            s.seen = true;
+            s.last = now;
+        }
+    }
+    int first(const std::string& path, bool on, int from) const {
+        for (const Switch& s : watched_.at(path).list)
+            if (s.on == on && s.frame >= from) return s.frame;
+        return kNever;
+    }
+
+    std::multimap<std::uint64_t, std::function<void()>> timetable_;
+    std::map<std::string, Switches> watched_;
+    bool stepped_ = false;
+};
+
+}  // namespace testing_support
