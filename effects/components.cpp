@@ -1,9 +1,14 @@
 #include "effects/components.hpp"
 
+#include "effects/dissolve_drivers.hpp"
+#include "effects/dissolver.hpp"
+
 namespace effects {
 
 void register_components(host::TypeRegistry& registry) {
-    static_cast<void>(registry);
+    registry.add<Dissolver>("Dissolver");
+    registry.add<DemoHelper>("DemoHelper");
+    registry.add<MeshHack>("MeshHack");
 }
 
 }  // namespace effects
