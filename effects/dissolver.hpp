@@ -14,9 +14,11 @@
 // inside the toggling call and already adds that frame's frame time, so it
 // writes t/d; one write per frame follows, the last (exactly 1, or 0) in the
 // step where the elapsed time first reaches d; the ramp ends one frame later.
-// At 60 fps a 2.7 s ramp begun in frame f writes in f .. f + 161 and ends
-// in f + 162. A ramp of d <= 0 sets its flags and ends inside its first step,
-// writing nothing.
+// The elapsed time is a float sum of frame times, so at 60 fps 162 steps of
+// 1/60 fall just short of 2.7: a 2.7 s ramp begun in frame f writes in
+// f .. f + 162 (1 in the last) and ends in f + 163. At 4 fps (0.25 s, exact)
+// a 2 s ramp writes in f .. f + 7 and ends in f + 8. A ramp of d <= 0 (or
+// NaN) sets its flags and ends inside its first step, writing nothing.
 //
 // Rules of this implementation where the plain recipe goes wrong:
 // - The renderers and their own material copies are collected before
