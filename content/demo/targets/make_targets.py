@@ -48,3 +48,5 @@ def picture(seed, tint):
 if __name__ == "__main__":
     png("target_a.png", picture(7, (255, 230, 200)))
     png("target_b.png", picture(23, (200, 230, 255)))
+    png("fx1_dissolve.png", picture(101, (255, 200, 255)))
+    png("fx1_glitch.png", picture(131, (200, 255, 210)))
