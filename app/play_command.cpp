@@ -125,7 +125,7 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
 
     if (content) scenefile::check_content(*content, registry, diags);
     if (!diags.empty()) {
-        err << diags.to_string();
+        err << scenefile::format_content_report(content.get(), options.content, diags);
         return kExitFailed;
     }
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "scenefile/source_positions.hpp"
+
 namespace scenefile {
 
 std::vector<std::string> Content::target_names() const {
@@ -63,6 +65,21 @@ CheckCounts check_content(const Content& content, const host::TypeRegistry& regi
         counts.components += c.components;
     }
     return counts;
+}
+
+std::string format_content_report(const Content* content, const std::filesystem::path& folder,
+                                  const Diagnostics& diags) {
+    const ContentRoot root(folder);
+    const FileText build = read_text_file(root.path() / kBuildFile);
+    SourceTexts texts;
+    if (build.text) texts.emplace(kBuildFile, *build.text);
+    if (content != nullptr) {
+        for (const SceneSource& s : content->scenes)
+            texts.emplace(s.file, s.text);
+        for (const auto& p : content->prefabs.files())
+            texts.emplace(p->file, p->text);
+    }
+    return format_report(diags, texts);
 }
 
 void install_content(const Content& content, const host::TypeRegistry& registry,

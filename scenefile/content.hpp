@@ -58,6 +58,12 @@ struct CheckCounts {
 CheckCounts check_content(const Content& content, const host::TypeRegistry& registry,
                           Diagnostics& diags);
 
+// Every diagnostic in the compilers' form, with line and column from the
+// content's scene, prefab and build files (read again from `folder` when
+// there is no content, so a broken build.json still gets positions).
+std::string format_content_report(const Content* content, const std::filesystem::path& folder,
+                                  const Diagnostics& diags);
+
 // Package id, store base, time scale, shared assets and the scene build.
 // `content` and `registry` must outlive the runtime. A scene that fails to
 // instantiate refuses its load (the runtime logs it).
