@@ -106,7 +106,8 @@ TEST(CheckCommand, SummarisesGoodContentOnStdout) {
 
 TEST(CheckCommand, ReportsEveryProblemOnStderr) {
     probe::TempContent t;
-    t.write("build.json", R"({"packageId": "p", "scenes": ["a.json"]})");
+    t.write("build.json",
+            R"({"packageId": "p", "storeBase": "https://s.example", "scenes": ["a.json"]})");
     t.write("a.json", R"({"objects": [{"name": "C", "components": [
         {"type": "Canvas"}, {"type": "MainUIManager", "fields": {"PanelMenu": [], "x": 2.5}}]}]})");
     const Outcome r = arprint("check " + quote(t.dir()));
@@ -118,7 +119,13 @@ TEST(CheckCommand, ReportsEveryProblemOnStderr) {
               "field \"PanelMenu\", did you mean \"PanelsMenu\"?\n"
               "a.json:2:83: error: C: /objects/0/components/1/fields/x: expected an integer in "
               "the int32 range, found the number 2.5\n"
-              "failed: 2 problems\n");
+              "a.json:2:29: warning: C: /objects/0/components/1: expected \"SoundOnIMG\" of "
+              "MainUIManager to be set, found it unset: MainUIManager always uses it, and each "
+              "use will fail\n"
+              "a.json:2:29: warning: C: /objects/0/components/1: expected \"SoundOffIMG\" of "
+              "MainUIManager to be set, found it unset: MainUIManager always uses it, and each "
+              "use will fail\n"
+              "failed: 2 errors, 2 warnings\n");
 }
 
 TEST(ComponentsCommand, ListsFieldsWithTypesDefaultsAndAccess) {
@@ -141,6 +148,83 @@ TEST(ComponentsCommand, ListsFieldsWithTypesDefaultsAndAccess) {
     EXPECT_EQ(type("MainUIManager")["fields"][0]["default"], Json::array());
     EXPECT_EQ(type("LostFound")["fields"][7]["type"], "component<ImageTarget>");
     EXPECT_EQ(type("LostFound")["fields"][7]["default"], nullptr);
+}
+
+TEST(ComponentsCommand, FlagsTheReferencesATypeAlwaysUses) {
+    const Outcome r = arprint("components --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> required;
+    for (const Json& t : Json::parse(r.out)) {
+        for (const Json& f : t["fields"]) {
+            if (f.contains("required")) {
+                EXPECT_EQ(f["required"], true);
+                required.push_back(t["type"].get<std::string>() + "." +
+                                   f["name"].get<std::string>());
+            }
+        }
+    }
+    EXPECT_EQ(required, (std::vector<std::string>{
+                            "LostFound.myObject", "LostFound.myButtonInfo",
+                            "LostFound.PanelInfo_SCAN", "MainUIManager.SoundOnIMG",
+                            "MainUIManager.SoundOffIMG", "ImageCicle2.Logo", "ImageSicle.Logo"}));
+}
+
+struct StoreBaseCase {
+    const char* build;   // the storeBase member, or ""
+    const char* scene;   // components on C, under a Canvas
+    const char* report;  // stderr, or "" when the check passes
+};
+
+class StoreBase : public ::testing::TestWithParam<StoreBaseCase> {};
+
+// A component that opens store links needs an absolute https:// base.
+TEST_P(StoreBase, IsRequiredOnlyWhereAStoreLinkCanBeOpened) {
+    const StoreBaseCase& c = GetParam();
+    probe::TempContent t;
+    t.write("build.json",
+            std::string(R"({"packageId": "p", "scenes": ["a.json"])") + c.build + "}");
+    t.write("a.json",
+            std::string(R"({"objects": [{"name": "C", "components": [{"type": "Canvas"})") +
+                c.scene + "]}]}");
+    const Outcome r = arprint("check " + quote(t.dir()));
+    EXPECT_EQ(r.code, *c.report ? 1 : 0) << r.err;
+    const std::string err = r.err.substr(0, r.err.find("\nfailed"));
+    EXPECT_EQ(*c.report ? err : r.err, c.report);
+}
+
+constexpr const char* kRateUs =
+    R"(, {"type": "MainUIManager", "fields": {"SoundOnIMG": {"object": "C"}, "SoundOffIMG": {"object": "C"}}})";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, StoreBase, ::testing::Values(
+    StoreBaseCase{"", "", ""},
+    StoreBaseCase{R"(, "storeBase": "https://play.google.com")", kRateUs, ""},
+    StoreBaseCase{R"(, "storeBase": "https://store.example:8443/apps")", kRateUs, ""},
+    StoreBaseCase{"", kRateUs, R"(build.json:1:1: error: /: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found none: MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
+    StoreBaseCase{R"(, "storeBase": "http://play.google.com")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "http://play.google.com": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
+    StoreBaseCase{R"(, "storeBase": "play.google.com")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "play.google.com": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
+    StoreBaseCase{R"(, "storeBase": "https:///path")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "https:///path": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"}));
+// clang-format on
+
+// An unset reference a type always uses is a warning: check passes and says
+// so, unless warnings are errors.
+TEST(CheckCommand, WarnsAboutUnsetRequiredReferencesAndWerrorFailsOnThem) {
+    probe::TempContent t;
+    t.write("build.json", R"({"packageId": "p", "scenes": ["a.json"]})");
+    t.write("a.json", R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}],
+        "children": [{"name": "L", "components": [{"type": "ImageSicle", "fields": {"Logo": null}}]}]}]})");
+    const std::string warning =
+        "a.json:2:85: warning: C/L: /objects/0/children/0/components/0/fields/Logo: expected "
+        "\"Logo\" of ImageSicle to be set, found it unset: ImageSicle always uses it, and each "
+        "use will fail\n";
+    Outcome r = arprint("check " + quote(t.dir()));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, warning);
+    EXPECT_EQ(r.out, "ok: 1 scenes, 2 objects, 2 components, 0 materials, 1 warning\n");
+    r = arprint("check --werror " + quote(t.dir()));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, warning + "failed: 0 errors, 1 warning (--werror: warnings are errors)\n");
 }
 
 class PlayCommand : public ::testing::Test {
