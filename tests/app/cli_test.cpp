@@ -163,10 +163,11 @@ TEST(ComponentsCommand, FlagsTheReferencesATypeAlwaysUses) {
             }
         }
     }
-    EXPECT_EQ(required, (std::vector<std::string>{
-                            "LostFound.myObject", "LostFound.myButtonInfo",
-                            "LostFound.PanelInfo_SCAN", "MainUIManager.SoundOnIMG",
-                            "MainUIManager.SoundOffIMG", "ImageCicle2.Logo", "ImageSicle.Logo"}));
+    EXPECT_EQ(required,
+              (std::vector<std::string>{
+                  "LostFound.myObject", "LostFound.myButtonInfo", "LostFound.PanelInfo_SCAN",
+                  "EffectGlitchAR.AR_Cam", "OnOffCamGlitch.Cam", "MainUIManager.SoundOnIMG",
+                  "MainUIManager.SoundOffIMG", "ImageCicle2.Logo", "ImageSicle.Logo"}));
 }
 
 struct StoreBaseCase {
