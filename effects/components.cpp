@@ -1,5 +1,7 @@
 #include "effects/components.hpp"
 
+#include "effects/dissolve_drivers.hpp"
+#include "effects/dissolver.hpp"
 #include "effects/glitch_overlay.hpp"
 #include "effects/image_material_swaps.hpp"
 #include "effects/material_sequencers.hpp"
@@ -7,6 +9,9 @@
 namespace effects {
 
 void register_components(host::TypeRegistry& registry) {
+    registry.add<Dissolver>("Dissolver");
+    registry.add<DemoHelper>("DemoHelper");
+    registry.add<MeshHack>("MeshHack");
     registry.add<ChangeMe>("ChangeMe");
     registry.add<ChangeMe2>("ChangeMe2");
     registry.add<ChangeTextre>("ChangeTextre");

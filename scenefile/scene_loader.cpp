@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <glm/gtc/quaternion.hpp>
+#include <map>
 
 #include "host/ar.hpp"
 #include "scenefile/field_json.hpp"
@@ -378,21 +379,21 @@ void Instantiator::read_asset(const Json& j, const std::string& ptr, FieldKind k
 void Instantiator::check_placement(
     const std::vector<std::pair<host::Component*, std::string>>& built, const std::string& ptr,
     const host::Object& o) {
-    std::vector<std::string_view> renderers;
+    // One renderer of each kind: a mesh renderer and a skinned one may share
+    // an object (a blink hides one of them, a dissolve drives one).
+    std::map<std::string_view, int> renderers;
     for (const auto& [c, cp] : built) {
-        if (dynamic_cast<const host::Renderer*>(c) != nullptr) renderers.push_back(c->type_name());
+        if (dynamic_cast<const host::Renderer*>(c) != nullptr) ++renderers[c->type_name()];
         if (is_ui_component(*c) && !under_canvas(o)) {
             r_.error(cp, "expected a Canvas on \"" + o.path() +
                              "\" or an ancestor for the UI component " +
                              std::string(c->type_name()) + ", found none");
         }
     }
-    if (renderers.size() > 1) {
-        std::string found;
-        for (std::string_view n : renderers)
-            found += (found.empty() ? "" : ", ") + std::string(n);
-        r_.error(ptr, "expected at most one renderer on an object, found " +
-                          std::to_string(renderers.size()) + " (" + found + ")");
+    for (const auto& [kind, count] : renderers) {
+        if (count > 1)
+            r_.error(ptr, "expected at most one " + std::string(kind) + " on an object, found " +
+                              std::to_string(count));
     }
 }
 

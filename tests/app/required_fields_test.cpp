@@ -19,6 +19,8 @@ TEST(RequiredFields, EachTypeMarksTheReferencesItAlwaysUses) {
         {"MainUIManager",   {"SoundOnIMG", "SoundOffIMG"}},
         {"ImageCicle2",     {"Logo"}},
         {"ImageSicle",      {"Logo"}},
+        {"EffectGlitchAR",  {"AR_Cam"}},
+        {"OnOffCamGlitch",  {"Cam"}},
         {"ActiveManager",   {"OnePart", "BlackScreen", "Borders", "Info", "Black_Glitch"}},
         {"RocketTimer",     {"Rocket1", "Rocket2"}},
         {"CloudTimer",      {"Cloud", "MatCloud", "TP"}},

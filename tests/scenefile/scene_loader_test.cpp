@@ -102,6 +102,13 @@ TEST(SceneLoader, DefaultsStayWhenFieldsAreMissing) {
     EXPECT_FALSE(p.target.was_set());
 }
 
+TEST(SceneLoader, AcceptsAMeshRendererAndASkinnedOneOnOneObject) {
+    SceneLoad s;
+    ASSERT_TRUE(s.load(
+        R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer"}, {"type": "SkinnedMeshRenderer"}]}]})"))
+        << s.diags.to_string();
+}
+
 struct BadScene {
     const char* text;
     const char* pointer;  // of the first diagnostic
@@ -216,8 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "/objects/0/components/0",
                  "expected a Canvas on \"A\" or an ancestor for the UI component Image"},
         BadScene{
-            R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer"}, {"type": "SkinnedMeshRenderer"}]}]})",
-            "/objects/0/components", "at most one renderer on an object, found 2"},
+            R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer"}, {"type": "SkinnedMeshRenderer"}, {"type": "MeshRenderer"}]}]})",
+            "/objects/0/components", "expected at most one MeshRenderer on an object, found 2"},
+        BadScene{
+            R"({"objects": [{"name": "A", "components": [{"type": "SkinnedMeshRenderer"}, {"type": "SkinnedMeshRenderer"}]}]})",
+            "/objects/0/components",
+            "expected at most one SkinnedMeshRenderer on an object, found 2"},
         BadScene{
             R"({"objects": [{"name": "A", "components": [{"type": "ImageTarget", "fields": {"targetName": "Target_B"}}]}]})",
             "/objects/0/components/0/fields/targetName",

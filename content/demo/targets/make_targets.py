@@ -64,3 +64,5 @@ if __name__ == "__main__":
     png("seq1_rocketmirror.png", picture(108, (180, 220, 240)))
     png("seq1_cloud.png", picture(109, (220, 240, 180)))
     png("seq1_cloudall.png", picture(110, (240, 180, 220)))
+    png("fx1_dissolve.png", picture(101, (255, 200, 255)))
+    png("fx1_glitch.png", picture(131, (200, 255, 210)))
