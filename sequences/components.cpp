@@ -1,9 +1,21 @@
 #include "sequences/components.hpp"
 
+#include "sequences/line_text_reveal.hpp"
+#include "sequences/timed_toggles.hpp"
+#include "sequences/typewriter.hpp"
+
 namespace sequences {
 
 void register_components(host::TypeRegistry& registry) {
-    static_cast<void>(registry);
+    registry.add<TextManager>("TextManager");
+    registry.add<TypeText>("TypeText");
+    registry.add<RefreshMove>("RefreshMove");
+    registry.add<OnOff>("OnOff");
+    registry.add<PahPahPah>("PahPahPah");
+    registry.add<OnDestroyMe>("OnDestroyMe");
+    registry.add<DestroyTime>("DestroyTime");
+    registry.add<RawCircle>("RawCircle");
+    registry.add<Visiblees>("Visiblees");
 }
 
 }  // namespace sequences
