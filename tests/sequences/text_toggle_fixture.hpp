@@ -45,21 +45,24 @@ private:
     bool stepped_ = false;
 };
 
+// What a HookCounter saw; kept by the test, so it outlives the object.
+struct HookTally {
+    int enables = 0;
+    int disables = 0;
+    std::uint64_t last_update_frame = UINT64_MAX;
+};
+
 // Counts activations, deactivations and every-frame hooks of its object.
 class HookCounter final : public host::Component {
 public:
-    int enables = 0;
-    int disables = 0;
-    int updates = 0;
-    std::uint64_t last_update_frame = UINT64_MAX;
+    explicit HookCounter(HookTally& tally) : tally_(tally) {}
 
 private:
-    void on_enable() override { ++enables; }
-    void on_disable() override { ++disables; }
-    void update() override {
-        ++updates;
-        last_update_frame = runtime().clock().frame();
-    }
+    void on_enable() override { ++tally_.enables; }
+    void on_disable() override { ++tally_.disables; }
+    void update() override { tally_.last_update_frame = runtime().clock().frame(); }
+
+    HookTally& tally_;
 };
 
 }  // namespace testing_support
