@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the demo's two printed-picture targets as small RGB PNGs.
+"""Writes the demo's printed-picture targets as small RGB PNGs.
 
 Each picture is a deterministic mosaic with a thick frame and an off-centre
 mark, so it has plenty of corners to detect and no rotational symmetry.
@@ -48,3 +48,6 @@ def picture(seed, tint):
 if __name__ == "__main__":
     png("target_a.png", picture(7, (255, 230, 200)))
     png("target_b.png", picture(23, (200, 230, 255)))
+    png("seq2_reveal.png", picture(101, (255, 255, 210)))
+    png("seq2_typewriter.png", picture(137, (220, 255, 220)))
+    png("seq2_toggles.png", picture(173, (255, 210, 240)))
