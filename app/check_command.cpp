@@ -10,7 +10,7 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
     scenefile::CheckCounts counts;
     if (content) counts = scenefile::check_content(*content, registry, diags);
     if (!diags.empty()) {
-        err << diags.to_string();
+        err << scenefile::format_content_report(content.get(), content_dir, diags);
         err << "failed: " << diags.total() << (diags.total() == 1 ? " problem" : " problems")
             << '\n';
         return kExitFailed;

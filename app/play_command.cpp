@@ -81,7 +81,7 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
     const auto content = scenefile::read_content(options.content, diags);
     if (content) scenefile::check_content(*content, registry, diags);
     if (!diags.empty()) {
-        err << diags.to_string();
+        err << scenefile::format_content_report(content.get(), options.content, diags);
         return kExitFailed;
     }
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "scenefile/source_positions.hpp"
+
 namespace scenefile {
 
 std::vector<std::string> Content::target_names() const {
@@ -11,6 +13,10 @@ std::vector<std::string> Content::target_names() const {
     return names;
 }
 
+SceneContext Content::scene_context(const host::TypeRegistry& registry) const {
+    return SceneContext{registry, assets, target_names(), &prefabs};
+}
+
 std::unique_ptr<Content> read_content(const std::filesystem::path& folder, Diagnostics& diags) {
     auto content = std::make_unique<Content>(folder);
     auto build = read_build(content->root, diags);
@@ -18,15 +24,26 @@ std::unique_ptr<Content> read_content(const std::filesystem::path& folder, Diagn
     content->build = std::move(*build);
     content->assets = load_assets(content->root, content->build, diags);
     for (const std::string& file : content->build.scenes) {
-        SceneSource source{file, std::filesystem::path(file).stem().string(), std::nullopt};
+        SceneSource source{file, std::filesystem::path(file).stem().string(), {}, std::nullopt};
         // An unusable path was reported with the build; the index stays taken.
         if (!file.empty()) {
             if (const auto resolved = content->root.resolve(file); resolved.path) {
-                source.doc = read_json_file(*resolved.path, file, diags);
+                FileText f = read_text_file(*resolved.path);
+                if (!f.text) {
+                    diags.add(file, "", "expected a readable JSON file, found " + f.refusal);
+                } else {
+                    source.text = std::move(*f.text);
+                    source.doc = parse_json_text(source.text, file, diags);
+                }
             }
         }
         content->scenes.push_back(std::move(source));
     }
+    std::vector<const Json*> docs;
+    for (const SceneSource& source : content->scenes) {
+        if (source.doc) docs.push_back(&*source.doc);
+    }
+    content->prefabs = read_prefabs(content->root, docs, diags);
     return content;
 }
 
@@ -37,7 +54,7 @@ CheckCounts check_content(const Content& content, const host::TypeRegistry& regi
     counts.materials = content.assets.materials.size();
     // A scratch runtime that never steps: scenes are built, never made live.
     host::Runtime scratch(host::RuntimeOptions{1.0 / 60.0, 1, false, &registry});
-    const SceneContext context{registry, content.assets, content.target_names()};
+    const SceneContext context = content.scene_context(registry);
     for (std::size_t i = 0; i < content.scenes.size(); ++i) {
         const SceneSource& source = content.scenes[i];
         if (!source.doc) continue;
@@ -50,14 +67,28 @@ CheckCounts check_content(const Content& content, const host::TypeRegistry& regi
     return counts;
 }
 
+std::string format_content_report(const Content* content, const std::filesystem::path& folder,
+                                  const Diagnostics& diags) {
+    const ContentRoot root(folder);
+    const FileText build = read_text_file(root.path() / kBuildFile);
+    SourceTexts texts;
+    if (build.text) texts.emplace(kBuildFile, *build.text);
+    if (content != nullptr) {
+        for (const SceneSource& s : content->scenes)
+            texts.emplace(s.file, s.text);
+        for (const auto& p : content->prefabs.files())
+            texts.emplace(p->file, p->text);
+    }
+    return format_report(diags, texts);
+}
+
 void install_content(const Content& content, const host::TypeRegistry& registry,
                      host::Runtime& runtime) {
     runtime.application().package_id = content.build.package_id;
     runtime.application().store_base = content.build.store_base;
     runtime.clock().set_time_scale(content.build.time_scale);
     runtime.assets() = content.assets.table;  // the same shared assets, not copies
-    auto context = std::make_shared<const SceneContext>(
-        SceneContext{registry, content.assets, content.target_names()});
+    auto context = std::make_shared<const SceneContext>(content.scene_context(registry));
     std::vector<host::SceneEntry> entries;
     for (const SceneSource& source : content.scenes) {
         entries.push_back(

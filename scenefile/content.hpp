@@ -17,6 +17,7 @@
 #include "scenefile/content_root.hpp"
 #include "scenefile/diagnostics.hpp"
 #include "scenefile/json_text.hpp"
+#include "scenefile/prefabs.hpp"
 #include "scenefile/scene_loader.hpp"
 
 namespace scenefile {
@@ -24,6 +25,7 @@ namespace scenefile {
 struct SceneSource {
     std::string file;         // relative to the content folder
     std::string name;         // file stem
+    std::string text;         // what was read, for line and column in diagnostics
     std::optional<Json> doc;  // empty when the file could not be read
 };
 
@@ -34,8 +36,10 @@ struct Content {
     BuildSpec build;
     Assets assets;
     std::vector<SceneSource> scenes;  // by build index
+    PrefabLibrary prefabs;            // every prefab the scenes name
 
     std::vector<std::string> target_names() const;
+    SceneContext scene_context(const host::TypeRegistry& registry) const;
 };
 
 // Reads build.json, every asset and every scene file of the build (scenes
@@ -53,6 +57,12 @@ struct CheckCounts {
 // Instantiates every scene, without running anything, to find every problem.
 CheckCounts check_content(const Content& content, const host::TypeRegistry& registry,
                           Diagnostics& diags);
+
+// Every diagnostic in the compilers' form, with line and column from the
+// content's scene, prefab and build files (read again from `folder` when
+// there is no content, so a broken build.json still gets positions).
+std::string format_content_report(const Content* content, const std::filesystem::path& folder,
+                                  const Diagnostics& diags);
 
 // Package id, store base, time scale, shared assets and the scene build.
 // `content` and `registry` must outlive the runtime. A scene that fails to

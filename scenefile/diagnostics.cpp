@@ -1,6 +1,9 @@
 #include "scenefile/diagnostics.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <unordered_map>
 
 #include "scenefile/json_text.hpp"
 
@@ -16,20 +19,71 @@ std::string Diagnostic::format() const {
 }
 
 void Diagnostics::add(std::string file, std::string pointer, std::string message) {
+    Diagnostic d;
+    d.file = std::move(file);
+    d.pointer = std::move(pointer);
+    d.message = std::move(message);
+    add(std::move(d));
+}
+
+void Diagnostics::add(Diagnostic d) {
+    if (d.severity == Severity::Error) ++errors_;
     if (items_.size() >= kMaxItems) {
         ++dropped_;
         return;
     }
-    const auto shown = [](const std::string& text) {
-        return printable(utf8_prefix(text, kMaxMessageBytes));
+    const auto shown = [](std::string& text) {
+        text = printable(utf8_prefix(text, kMaxMessageBytes));
     };
-    items_.push_back({printable(file), shown(pointer), shown(message)});
+    d.file = printable(d.file);
+    shown(d.pointer);
+    shown(d.message);
+    shown(d.object);
+    for (InstanceSite& site : d.chain) {
+        site.file = printable(site.file);
+        shown(site.pointer);
+        shown(site.object);
+    }
+    items_.push_back(std::move(d));
 }
 
 void Diagnostics::append(const Diagnostics& other) {
     for (const Diagnostic& d : other.items_)
-        add(d.file, d.pointer, d.message);
+        add(d);
     dropped_ += other.dropped_;
+    errors_ +=
+        other.errors_ - static_cast<std::size_t>(std::count_if(
+                            other.items_.begin(), other.items_.end(),
+                            [](const Diagnostic& d) { return d.severity == Severity::Error; }));
+}
+
+void Diagnostics::fold_instance_repeats(std::size_t first) {
+    std::unordered_map<std::string, std::size_t> seen;  // key → index in kept
+    std::vector<std::size_t> repeats(items_.size(), 0);
+    std::vector<Diagnostic> kept(
+        std::make_move_iterator(items_.begin()),
+        std::make_move_iterator(items_.begin() +
+                                static_cast<std::ptrdiff_t>(std::min(first, items_.size()))));
+    for (std::size_t i = kept.size(); i < items_.size(); ++i) {
+        Diagnostic& d = items_[i];
+        if (!d.chain.empty()) {
+            std::string key = d.file + '\0' + d.pointer + '\0' + d.message + '\0' +
+                              (d.severity == Severity::Error ? "e" : "w");
+            const auto [it, fresh] = seen.emplace(std::move(key), kept.size());
+            if (!fresh) {
+                ++repeats[it->second];
+                if (d.severity == Severity::Error) --errors_;
+                continue;
+            }
+        }
+        kept.push_back(std::move(d));
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (repeats[i] == 0) continue;
+        kept[i].message += " (and in " + std::to_string(repeats[i]) + " more " +
+                           (repeats[i] == 1 ? "instance" : "instances") + " of this prefab)";
+    }
+    items_ = std::move(kept);
 }
 
 std::string Diagnostics::to_string() const {

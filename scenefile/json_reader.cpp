@@ -58,7 +58,21 @@ std::string describe_json(const Json& j) {
 }
 
 void JsonReader::error(std::string_view pointer, std::string message) const {
-    diags_->add(file_, std::string(pointer), std::move(message));
+    report(pointer, std::move(message), Severity::Error);
+}
+
+void JsonReader::warning(std::string_view pointer, std::string message) const {
+    report(pointer, std::move(message), Severity::Warning);
+}
+
+void JsonReader::report(std::string_view pointer, std::string message, Severity severity) const {
+    Diagnostic d;
+    d.file = file_;
+    d.pointer = std::string(pointer);
+    d.message = std::move(message);
+    d.severity = severity;
+    if (annotate_) annotate_(d);
+    diags_->add(std::move(d));
 }
 
 void JsonReader::mismatch(const Json& j, std::string_view pointer, std::string_view what) const {

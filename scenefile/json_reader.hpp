@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,15 @@ public:
     JsonReader(std::string file, Diagnostics& diags) : file_(std::move(file)), diags_(&diags) {}
 
     const std::string& file() const { return file_; }
+    void set_file(std::string file) { file_ = std::move(file); }
+    // Fills in what a diagnostic says beyond file and pointer (the object
+    // being read, the prefab instances that led to it), when one is added.
+    void set_annotation(std::function<void(Diagnostic&)> annotate) {
+        annotate_ = std::move(annotate);
+    }
     Diagnostics& diagnostics() const { return *diags_; }
     void error(std::string_view pointer, std::string message) const;
+    void warning(std::string_view pointer, std::string message) const;
     // "expected <what>, found <describe(j)>"
     void mismatch(const Json& j, std::string_view pointer, std::string_view what) const;
 
@@ -52,8 +60,11 @@ private:
     bool read_floats(const Json& j, std::string_view pointer, std::string_view what, float* out,
                      std::size_t n) const;
 
+    void report(std::string_view pointer, std::string message, Severity severity) const;
+
     std::string file_;
     Diagnostics* diags_;
+    std::function<void(Diagnostic&)> annotate_;
 };
 
 }  // namespace scenefile

@@ -290,9 +290,12 @@ std::optional<Json> parse_json_text(std::string_view text, const std::string& fi
     } catch (const Json::parse_error& e) {
         // e.byte is one past the offending byte.
         const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
-        diags.add(file, "",
-                  "expected valid JSON, found an error at " + line_and_column(text, at) + ": " +
-                      parse_message(e.what()));
+        Diagnostic d;
+        d.file = file;
+        d.message = "expected valid JSON, found an error at " + line_and_column(text, at) + ": " +
+                    parse_message(e.what());
+        d.offset = at;
+        diags.add(std::move(d));
     } catch (const std::exception& e) {
         diags.add(file, "", std::string("expected valid JSON, found ") + parse_message(e.what()));
     }

@@ -1,6 +1,9 @@
 #include "scenefile/scene_loader.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
+#include <optional>
 
 #include "host/ar.hpp"
 #include "host/renderer.hpp"
@@ -22,9 +25,54 @@ struct PendingReference {
     FieldKind kind;
     const host::ValueType* type;
     void* slot;
-    std::string path;       // object path
+    std::string path;       // object path; below the prefab root when `relative`
     std::string qualifier;  // component type, or "Type.Operation" for bindings
+    const host::Object* owner;
+    std::int32_t site;  // the prefab instance it was read in, or kInScene
+    bool relative = false;
 };
+
+constexpr std::int32_t kInScene = -1;
+
+// A prefab instance: where it is written, which file it instantiates and
+// the object its root became. Sites form a tree through `parent`.
+struct Site {
+    std::string instance_file;
+    std::string instance_pointer;
+    std::string prefab_file;
+    const host::Object* object = nullptr;
+    std::int32_t parent = kInScene;
+};
+
+// What an instance sets on its prefab's root; outer instances win.
+struct TransformValues {
+    std::optional<host::Vec3> position;
+    std::optional<host::Quat> rotation;
+    std::optional<host::Vec3> scale;
+};
+struct InstanceOverride {
+    std::optional<std::string> name;
+    std::optional<bool> active;
+    TransformValues transform;
+};
+
+void apply(const TransformValues& v, host::Transform& t) {
+    if (v.position) t.local_position = *v.position;
+    if (v.rotation) t.local_rotation = *v.rotation;
+    if (v.scale) t.local_scale = *v.scale;
+}
+
+void merge_over(const InstanceOverride& outer, InstanceOverride& inner) {
+    if (outer.name) inner.name = outer.name;
+    if (outer.active) inner.active = outer.active;
+    if (outer.transform.position) inner.transform.position = outer.transform.position;
+    if (outer.transform.rotation) inner.transform.rotation = outer.transform.rotation;
+    if (outer.transform.scale) inner.transform.scale = outer.transform.scale;
+}
+
+bool is_prefab_relative(std::string_view path) {
+    return path == "." || path.starts_with("./");
+}
 
 // The key a reference uses in a scene file: the kind's own name.
 const char* reference_key(FieldKind kind) {
@@ -86,9 +134,10 @@ class Instantiator {
 public:
     Instantiator(const std::string& file, const SceneContext& context, host::Scene& scene,
                  Diagnostics& diags)
-        : r_(file, diags), context_(context), scene_(scene) {
+        : r_(file, diags), context_(context), scene_(scene), scene_file_(file) {
         for (const auto& t : context.registry.types())
             type_names_.push_back(t->name);
+        r_.set_annotation([this](Diagnostic& d) { annotate(d); });
     }
 
     void run(const Json& doc) {
@@ -101,7 +150,7 @@ public:
         const Json& roots = doc["objects"];
         if (!r_.is_array(roots, "/objects", "an array of objects")) return;
         for (std::size_t i = 0; i < roots.size(); ++i)
-            build_object(roots[i], child_pointer("/objects", i), nullptr, 1);
+            build_object(roots[i], child_pointer("/objects", i), nullptr, 1, nullptr);
         ObjectIndex index(scene_);
         for (const PendingReference& p : pending_)
             resolve(p, index);
@@ -112,22 +161,46 @@ public:
 private:
     // ---- objects ------------------------------------------------------------
 
-    void build_object(const Json& j, const std::string& ptr, host::Object* parent, int depth) {
+    // `instance` is set for a prefab's root: what its instance overrides.
+    void build_object(const Json& j, const std::string& ptr, host::Object* parent, int depth,
+                      const InstanceOverride* instance) {
         if (!r_.is_object(j, ptr, "an object {\"name\": ...}")) return;
         if (depth > kMaxObjectDepth) {
             r_.error(ptr, "expected objects nested at most " + std::to_string(kMaxObjectDepth) +
                               " deep, found deeper");
             return;
         }
+        if (counts.objects >= kMaxSceneObjects) {
+            if (!too_many_reported_) {
+                r_.error(ptr, "expected at most " + std::to_string(kMaxSceneObjects) +
+                                  " objects in a scene (prefab instances included), found more");
+            }
+            too_many_reported_ = true;
+            return;
+        }
+        if (j.contains("prefab")) {
+            instantiate_prefab(j, ptr, parent, depth, instance);
+            return;
+        }
         r_.known_keys(j, ptr, "an object",
-                      {"name", "active", "transform", "rect", "components", "children"});
-        std::string name = read_name(j, ptr);
+                      {"name", "active", "transform", "rect", "components", "children", "prefab"});
+        std::string name;
+        if (!instance || !instance->name || j.contains("name")) name = read_name(j, ptr);
+        if (instance && instance->name) name = *instance->name;
         bool active = true;
         if (j.contains("active")) active = r_.boolean(j["active"], ptr + "/active").value_or(true);
+        if (instance && instance->active) active = *instance->active;
         host::Object& o = parent != nullptr ? parent->create_child(std::move(name), active)
                                             : scene_.create_root(std::move(name), active);
         ++counts.objects;
+        // Every instance whose root this is became this object.
+        for (std::int32_t s = site_; instance && s != kInScene && !sites_[s].object;
+             s = sites_[s].parent)
+            sites_[s].object = &o;
+        const host::Object* outer = current_;
+        current_ = &o;
         if (j.contains("transform")) read_transform(j["transform"], ptr + "/transform", o);
+        if (instance) apply(instance->transform, o.transform());
         if (j.contains("rect")) read_rect(j["rect"], ptr + "/rect", o);
         if (j.contains("components")) build_components(j["components"], ptr + "/components", o);
         if (j.contains("children")) {
@@ -135,9 +208,97 @@ private:
             const std::string cp = ptr + "/children";
             if (r_.is_array(children, cp, "an array of objects")) {
                 for (std::size_t i = 0; i < children.size(); ++i) {
-                    build_object(children[i], child_pointer(cp, i), &o, depth + 1);
+                    build_object(children[i], child_pointer(cp, i), &o, depth + 1, nullptr);
                 }
             }
+        }
+        current_ = outer;
+    }
+
+    // ---- prefabs ------------------------------------------------------------
+
+    void instantiate_prefab(const Json& j, const std::string& ptr, host::Object* parent, int depth,
+                            const InstanceOverride* outer) {
+        r_.known_keys(j, ptr, "a prefab instance", {"prefab", "name", "active", "transform"});
+        const auto authored = r_.string(j["prefab"], ptr + "/prefab");
+        InstanceOverride own;
+        if (j.contains("name")) {
+            std::string name = read_name(j, ptr);
+            if (!name.empty()) own.name = std::move(name);
+        }
+        if (j.contains("active")) own.active = r_.boolean(j["active"], ptr + "/active");
+        if (j.contains("transform"))
+            own.transform = read_transform_values(j["transform"], ptr + "/transform");
+        if (outer) merge_over(*outer, own);
+        if (!authored) return;
+        const PrefabLibrary::Found found = context_.prefabs
+                                               ? context_.prefabs->find(*authored)
+                                               : PrefabLibrary::Found{nullptr, "no such file"};
+        if (found.prefab == nullptr) {
+            r_.error(ptr + "/prefab", "expected a prefab file inside the content folder, found \"" +
+                                          *authored + "\": " + found.refusal);
+            return;
+        }
+        const PrefabFile& prefab = *found.prefab;
+        std::vector<std::string> files;  // outermost first
+        for (std::int32_t s = site_; s != kInScene; s = sites_[s].parent)
+            files.insert(files.begin(), sites_[s].instance_file);
+        files.push_back(r_.file());
+        const bool cycle = std::find(files.begin(), files.end(), prefab.file) != files.end();
+        files.push_back(prefab.file);
+        std::string chain;
+        for (const std::string& f : files)
+            chain += (chain.empty() ? "" : " → ") + f;
+        if (cycle) {
+            r_.error(ptr + "/prefab",
+                     "expected a prefab that does not contain itself, found the "
+                     "cycle " +
+                         chain);
+            return;
+        }
+        if (files.size() - 1 > kMaxPrefabDepth) {
+            r_.error(ptr + "/prefab", "expected prefabs nested at most " +
+                                          std::to_string(kMaxPrefabDepth) +
+                                          " deep, found deeper: " + chain);
+            return;
+        }
+        sites_.push_back({r_.file(), ptr, prefab.file, nullptr, site_});
+        const std::int32_t outer_site = site_;
+        site_ = static_cast<std::int32_t>(sites_.size() - 1);
+        const std::string outer_file = r_.file();
+        r_.set_file(prefab.file);
+        // A prefab that could not be parsed was reported when it was read.
+        if (const Json* root = prefab.doc ? prefab_root(*prefab.doc) : nullptr)
+            build_object(*root, "/objects/0", parent, depth, &own);
+        r_.set_file(outer_file);
+        site_ = outer_site;
+    }
+
+    // The single root object of a prefab file, after checking the shape.
+    const Json* prefab_root(const Json& doc) {
+        if (!r_.is_object(doc, "", "a prefab {\"objects\": [one object]}")) return nullptr;
+        r_.known_keys(doc, "", "a prefab", {"objects"});
+        const auto it = doc.find("objects");
+        if (it == doc.end()) {
+            r_.error("", "expected \"objects\" (the prefab's one root object), found none");
+            return nullptr;
+        }
+        if (!r_.is_array(*it, "/objects", "an array of one object")) return nullptr;
+        if (it->size() != 1) {
+            r_.error("/objects", "expected exactly one root object in a prefab, found " +
+                                     std::to_string(it->size()));
+            return nullptr;
+        }
+        return &(*it)[0];
+    }
+
+    // Names the object being read and the prefab instances that led to it.
+    void annotate(Diagnostic& d) const {
+        if (current_ != nullptr) d.object = current_->path();
+        for (std::int32_t s = site_; s != kInScene; s = sites_[s].parent) {
+            const Site& site = sites_[s];
+            d.chain.push_back({site.instance_file, site.instance_pointer,
+                               site.object ? site.object->path() : std::string()});
         }
     }
 
@@ -155,12 +316,16 @@ private:
     }
 
     void read_transform(const Json& j, const std::string& ptr, host::Object& o) {
-        if (!r_.is_object(j, ptr, "a transform object")) return;
+        apply(read_transform_values(j, ptr), o.transform());
+    }
+
+    TransformValues read_transform_values(const Json& j, const std::string& ptr) {
+        TransformValues t;
+        if (!r_.is_object(j, ptr, "a transform object")) return t;
         r_.known_keys(j, ptr, "a transform", {"position", "rotation", "euler", "scale"});
-        host::Transform& t = o.transform();
         if (j.contains("position")) {
             if (auto v = r_.floats<3>(j["position"], ptr + "/position", "a position [x,y,z]")) {
-                t.local_position = {(*v)[0], (*v)[1], (*v)[2]};
+                t.position = host::Vec3{(*v)[0], (*v)[1], (*v)[2]};
             }
         }
         if (j.contains("rotation") && j.contains("euler")) {
@@ -174,7 +339,7 @@ private:
                     r_.mismatch(j["rotation"], ptr + "/rotation",
                                 "a quaternion of non-zero length");
                 } else {
-                    t.local_rotation = rotation / length;
+                    t.rotation = rotation / length;
                 }
             }
         } else if (j.contains("euler")) {
@@ -184,15 +349,16 @@ private:
                 const auto axis = [](float degrees, host::Vec3 a) {
                     return glm::angleAxis(glm::radians(degrees), a);
                 };
-                t.local_rotation =
+                t.rotation =
                     axis((*e)[1], {0, 1, 0}) * axis((*e)[0], {1, 0, 0}) * axis((*e)[2], {0, 0, 1});
             }
         }
         if (j.contains("scale")) {
             if (auto v = r_.floats<3>(j["scale"], ptr + "/scale", "a scale [x,y,z]")) {
-                t.local_scale = {(*v)[0], (*v)[1], (*v)[2]};
+                t.scale = host::Vec3{(*v)[0], (*v)[1], (*v)[2]};
             }
         }
+        return t;
     }
 
     void read_rect(const Json& j, const std::string& ptr, host::Object& o) {
@@ -433,7 +599,7 @@ private:
     void read_reference(const Json& j, const std::string& ptr, const host::ValueType& type,
                         void* slot) {
         if (j.is_null()) return;  // unset
-        PendingReference p{ptr, type.kind, &type, slot, {}, {}};
+        PendingReference p{ptr, type.kind, &type, slot, {}, {}, current_, site_};
         if (type.kind == FieldKind::Binding) {
             if (!j.is_object() || !j.contains("object") || !j.contains("call")) {
                 r_.error(ptr, "expected " + reference_expectation(type.kind) + ", found " +
@@ -448,8 +614,8 @@ private:
                 r_.mismatch(j["call"], ptr + "/call", "\"Type.Operation\"");
                 return;
             }
-            p.path = *path;
             p.qualifier = *call;
+            if (!set_path(p, *path, ptr + "/object")) return;
         } else if (type.kind == FieldKind::Component) {
             auto text = reference_name(j, ptr, type.kind);
             if (!text) return;
@@ -459,24 +625,56 @@ private:
                 return;
             }
             p.pointer = ptr + "/component";
-            p.path = std::string(path);
             p.qualifier = std::string(component_type);
+            if (!set_path(p, path, p.pointer)) return;
         } else {
             auto path = reference_name(j, ptr, type.kind);
             if (!path) return;
             p.pointer = ptr + "/object";
-            p.path = *path;
+            if (!set_path(p, *path, p.pointer)) return;
         }
         pending_.push_back(std::move(p));
     }
 
+    // "./…" is relative to the prefab root, and only inside a prefab.
+    bool set_path(PendingReference& p, std::string_view path, const std::string& ptr) {
+        if (!is_prefab_relative(path)) {
+            p.path = std::string(path);
+            return true;
+        }
+        if (site_ == kInScene) {
+            r_.error(ptr, "expected an object path from the scene root, found \"" +
+                              std::string(path) +
+                              "\" (a path starting with ./ is relative to a prefab's root, "
+                              "and only inside a prefab)");
+            return false;
+        }
+        p.path = std::string(path.substr(1));  // "" or "/rest"
+        p.relative = true;
+        return true;
+    }
+
     // ---- resolution ---------------------------------------------------------
 
+    // Diagnostics of a reference name where it was read.
+    void enter(const PendingReference& p) {
+        current_ = p.owner;
+        site_ = p.site;
+        r_.set_file(p.site == kInScene ? scene_file_ : sites_[p.site].prefab_file);
+    }
+
     void resolve(const PendingReference& p, ObjectIndex& index) {
-        const ObjectLookup target = index.find(p.path);
+        std::string full;
+        if (p.relative) {
+            const host::Object* root = sites_[p.site].object;
+            if (root == nullptr) return;  // the root itself failed, and said so
+            full = root->path() + p.path;
+        }
+        const std::string& path = p.relative ? full : p.path;
+        const ObjectLookup target = index.find(path);
         if (target.object == nullptr) {
-            r_.error(p.pointer,
-                     "expected an object at \"" + p.path + "\", found " + target.problem);
+            enter(p);
+            r_.error(p.pointer, "expected an object at \"" + path + "\", found " + target.problem);
             return;
         }
         if (p.kind == FieldKind::Object) {
@@ -484,37 +682,40 @@ private:
             return;
         }
         if (p.kind == FieldKind::Component) {
-            resolve_component(p, *target.object);
+            resolve_component(p, *target.object, path);
             return;
         }
-        resolve_binding(p, *target.object);
+        resolve_binding(p, *target.object, path);
     }
 
-    void resolve_component(const PendingReference& p, host::Object& o) {
+    void resolve_component(const PendingReference& p, host::Object& o, const std::string& path) {
         const ComponentLookup found = find_component(o, p.qualifier, context_.registry);
         if (found.component == nullptr) {
-            r_.error(p.pointer, "expected a " + p.qualifier + " on \"" + p.path + "\", found " +
-                                    found.problem);
+            enter(p);
+            r_.error(p.pointer,
+                     "expected a " + p.qualifier + " on \"" + path + "\", found " + found.problem);
             return;
         }
         if (!p.type->accepts(*found.component)) {
+            enter(p);
             r_.error(p.pointer, "expected a component of type " +
                                     value_type_name(*p.type, context_.registry) + ", found " +
-                                    p.qualifier + " on \"" + p.path + "\"");
+                                    p.qualifier + " on \"" + path + "\"");
             return;
         }
         p.type->set_component(p.slot, found.component);
     }
 
-    void resolve_binding(const PendingReference& p, host::Object& o) {
+    void resolve_binding(const PendingReference& p, host::Object& o, const std::string& path) {
         const std::size_t dot = p.qualifier.find('.');
         const std::string type_name = p.qualifier.substr(0, dot);
         const std::string operation = p.qualifier.substr(dot + 1);
         const std::string ptr = p.pointer + "/call";
         const ComponentLookup found = find_component(o, type_name, context_.registry);
         if (found.component == nullptr) {
+            enter(p);
             r_.error(ptr,
-                     "expected a " + type_name + " on \"" + p.path + "\", found " + found.problem);
+                     "expected a " + type_name + " on \"" + path + "\", found " + found.problem);
             return;
         }
         const host::TypeInfo* info = context_.registry.find(type_name);
@@ -531,6 +732,7 @@ private:
                     hint += " " + std::string(n);
                 if (!names.empty()) hint += ")";
             }
+            enter(p);
             r_.error(ptr, message + hint);
             return;
         }
@@ -583,17 +785,24 @@ private:
     host::Scene& scene_;
     std::vector<std::string_view> type_names_;
     std::vector<PendingReference> pending_;
+    const std::string scene_file_;
+    std::vector<Site> sites_;
+    std::int32_t site_ = kInScene;           // the innermost instance being read
+    const host::Object* current_ = nullptr;  // the object being read
+    bool too_many_reported_ = false;
 };
 
 }  // namespace
 
 bool instantiate_scene(const Json& doc, const std::string& file, const SceneContext& context,
                        host::Scene& scene, Diagnostics& diags, SceneCounts* counts) {
-    const std::size_t before = diags.total();
+    const std::size_t before = diags.errors();
+    const std::size_t first = diags.size();
     Instantiator instantiator(file, context, scene, diags);
     instantiator.run(doc);
+    diags.fold_instance_repeats(first);
     if (counts != nullptr) *counts = instantiator.counts;
-    return diags.total() == before;
+    return diags.errors() == before;
 }
 
 }  // namespace scenefile

@@ -14,6 +14,7 @@
 #include "scenefile/assets.hpp"
 #include "scenefile/diagnostics.hpp"
 #include "scenefile/json_text.hpp"
+#include "scenefile/prefabs.hpp"
 
 namespace scenefile {
 
@@ -22,6 +23,7 @@ struct SceneContext {
     const host::TypeRegistry& registry;
     const Assets& assets;
     std::vector<std::string> target_names;
+    const PrefabLibrary* prefabs = nullptr;  // none: every instance is refused
 };
 
 struct SceneCounts {
@@ -31,9 +33,19 @@ struct SceneCounts {
 
 // Objects nest at most this deep (a file's JSON limit allows about half).
 inline constexpr int kMaxObjectDepth = 256;
+// Objects in one scene, prefab instances included: prefabs that each hold
+// several instances of the next would otherwise multiply without bound.
+inline constexpr std::size_t kMaxSceneObjects = 1u << 18;
 
 // Fills `scene`, which must not be live yet. Reports every problem against
-// `file`; returns true when there was none.
+// `file` (or the prefab file it lies in); returns true when there was no
+// error (warnings do not count).
+//
+// A prefab instance's root takes the instance's "name" and "active" when
+// given, and each of the instance's transform keys (position, rotation or
+// euler, scale) replaces the root's. Inside a prefab, an object path
+// starting with "./" is relative to the instance's root ("." is the root
+// itself); any other path starts at the scene root.
 bool instantiate_scene(const Json& doc, const std::string& file, const SceneContext& context,
                        host::Scene& scene, Diagnostics& diags, SceneCounts* counts = nullptr);
 

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "--trace: expected a file path, found an empty one"},
                       UsageCase{"components --jsn", 2, "--jsn"},
                       UsageCase{"check /nonexistent/arprint", 1,
-                                "build.json: /: expected a content folder"}));
+                                "build.json: error: /: expected a content folder"}));
 
 TEST(CheckCommand, SummarisesGoodContentOnStdout) {
     const Outcome r = arprint("check " + quote(kFormatContent));
@@ -113,11 +113,11 @@ TEST(CheckCommand, ReportsEveryProblemOnStderr) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
-              "a.json: /objects/0/components/1/fields/PanelMenu: expected a field of "
-              "MainUIManager, found unknown "
+              "a.json:2:66: error: C: /objects/0/components/1/fields/PanelMenu: expected a field "
+              "of MainUIManager, found unknown "
               "field \"PanelMenu\", did you mean \"PanelsMenu\"?\n"
-              "a.json: /objects/0/components/1/fields/x: expected an integer in the int32 range, "
-              "found the number 2.5\n"
+              "a.json:2:83: error: C: /objects/0/components/1/fields/x: expected an integer in "
+              "the int32 range, found the number 2.5\n"
               "failed: 2 problems\n");
 }
 
@@ -209,7 +209,8 @@ TEST_F(PlayCommand, RefusesBadScriptsAndBadContentWithoutRunningOrLeavingATrace)
                 quote(script("end 1\n")));
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(
-        r.err.find("a.json: /objects/0/components/0/type: expected a registered component type"),
+        r.err.find("a.json:1:44: error: A: /objects/0/components/0/type: expected a registered "
+                   "component type"),
         std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(trace));

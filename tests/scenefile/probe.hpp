@@ -96,7 +96,6 @@ inline std::unique_ptr<host::TypeRegistry> make_registry() {
     return r;
 }
 
-
 // Loads one scene from JSON text into its own runtime, as the app does.
 class SceneLoad {
 public:
@@ -110,8 +109,14 @@ public:
         diags = {};
         auto doc = scenefile::parse_json_text(text, "scene.json", diags);
         if (!doc) return false;
-        const scenefile::SceneContext context{*registry_, assets_, {"Target_A"}};
+        const scenefile::SceneContext context{*registry_, assets_, {"Target_A"}, &prefabs_};
         return scenefile::instantiate_scene(*doc, "scene.json", context, *scene_, diags, &counts);
+    }
+
+    // A prefab file the scene may instantiate; false when it does not parse.
+    bool prefab(const std::string& path, std::string text) {
+        scenefile::Diagnostics parse;
+        return prefabs_.add(path, path, std::move(text), parse).doc.has_value();
     }
 
     host::Scene& scene() { return *scene_; }
@@ -135,6 +140,7 @@ private:
     scenefile::Assets assets_ = testing_support::sample_assets();
     host::Runtime runtime_;
     std::unique_ptr<host::Scene> scene_;
+    scenefile::PrefabLibrary prefabs_;
 };
 
 }  // namespace probe
