@@ -18,8 +18,9 @@ inline constexpr int kExitUsage = 2;
 // Every registered type with its fields, as a table or as JSON.
 int run_components(const host::TypeRegistry& registry, bool json, std::ostream& out);
 
-// Reads a content folder and reports every problem.
-int run_check(const std::filesystem::path& content, const host::TypeRegistry& registry,
+// Reads a content folder and reports every problem; with `werror` a
+// warning fails the check like an error.
+int run_check(const std::filesystem::path& content, const host::TypeRegistry& registry, bool werror,
               std::ostream& out, std::ostream& err);
 
 struct PlayOptions {

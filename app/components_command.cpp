@@ -17,10 +17,13 @@ Ordered type_json(const host::TypeInfo& type, const host::TypeRegistry& registry
     const std::unique_ptr<host::Component> instance = type.create();
     Ordered fields = Ordered::array();
     for (const host::FieldInfo& f : type.fields) {
-        fields.push_back({{"name", f.name},
-                          {"type", scenefile::field_type_name(f.type, registry)},
-                          {"default", Ordered::parse(scenefile::field_json(f, *instance).dump())},
-                          {"access", f.is_public ? "public" : "private"}});
+        Ordered field = {{"name", f.name},
+                         {"type", scenefile::field_type_name(f.type, registry)},
+                         {"default", Ordered::parse(scenefile::field_json(f, *instance).dump())},
+                         {"access", f.is_public ? "public" : "private"}};
+        // Only where it holds, so the common entry stays short.
+        if (f.required) field["required"] = true;
+        fields.push_back(std::move(field));
     }
     return {{"type", type.name}, {"fields", std::move(fields)}};
 }
@@ -42,7 +45,8 @@ void print_table(const Ordered& types, const host::TypeRegistry& registry, std::
             out << "  " << name << std::string(name_width - name.size() + 2, ' ') << kind
                 << std::string(type_width - kind.size() + 2, ' ') << "= "
                 << f["default"].dump(-1, ' ', false, Ordered::error_handler_t::replace)
-                << (f["access"] == "private" ? "  (private)" : "") << '\n';
+                << (f["access"] == "private" ? "  (private)" : "")
+                << (f.contains("required") ? "  (required)" : "") << '\n';
         }
         if (info != nullptr && !info->operations.empty()) {
             out << "  operations:";

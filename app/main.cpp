@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     CLI::App* check =
         cli.add_subcommand("check", "Check a content folder and report every problem");
     check->add_option("content", check_dir, "Content folder (with build.json)")->required();
+    bool werror = false;
+    check->add_flag("--werror", werror, "Treat warnings as errors (exit 1)");
 
     app::PlayOptions play_options;
     std::string play_dir, script, trace;
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
 
     try {
         if (components->parsed()) return app::run_components(registry, components_json, std::cout);
-        if (check->parsed()) return app::run_check(check_dir, registry, std::cout, std::cerr);
+        if (check->parsed())
+            return app::run_check(check_dir, registry, werror, std::cout, std::cerr);
         play_options.content = play_dir;
         play_options.script = script;
         if (trace_option->count() > 0) play_options.trace = trace;

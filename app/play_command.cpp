@@ -80,10 +80,10 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
     scenefile::Diagnostics diags;
     const auto content = scenefile::read_content(options.content, diags);
     if (content) scenefile::check_content(*content, registry, diags);
-    if (!diags.empty()) {
+    // Warnings do not stop a run; they are shown unless the run is quiet.
+    if (diags.errors() > 0 || (!diags.empty() && !options.quiet))
         err << scenefile::format_content_report(content.get(), options.content, diags);
-        return kExitFailed;
-    }
+    if (diags.errors() > 0) return kExitFailed;
 
     const std::uint64_t seed = options.seed.value_or(parsed.script.seed.value_or(1));
 

@@ -57,6 +57,11 @@ void Diagnostics::append(const Diagnostics& other) {
                             [](const Diagnostic& d) { return d.severity == Severity::Error; }));
 }
 
+void Diagnostics::set_message(std::size_t index, std::string message) {
+    if (index < items_.size())
+        items_[index].message = printable(utf8_prefix(message, kMaxMessageBytes));
+}
+
 void Diagnostics::fold_instance_repeats(std::size_t first) {
     std::unordered_map<std::string, std::size_t> seen;  // key → index in kept
     std::vector<std::size_t> repeats(items_.size(), 0);

@@ -51,6 +51,9 @@ public:
     std::size_t total() const { return items_.size() + dropped_; }
     const std::vector<Diagnostic>& items() const { return items_; }
     void append(const Diagnostics& other);
+    // Replaces the message of the diagnostic at `index` (when it was kept),
+    // to fold into it what it caused.
+    void set_message(std::size_t index, std::string message);
     // Merges the diagnostics from index `first` on that differ only in their
     // prefab instance chain (one mistake in a prefab, met once per
     // instance): the first stays and says how many more instances share it.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
+#include <unordered_map>
 
 #include "host/ar.hpp"
 #include "host/renderer.hpp"
@@ -69,6 +70,36 @@ void merge_over(const InstanceOverride& outer, InstanceOverride& inner) {
     if (outer.transform.rotation) inner.transform.rotation = outer.transform.rotation;
     if (outer.transform.scale) inner.transform.scale = outer.transform.scale;
 }
+
+// One mistake, one message: what a first diagnostic caused elsewhere is
+// counted into it instead of being reported again.
+struct Consequences {
+    std::size_t diag;     // index in the diagnostics
+    std::string message;  // before the count
+    std::string hint;     // after the count ("did you mean")
+    std::size_t bindings = 0;
+    std::size_t references = 0;
+
+    std::string folded() const {
+        std::string m = message;
+        const auto part = [](std::size_t n, const char* one, const char* many) {
+            return std::to_string(n) + " " + (n == 1 ? one : many);
+        };
+        if (bindings > 0)
+            m += ", and " + part(bindings, "binding that calls it", "bindings that call it");
+        if (references > 0)
+            m += std::string(bindings > 0 ? " and " : ", and ") +
+                 part(references, "reference to it", "references to it");
+        return m + hint;
+    }
+};
+
+// A component whose type is not registered, and what needed it.
+struct RefusedComponent {
+    std::string authored;   // the type as written
+    std::string suggested;  // the registered type it is probably meant to be
+    Consequences consequences;
+};
 
 bool is_prefab_relative(std::string_view path) {
     return path == "." || path.starts_with("./");
@@ -154,6 +185,7 @@ public:
         ObjectIndex index(scene_);
         for (const PendingReference& p : pending_)
             resolve(p, index);
+        fold_consequences();
     }
 
     SceneCounts counts;
@@ -400,8 +432,14 @@ private:
         if (!type_name) return nullptr;
         const host::TypeInfo* type = context_.registry.find(*type_name);
         if (type == nullptr) {
-            r_.error(ptr + "/type", "expected a registered component type, found \"" + *type_name +
-                                        "\"" + did_you_mean(*type_name, type_names_));
+            const std::size_t index = r_.diagnostics().size();
+            RefusedComponent refused{
+                *type_name,
+                closest_name(*type_name, type_names_),
+                {index, "expected a registered component type, found \"" + *type_name + "\"",
+                 did_you_mean(*type_name, type_names_)}};
+            r_.error(ptr + "/type", refused.consequences.message + refused.consequences.hint);
+            if (r_.diagnostics().size() > index) refused_[&o].push_back(std::move(refused));
             return nullptr;
         }
         std::unique_ptr<host::Component> created = type->create();
@@ -410,6 +448,7 @@ private:
         host::Component& c = o.attach(std::move(created));
         ++counts.components;
         if (j.contains("fields")) read_fields(j["fields"], ptr + "/fields", *type, c);
+        warn_unset_required(j, ptr, *type);
         label_references(*type, c);
         check_target_name(j, ptr, c);
         return &c;
@@ -454,6 +493,27 @@ private:
                 read_value(j[i], child_pointer(ptr, i), type.value, type.at(address, i));
         } else {
             read_value(j, ptr, type.value, address);
+        }
+    }
+
+    // A reference the type always uses, left unset (absent, null or an
+    // empty list), fails each time it is used: say so before it runs.
+    void warn_unset_required(const Json& j, const std::string& ptr, const host::TypeInfo& type) {
+        const Json* fields =
+            j.contains("fields") && j["fields"].is_object() ? &j["fields"] : nullptr;
+        for (const host::FieldInfo& field : type.fields) {
+            if (!field.required) continue;
+            const Json* value = nullptr;
+            if (fields != nullptr) {
+                const auto it = fields->find(field.name);
+                if (it != fields->end()) value = &*it;
+            }
+            if (value != nullptr && !value->is_null() && !(value->is_array() && value->empty()))
+                continue;
+            r_.warning(value != nullptr ? child_pointer(ptr + "/fields", field.name) : ptr,
+                       "expected \"" + field.name + "\" of " + type.name +
+                           " to be set, found it unset: " + type.name +
+                           " always uses it, and each use will fail");
         }
     }
 
@@ -673,8 +733,16 @@ private:
         const std::string& path = p.relative ? full : p.path;
         const ObjectLookup target = index.find(path);
         if (target.object == nullptr) {
+            if (const auto it = missing_.find(path); it != missing_.end()) {
+                ++(p.kind == FieldKind::Binding ? it->second.bindings : it->second.references);
+                return;
+            }
             enter(p);
-            r_.error(p.pointer, "expected an object at \"" + path + "\", found " + target.problem);
+            const std::size_t at = r_.diagnostics().size();
+            Consequences first{
+                at, "expected an object at \"" + path + "\", found " + target.problem, {}};
+            r_.error(p.pointer, first.message);
+            if (r_.diagnostics().size() > at) missing_.emplace(path, std::move(first));
             return;
         }
         if (p.kind == FieldKind::Object) {
@@ -691,6 +759,7 @@ private:
     void resolve_component(const PendingReference& p, host::Object& o, const std::string& path) {
         const ComponentLookup found = find_component(o, p.qualifier, context_.registry);
         if (found.component == nullptr) {
+            if (fold_into_refused(o, p.qualifier, false)) return;
             enter(p);
             r_.error(p.pointer,
                      "expected a " + p.qualifier + " on \"" + path + "\", found " + found.problem);
@@ -713,6 +782,7 @@ private:
         const std::string ptr = p.pointer + "/call";
         const ComponentLookup found = find_component(o, type_name, context_.registry);
         if (found.component == nullptr) {
+            if (fold_into_refused(o, type_name, true)) return;
             enter(p);
             r_.error(ptr,
                      "expected a " + type_name + " on \"" + path + "\", found " + found.problem);
@@ -739,6 +809,32 @@ private:
         auto& binding = *static_cast<host::OperationBinding*>(p.slot);
         binding.target.reset(found.component);
         binding.operation = operation;
+    }
+
+    // A reference to `type` on `o` fails because that component was refused
+    // as an unknown type (written the same, or meant to be `type`).
+    bool fold_into_refused(const host::Object& o, std::string_view type, bool binding) {
+        const auto it = refused_.find(&o);
+        if (it == refused_.end()) return false;
+        for (RefusedComponent& r : it->second) {
+            if (r.authored != type && r.suggested != type) continue;
+            ++(binding ? r.consequences.bindings : r.consequences.references);
+            return true;
+        }
+        return false;
+    }
+
+    // Says in each first diagnostic how many others it caused.
+    void fold_consequences() {
+        const auto amend = [this](const Consequences& c) {
+            if (c.bindings + c.references > 0) r_.diagnostics().set_message(c.diag, c.folded());
+        };
+        for (const auto& [object, list] : refused_) {
+            for (const RefusedComponent& r : list)
+                amend(r.consequences);
+        }
+        for (const auto& [path, c] : missing_)
+            amend(c);
     }
 
     // ---- placement rules ----------------------------------------------------
@@ -790,6 +886,8 @@ private:
     std::int32_t site_ = kInScene;           // the innermost instance being read
     const host::Object* current_ = nullptr;  // the object being read
     bool too_many_reported_ = false;
+    std::unordered_map<const host::Object*, std::vector<RefusedComponent>> refused_;
+    std::unordered_map<std::string, Consequences> missing_;  // by object path
 };
 
 }  // namespace

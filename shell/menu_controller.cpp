@@ -36,8 +36,11 @@ void MainUIManager::describe(host::Fields<MainUIManager>& f) {
         .field("PanelSettings", &MainUIManager::PanelSettings)
         .field("PanelRules", &MainUIManager::PanelRules)
         .field("PanelAbout", &MainUIManager::PanelAbout)
+        // Shown or hidden every frame while the sound state is 1 or 2 (default 1).
         .field("SoundOnIMG", &MainUIManager::SoundOnIMG)
+        .required()
         .field("SoundOffIMG", &MainUIManager::SoundOffIMG)
+        .required()
         .field("x", &MainUIManager::x)
         .field("ARCam", &MainUIManager::ARCam)
         .field("zzz", &MainUIManager::zzz)

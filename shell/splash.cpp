@@ -14,6 +14,7 @@ constexpr std::int32_t kLaunchScene = 0;
 
 void ImageCicle2::describe(host::Fields<ImageCicle2>& f) {
     f.field("Logo", &ImageCicle2::Logo)
+        .required()
         .field("circleTime", &ImageCicle2::circleTime)
         .field("step", &ImageCicle2::step)
         .field("sceneNumber", &ImageCicle2::sceneNumber);
@@ -51,6 +52,7 @@ void SceneLoader::start() {
 
 void ImageSicle::describe(host::Fields<ImageSicle>& f) {
     f.field("Logo", &ImageSicle::Logo)
+        .required()  // every frame
         .field("logo_panel", &ImageSicle::logo_panel)
         .field("ServerLogo", &ImageSicle::ServerLogo)
         .field("PanelLogo", &ImageSicle::PanelLogo);

@@ -3,10 +3,14 @@
 namespace targets {
 
 void LostFound::describe(host::Fields<LostFound>& f) {
+    // Found and Lost use these on every found and lost (myObject unless OneTime).
     f.field("myObject", &LostFound::myObject)
+        .required()
         .field("myButtonInfo", &LostFound::myButtonInfo)
+        .required()
         .field("AR_Camera_Effects_And_Others", &LostFound::AR_Camera_Effects_And_Others)
         .field("PanelInfo_SCAN", &LostFound::PanelInfo_SCAN)
+        .required()
         .field("need_ACEAO", &LostFound::need_ACEAO)
         .field("OneTime", &LostFound::OneTime)
         .field("TryToScan", &LostFound::TryToScan)

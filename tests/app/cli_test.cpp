@@ -118,7 +118,13 @@ TEST(CheckCommand, ReportsEveryProblemOnStderr) {
               "field \"PanelMenu\", did you mean \"PanelsMenu\"?\n"
               "a.json:2:83: error: C: /objects/0/components/1/fields/x: expected an integer in "
               "the int32 range, found the number 2.5\n"
-              "failed: 2 problems\n");
+              "a.json:2:29: warning: C: /objects/0/components/1: expected \"SoundOnIMG\" of "
+              "MainUIManager to be set, found it unset: MainUIManager always uses it, and each "
+              "use will fail\n"
+              "a.json:2:29: warning: C: /objects/0/components/1: expected \"SoundOffIMG\" of "
+              "MainUIManager to be set, found it unset: MainUIManager always uses it, and each "
+              "use will fail\n"
+              "failed: 2 errors, 2 warnings\n");
 }
 
 TEST(ComponentsCommand, ListsFieldsWithTypesDefaultsAndAccess) {
@@ -141,6 +147,46 @@ TEST(ComponentsCommand, ListsFieldsWithTypesDefaultsAndAccess) {
     EXPECT_EQ(type("MainUIManager")["fields"][0]["default"], Json::array());
     EXPECT_EQ(type("LostFound")["fields"][7]["type"], "component<ImageTarget>");
     EXPECT_EQ(type("LostFound")["fields"][7]["default"], nullptr);
+}
+
+TEST(ComponentsCommand, FlagsTheReferencesATypeAlwaysUses) {
+    const Outcome r = arprint("components --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> required;
+    for (const Json& t : Json::parse(r.out)) {
+        for (const Json& f : t["fields"]) {
+            if (f.contains("required")) {
+                EXPECT_EQ(f["required"], true);
+                required.push_back(t["type"].get<std::string>() + "." +
+                                   f["name"].get<std::string>());
+            }
+        }
+    }
+    EXPECT_EQ(required, (std::vector<std::string>{
+                            "LostFound.myObject", "LostFound.myButtonInfo",
+                            "LostFound.PanelInfo_SCAN", "MainUIManager.SoundOnIMG",
+                            "MainUIManager.SoundOffIMG", "ImageCicle2.Logo", "ImageSicle.Logo"}));
+}
+
+// An unset reference a type always uses is a warning: check passes and says
+// so, unless warnings are errors.
+TEST(CheckCommand, WarnsAboutUnsetRequiredReferencesAndWerrorFailsOnThem) {
+    probe::TempContent t;
+    t.write("build.json", R"({"packageId": "p", "scenes": ["a.json"]})");
+    t.write("a.json", R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}],
+        "children": [{"name": "L", "components": [{"type": "ImageSicle", "fields": {"Logo": null}}]}]}]})");
+    const std::string warning =
+        "a.json:2:85: warning: C/L: /objects/0/children/0/components/0/fields/Logo: expected "
+        "\"Logo\" of ImageSicle to be set, found it unset: ImageSicle always uses it, and each "
+        "use will fail\n";
+    Outcome r = arprint("check " + quote(t.dir()));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, warning);
+    EXPECT_EQ(r.out, "ok: 1 scenes, 2 objects, 2 components, 0 materials, 1 warning\n");
+    r = arprint("check --werror " + quote(t.dir()));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, warning + "failed: 0 errors, 1 warning (--werror: warnings are errors)\n");
 }
 
 class PlayCommand : public ::testing::Test {

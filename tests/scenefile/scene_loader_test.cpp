@@ -297,10 +297,11 @@ TEST(SceneLoader, ResolvesManyReferencesAmongManyObjectsQuickly) {
             EXPECT_EQ(s.component<Probe>("A").targets.back().get(), &s.at("n19999"));
         } else {
             EXPECT_FALSE(ok);
-            EXPECT_EQ(s.diags.total(), 20000u);
+            // One missing object, one message, however many refer to it.
+            EXPECT_EQ(s.diags.total(), 1u);
             EXPECT_EQ(s.diags.items().front().message,
                       "expected an object at \"n20000\", found no object \"n20000\" at the scene "
-                      "root");
+                      "root, and 19999 references to it");
         }
     }
 }
