@@ -32,6 +32,10 @@ struct PlayOptions {
     bool quiet = false;
     // Also print each scripted event, scene switch and opened link.
     bool narrate = false;
+    // Fail a run that logs an error no `expect errors` line accounted for.
+    bool strict = false;
+    // A file of values to record in each trace line (needs `trace`).
+    std::optional<std::filesystem::path> trace_values;
 };
 
 // Runs a content folder headless under a session script.

@@ -71,6 +71,14 @@ int main(int argc, char** argv) {
     play->add_flag("--quiet", play_options.quiet, "Do not stream the log to stderr");
     play->add_flag("--narrate", play_options.narrate,
                    "Also print each scripted event, scene switch and opened link to stderr");
+    play->add_flag("--strict", play_options.strict,
+                   "Fail when an error is logged that no \"expect errors\" line accounts for");
+    std::string trace_values;
+    CLI::Option* trace_values_option =
+        play->add_option("--trace-values", trace_values,
+                         "A file of values (one per line, as after \"expect\") to record in "
+                         "each trace line; needs --trace")
+            ->type_name("FILE");
 
     try {
         cli.parse(argc, argv);
@@ -86,6 +94,7 @@ int main(int argc, char** argv) {
         play_options.content = play_dir;
         play_options.script = script;
         if (trace_option->count() > 0) play_options.trace = trace;
+        if (trace_values_option->count() > 0) play_options.trace_values = trace_values;
         return app::run_play(play_options, registry, std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "error: " << e.what() << '\n';

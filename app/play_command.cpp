@@ -36,12 +36,43 @@ std::unique_ptr<TraceWriter> open_trace(const std::filesystem::path& path,
 // Checked before anything runs: a run past the cap would take hours.
 bool refuse_long_run(const SessionScript& script, int fps, bool fps_from_flag,
                      const std::string& script_name, std::ostream& err) {
-    const std::uint64_t frames = frames_to_run(script.last_time(), fps);
+    const std::uint64_t frames = frames_to_run(script, fps);
     if (frames <= kMaxRunFrames) return false;
     err << script_name << ":" << script.last_line() << ": expected a run of at most "
         << kMaxRunFrames << " frames, found " << frames << " frames up to "
         << fmt::format("{}", script.last_time()) << " s at " << fps << " fps"
         << (fps_from_flag ? " (from --fps)" : "") << '\n';
+    return true;
+}
+
+std::string plural(std::uint64_t n, std::string_view noun) {
+    return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
+
+// The --trace-values file: one subject per line, checked like the script.
+bool read_value_list(const std::filesystem::path& path, const host::TypeRegistry& registry,
+                     std::vector<Subject>& values, std::ostream& err) {
+    const std::string name = path.string();
+    const scenefile::FileText text = scenefile::read_text_file(path);
+    if (!text.text) {
+        err << name << ": expected a readable list of values, found " << text.refusal << '\n';
+        return false;
+    }
+    ValueList list = parse_value_list(*text.text);
+    std::vector<ScriptError> errors = std::move(list.errors);
+    if (errors.empty()) {
+        Validation v(registry, nullptr, errors);
+        int line = 0;
+        for (const Subject& s : list.subjects) {
+            v.set_line(++line);
+            validate(s, v);
+        }
+    }
+    if (!errors.empty()) {
+        print_script_errors(name, errors, err);
+        return false;
+    }
+    values = std::move(list.subjects);
     return true;
 }
 
@@ -67,7 +98,23 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
         print_script_errors(script_name, parsed.errors, err);
         return kExitFailed;
     }
-    if (const auto errors = validate_script(parsed.script, registry); !errors.empty()) {
+    std::vector<Subject> values;
+    if (options.trace_values) {
+        if (!trace) {
+            err << "error: --trace-values needs --trace\n";
+            return kExitUsage;
+        }
+        if (!read_value_list(*options.trace_values, registry, values, err)) return kExitFailed;
+    }
+
+    // Nothing runs unless every scene of the build is free of problems.
+    scenefile::Diagnostics diags;
+    const auto content = scenefile::read_content(options.content, diags);
+    // Targets are checked against the build when it could be read.
+    const std::vector<std::string> targets =
+        content ? content->target_names() : std::vector<std::string>{};
+    if (const auto errors = validate_script(parsed.script, registry, content ? &targets : nullptr);
+        !errors.empty()) {
         print_script_errors(script_name, errors, err);
         return kExitFailed;
     }
@@ -76,9 +123,6 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
     if (refuse_long_run(parsed.script, fps, options.fps.has_value(), script_name, err))
         return kExitFailed;
 
-    // Nothing runs unless every scene of the build is free of problems.
-    scenefile::Diagnostics diags;
-    const auto content = scenefile::read_content(options.content, diags);
     if (content) scenefile::check_content(*content, registry, diags);
     // Warnings do not stop a run; they are shown unless the run is quiet.
     if (diags.errors() > 0 || (!diags.empty() && !options.quiet))
@@ -92,7 +136,7 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
         host::Runtime runtime(host::RuntimeOptions{1.0 / fps, seed, !options.quiet, &registry});
         scenefile::install_content(*content, registry, runtime);
         SessionPlayer player(runtime, registry, parsed.script, script_name, err, trace.get(),
-                             options.narrate ? &err : nullptr);
+                             options.narrate ? &err : nullptr, std::move(values));
         result = player.run();
     }
     if (!result.started) {
@@ -106,12 +150,24 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
             return kExitFailed;
         }
     }
-    if (result.failures > 0) {
-        err << "failed: " << result.failures << " of " << result.expectations << " expectations, "
-            << result.frames << " frames\n";
+    const std::uint64_t unexpected =
+        result.errors > result.errors_expected ? result.errors - result.errors_expected : 0;
+    const bool strict_failed = options.strict && unexpected > 0;
+    if (strict_failed) {
+        err << script_name << ": --strict: " << plural(unexpected, "error")
+            << " logged that no \"expect errors\" line accounted for; the first: "
+            << result.first_unexpected_error;
+    }
+    const std::string tail = ", " + std::to_string(result.frames) + " frames, " +
+                             plural(result.errors, "error") + " logged\n";
+    if (result.failures > 0 || result.refused_inputs > 0 || strict_failed) {
+        err << "failed: " << result.failures << " of " << result.expectations << " expectations";
+        if (result.refused_inputs > 0)
+            err << ", " << plural(result.refused_inputs, "input") << " that could not happen";
+        err << tail;
         return kExitFailed;
     }
-    out << "ok: " << result.expectations << " expectations, " << result.frames << " frames\n";
+    out << "ok: " << result.expectations << " expectations" << tail;
     return kExitOk;
 }
 

@@ -1,6 +1,5 @@
 #include "app/session_script.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -8,103 +7,6 @@
 namespace app {
 
 namespace {
-
-struct Token {
-    std::string text;
-    std::size_t begin = 0;  // offset in the line
-    bool quoted = false;
-};
-
-struct Tokens {
-    std::vector<Token> items;
-    std::size_t content_end = 0;  // where a trailing comment starts, or the line's end
-    std::string problem;
-};
-
-// Where a trailing comment starts in a JSON value: a '#' after a blank,
-// outside strings; or the end.
-std::size_t json_value_end(std::string_view line, std::size_t from) {
-    bool in_string = false;
-    for (std::size_t i = from; i < line.size(); ++i) {
-        const char c = line[i];
-        if (in_string) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                in_string = false;
-            }
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '#' && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
-            return i;
-        }
-    }
-    return line.size();
-}
-
-// Splits on blanks. A token starting with '"' runs to the closing quote
-// (escapes \" and \\); a token starting with '#' begins a comment. After a
-// "==" token the rest of the line is one raw token (a JSON value).
-Tokens tokenize(std::string_view line) {
-    Tokens out;
-    out.content_end = line.size();
-    std::size_t i = 0;
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (i < line.size()) {
-        if (blank(line[i])) {
-            ++i;
-            continue;
-        }
-        if (line[i] == '#') {
-            out.content_end = i;
-            break;
-        }
-        Token t;
-        t.begin = i;
-        if (!out.items.empty() && !out.items.back().quoted && out.items.back().text == "==") {
-            out.content_end = json_value_end(line, i);
-            t.text = std::string(line.substr(i, out.content_end - i));
-            while (!t.text.empty() && blank(t.text.back()))
-                t.text.pop_back();
-            out.items.push_back(std::move(t));
-            break;
-        }
-        if (line[i] == '"') {
-            t.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                const char c = line[i++];
-                if (c == '"') {
-                    closed = true;
-                    break;
-                }
-                if (c == '\\') {
-                    if (i >= line.size() || (line[i] != '"' && line[i] != '\\')) {
-                        out.problem = "only \\\" and \\\\ escapes are allowed in quotes";
-                        return out;
-                    }
-                    t.text += line[i++];
-                } else {
-                    t.text += c;
-                }
-            }
-            if (!closed) {
-                out.problem = "a quote is not closed";
-                return out;
-            }
-            if (i < line.size() && !blank(line[i])) {
-                out.problem = "expected a blank after the closing quote";
-                return out;
-            }
-        } else {
-            while (i < line.size() && !blank(line[i]))
-                t.text += line[i++];
-        }
-        out.items.push_back(std::move(t));
-    }
-    return out;
-}
 
 template <class T>
 std::optional<T> parse_number(std::string_view s) {
@@ -114,39 +16,38 @@ std::optional<T> parse_number(std::string_view s) {
     return v;
 }
 
-// Authored text quoted in a message, cut so a huge token cannot make a huge line.
-std::string quoted_text(std::string_view text) {
-    return "\"" + scenefile::utf8_prefix(text, 100) + "\"";
+// Calls f.operator()<T>() for each verb type until one returns true.
+template <class F, std::size_t... I>
+bool any_verb(F&& f, std::index_sequence<I...>) {
+    return (f.template operator()<std::variant_alternative_t<I, Verb>>() || ...);
+}
+template <class F>
+bool any_verb(F&& f) {
+    return any_verb(f, std::make_index_sequence<std::variant_size_v<Verb>>{});
 }
 
-// Keys are known by lower-case names; "SPACE" or "" would silently press nothing.
-bool is_key_name(std::string_view name) {
-    const auto allowed = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    };
-    return !name.empty() && std::all_of(name.begin(), name.end(), allowed);
+template <class T>
+bool names(std::string_view word, bool expectation) {
+    if ((T::phase == Phase::Check) != expectation) return false;
+    for (std::string_view w : T::words)
+        if (w == word) return true;
+    return false;
 }
 
-}  // namespace
-
-std::optional<int> parse_fps(std::string_view text, std::string& problem) {
-    const auto fps = parse_number<int>(text);
-    if (fps && *fps >= 1 && *fps <= kMaxScriptFps) return fps;
-    problem = "expected a whole number of frames per second from 1 to " +
-              std::to_string(kMaxScriptFps) + ", found " + quoted_text(text);
-    return std::nullopt;
+std::string words_of(bool expectation) {
+    std::vector<std::string_view> all;
+    any_verb([&]<class T>() {
+        if ((T::phase == Phase::Check) == expectation)
+            for (std::string_view w : T::words)
+                all.push_back(w);
+        return false;
+    });
+    if (!expectation) all.push_back("expect");
+    std::string out;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + std::string(all[i]);
+    return out;
 }
-
-std::optional<std::uint64_t> parse_seed(std::string_view text, std::string& problem) {
-    const auto seed = parse_number<std::uint64_t>(text);
-    if (seed) return seed;
-    problem = "expected a whole number seed from 0 to " +
-              std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", found " +
-              quoted_text(text);
-    return std::nullopt;
-}
-
-namespace {
 
 class LineParser {
 public:
@@ -154,7 +55,8 @@ public:
         : line_(line), number_(number), out_(out) {}
 
     void run() {
-        Tokens t = tokenize(line_);
+        Tokens t =
+            tokenize(line_, [this](const std::vector<Token>& so_far) { return raw_tail(so_far); });
         if (!t.problem.empty()) return fail(t.problem);
         tokens_ = std::move(t.items);
         if (tokens_.empty()) return;
@@ -169,8 +71,35 @@ public:
 
 private:
     const std::string& word(std::size_t i) const { return tokens_[i].text; }
-
     void fail(std::string message) { out_.errors.push_back({number_, std::move(message)}); }
+
+    // Where the verb's word is: "at T VERB" or "at frame N VERB".
+    static std::size_t verb_index(const std::vector<Token>& t) {
+        return t.size() > 1 && t[1].text == "frame" && !t[1].quoted ? 3 : 2;
+    }
+
+    // The rest of the line is one JSON value after "==" or "~", or after
+    // as many arguments as the verb says.
+    static bool raw_tail(const std::vector<Token>& t) {
+        if (t.empty() || t[0].text != "at") return false;
+        const Token& last = t.back();
+        if (!last.quoted && (last.text == "==" || last.text == "~")) return true;
+        std::size_t v = verb_index(t);
+        if (t.size() <= v) return false;
+        bool expectation = t[v].text == "expect";
+        if (expectation) {
+            if (t.size() <= v + 1) return false;
+            ++v;
+        }
+        const std::string& verb = t[v].text;
+        int after = -1;
+        any_verb([&]<class T>() {
+            if (!names<T>(verb, expectation)) return false;
+            after = T::raw_tail;
+            return true;
+        });
+        return after >= 0 && t.size() == v + 1 + static_cast<std::size_t>(after);
+    }
 
     bool arity(std::size_t n, std::string_view usage) {
         if (tokens_.size() == n) return true;
@@ -202,6 +131,12 @@ private:
         out_.script.seed = *seed;
     }
 
+    double previous_time() const {
+        for (auto it = out_.script.commands.rbegin(); it != out_.script.commands.rend(); ++it)
+            if (!it->due.by_frame) return it->due.time;
+        return 0.0;
+    }
+
     std::optional<double> time_at(std::size_t i) {
         auto t = parse_number<double>(word(i));
         if (!t || !std::isfinite(*t) || *t < 0.0 || *t > kMaxScriptTime) {
@@ -209,20 +144,35 @@ private:
                  std::to_string(static_cast<int>(kMaxScriptTime)) + ", found \"" + word(i) + "\"");
             return std::nullopt;
         }
-        const double previous =
-            out_.script.commands.empty() ? 0.0 : out_.script.commands.back().time;
+        const double previous = previous_time();
         if (*t < previous) {
             fail("times must not go backwards: " + word(i) + " comes after " +
-                 tokens_time(previous));
+                 number_text(previous));
             return std::nullopt;
         }
         return t;
     }
 
-    static std::string tokens_time(double t) {
-        char buffer[32];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, t);
-        return std::string(buffer, r.ptr);
+    std::optional<std::uint64_t> frame_at(std::size_t i) {
+        auto n = parse_number<std::uint64_t>(word(i));
+        if (!n || *n > kMaxScriptFrame) {
+            fail("expected a frame number from 0 to " + std::to_string(kMaxScriptFrame) +
+                 ", found \"" + word(i) + "\"");
+            return std::nullopt;
+        }
+        std::uint64_t previous = 0;
+        for (auto it = out_.script.commands.rbegin(); it != out_.script.commands.rend(); ++it) {
+            if (it->due.by_frame) {
+                previous = it->due.frame;
+                break;
+            }
+        }
+        if (*n < previous) {
+            fail("frames must not go backwards: " + word(i) + " comes after " +
+                 std::to_string(previous));
+            return std::nullopt;
+        }
+        return n;
     }
 
     void end() {
@@ -234,185 +184,48 @@ private:
     }
 
     void timed() {
-        if (tokens_.size() < 3) return fail("expected \"at T COMMAND ...\"");
-        auto time = time_at(1);
-        if (!time) return;
+        const bool by_frame = tokens_.size() > 1 && word(1) == "frame";
+        const std::size_t v = by_frame ? 3 : 2;
+        if (tokens_.size() < v + 1)
+            return fail(by_frame ? "expected \"at frame N COMMAND ...\""
+                                 : "expected \"at T COMMAND ...\"");
         ScriptCommand c;
         c.line = number_;
-        c.time = *time;
-        const std::string& verb = word(2);
-        bool ok = false;
-        if (verb == "click") {
-            ok = simple(c, CommandKind::Click, "at T click PATH");
-        } else if (verb == "found") {
-            ok = simple(c, CommandKind::Found, "at T found TARGET");
-        } else if (verb == "lost") {
-            ok = simple(c, CommandKind::Lost, "at T lost TARGET");
-        } else if (verb == "key") {
-            ok = key(c);
-        } else if (verb == "drag") {
-            ok = drag(c);
-        } else if (verb == "expect") {
-            ok = expect(c);
+        c.due.by_frame = by_frame;
+        if (by_frame) {
+            auto n = frame_at(2);
+            if (!n) return;
+            c.due.frame = *n;
         } else {
-            fail("expected click, found, lost, key, drag or expect, found \"" + verb + "\"");
+            auto t = time_at(1);
+            if (!t) return;
+            c.due.time = *t;
         }
-        if (ok) out_.script.commands.push_back(std::move(c));
-    }
-
-    bool simple(ScriptCommand& c, CommandKind kind, std::string_view usage) {
-        if (!arity(4, usage)) return false;
-        c.kind = kind;
-        c.path = word(3);
-        return true;
-    }
-
-    bool key(ScriptCommand& c) {
-        if (!arity(5, "at T key K down|up")) return false;
-        if (word(4) != "down" && word(4) != "up") {
-            fail("expected \"down\" or \"up\", found \"" + word(4) + "\"");
-            return false;
+        std::size_t w = v;
+        const bool expectation = word(v) == "expect";
+        if (expectation) {
+            if (tokens_.size() < v + 2)
+                return fail("expected \"at T expect " + expectation_words() + " ...\"");
+            ++w;
         }
-        if (!is_key_name(word(3))) {
-            fail(
-                "expected a key name of lower-case letters, digits and \"_\" (\"space\", "
-                "\"a\", \"left_shift\"), found " +
-                quoted_text(word(3)));
-            return false;
-        }
-        c.kind = CommandKind::Key;
-        c.path = word(3);
-        c.down = word(4) == "down";
-        return true;
-    }
-
-    bool drag(ScriptCommand& c) {
-        if (!arity(8, "at T drag PATH DX DY frames N") || word(6) != "frames") {
-            if (tokens_.size() == 8) fail("expected \"at T drag PATH DX DY frames N\"");
-            return false;
-        }
-        auto dx = parse_number<float>(word(4));
-        auto dy = parse_number<float>(word(5));
-        auto frames = parse_number<int>(word(7));
-        if (!dx || !dy || !std::isfinite(*dx) || !std::isfinite(*dy)) {
-            fail("expected finite pixel distances DX DY, found \"" + word(4) + " " + word(5) +
-                 "\"");
-            return false;
-        }
-        if (!frames || *frames < 1 || *frames > kMaxDragFrames) {
-            fail("expected a frame count from 1 to " + std::to_string(kMaxDragFrames) +
-                 ", found \"" + word(7) + "\"");
-            return false;
-        }
-        c.kind = CommandKind::Drag;
-        c.path = word(3);
-        c.dx = *dx;
-        c.dy = *dy;
-        c.frames = *frames;
-        return true;
-    }
-
-    bool expect(ScriptCommand& c) {
-        if (tokens_.size() < 4) {
-            fail(
-                "expected \"at T expect active|inactive|enabled|disabled|field|log|url|scene "
-                "...\"");
-            return false;
-        }
-        const std::string& what = word(3);
-        if (what == "active" || what == "inactive") {
-            if (!arity(5, "at T expect " + what + " PATH")) return false;
-            c.kind = what == "active" ? CommandKind::ExpectActive : CommandKind::ExpectInactive;
-            c.path = word(4);
+        const std::string& verb = word(w);
+        std::optional<Verb> parsed;
+        const bool known = any_verb([&]<class T>() {
+            if (!names<T>(verb, expectation)) return false;
+            Args args(tokens_, w + 1, verb, number_, out_.errors);
+            if (auto p = T::parse(args)) parsed = std::move(*p);
             return true;
+        });
+        if (!known) {
+            return fail("expected " + (expectation ? expectation_words() : input_words()) +
+                        ", found \"" + verb + "\"");
         }
-        if (what == "enabled" || what == "disabled") {
-            if (!arity(5, "at T expect " + what + " PATH#Type")) return false;
-            const std::string& target = word(4);
-            const std::size_t hash = target.rfind('#');
-            if (hash == std::string::npos || hash == 0 || hash + 1 == target.size()) {
-                fail("expected PATH#Type, found \"" + target + "\"");
-                return false;
-            }
-            c.kind = what == "enabled" ? CommandKind::ExpectEnabled : CommandKind::ExpectDisabled;
-            c.path = target.substr(0, hash);
-            c.type = target.substr(hash + 1);
-            return true;
-        }
-        if (what == "field") return expect_field(c);
-        if (what == "log") {
-            if (!arity(7, "at T expect log \"TEXT\" count N") || word(5) != "count") {
-                if (tokens_.size() == 7) fail("expected \"at T expect log \\\"TEXT\\\" count N\"");
-                return false;
-            }
-            auto n = parse_number<std::int64_t>(word(6));
-            if (!n || *n < 0) {
-                fail("expected a count of at least 0, found \"" + word(6) + "\"");
-                return false;
-            }
-            c.kind = CommandKind::ExpectLog;
-            c.text = word(4);
-            c.count = *n;
-            return true;
-        }
-        if (what == "url") {
-            if (!arity(5, "at T expect url \"URL\"")) return false;
-            c.kind = CommandKind::ExpectUrl;
-            c.text = word(4);
-            return true;
-        }
-        if (what == "scene") {
-            if (!arity(5, "at T expect scene N")) return false;
-            auto n = parse_number<int>(word(4));
-            if (!n || *n < 0) {
-                fail("expected a build index of at least 0, found \"" + word(4) + "\"");
-                return false;
-            }
-            c.kind = CommandKind::ExpectScene;
-            c.count = *n;
-            return true;
-        }
-        fail("expected active, inactive, enabled, disabled, field, log, url or scene, found \"" +
-             what + "\"");
-        return false;
-    }
-
-    bool expect_field(ScriptCommand& c) {
-        constexpr std::string_view usage = "at T expect field PATH#Type.field == VALUE";
-        if (tokens_.size() < 7 || word(5) != "==") {
-            fail("expected \"" + std::string(usage) + "\"");
-            return false;
-        }
-        const std::string& target = word(4);
-        const std::size_t hash = target.rfind('#');
-        const std::size_t dot =
-            hash == std::string::npos ? std::string::npos : target.find('.', hash);
-        if (hash == std::string::npos || hash == 0 || dot == std::string::npos || dot == hash + 1 ||
-            dot + 1 == target.size()) {
-            fail("expected PATH#Type.field, found \"" + target + "\"");
-            return false;
-        }
-        if (tokens_.size() != 7) {
-            fail("expected \"" + std::string(usage) + "\"");
-            return false;
-        }
-        const std::string& value = word(6);
-        // The same limits as content files (nesting, UTF-8).
-        scenefile::Diagnostics problems;
-        auto parsed = scenefile::parse_json_text(value, "", problems);
-        if (!parsed) {
-            // The parser's reason (nesting, NaN, overflow) is what the author needs.
-            const std::string why =
-                problems.empty() ? std::string() : ": " + problems.items().front().message;
-            fail("expected a JSON value after \"==\", found " + quoted_text(value) + why);
-            return false;
-        }
-        c.value = std::move(*parsed);
-        c.kind = CommandKind::ExpectField;
-        c.path = target.substr(0, hash);
-        c.type = target.substr(hash + 1, dot - hash - 1);
-        c.field = target.substr(dot + 1);
-        return true;
+        if (!parsed) return;
+        if (std::holds_alternative<FrameTime>(*parsed) &&
+            (by_frame ? c.due.frame == 0 : c.due.time <= 0.0))
+            return fail("frame 0 has no frame time: \"frametime\" is due in frame 1 or later");
+        c.verb = std::move(*parsed);
+        out_.script.commands.push_back(std::move(c));
     }
 
     std::string_view line_;
@@ -421,27 +234,67 @@ private:
     std::vector<Token> tokens_;
 };
 
+// Reads each line of `text` with `line(text, number)`, refusing bytes that
+// are not text first.
+template <class F>
+void for_each_line(std::string_view text, std::vector<ScriptError>& errors, F&& line) {
+    int number = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t newline = text.find('\n', start);
+        const std::string_view l = text.substr(
+            start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
+        ++number;
+        if (scenefile::find_invalid_utf8(l) != std::string_view::npos) {
+            errors.push_back({number, "expected UTF-8 text, found an invalid byte sequence"});
+        } else if (l.find('\0') != std::string_view::npos) {
+            errors.push_back({number, "expected text, found a NUL byte"});
+        } else {
+            line(l, number);
+        }
+        if (newline == std::string_view::npos) break;
+        start = newline + 1;
+    }
+}
+
 }  // namespace
 
-bool is_expectation(CommandKind kind) {
-    switch (kind) {
-        case CommandKind::ExpectActive:
-        case CommandKind::ExpectInactive:
-        case CommandKind::ExpectEnabled:
-        case CommandKind::ExpectDisabled:
-        case CommandKind::ExpectField:
-        case CommandKind::ExpectLog:
-        case CommandKind::ExpectUrl:
-        case CommandKind::ExpectScene:
-            return true;
-        default:
-            return false;
-    }
+std::optional<int> parse_fps(std::string_view text, std::string& problem) {
+    const auto fps = parse_number<int>(text);
+    if (fps && *fps >= 1 && *fps <= kMaxScriptFps) return fps;
+    problem = "expected a whole number of frames per second from 1 to " +
+              std::to_string(kMaxScriptFps) + ", found " + quoted_text(text);
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> parse_seed(std::string_view text, std::string& problem) {
+    const auto seed = parse_number<std::uint64_t>(text);
+    if (seed) return seed;
+    problem = "expected a whole number seed from 0 to " +
+              std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", found " +
+              quoted_text(text);
+    return std::nullopt;
+}
+
+std::string input_words() {
+    return words_of(false);
+}
+
+std::string expectation_words() {
+    return words_of(true);
 }
 
 double SessionScript::last_time() const {
     if (end) return *end;
-    return commands.empty() ? 0.0 : commands.back().time;
+    for (auto it = commands.rbegin(); it != commands.rend(); ++it)
+        if (!it->due.by_frame) return it->due.time;
+    return 0.0;
+}
+
+std::uint64_t SessionScript::last_frame() const {
+    for (auto it = commands.rbegin(); it != commands.rend(); ++it)
+        if (it->due.by_frame) return it->due.frame;
+    return 0;
 }
 
 int SessionScript::last_line() const {
@@ -451,61 +304,73 @@ int SessionScript::last_line() const {
 
 ScriptParse parse_session_script(std::string_view text) {
     ScriptParse out;
-    int number = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t newline = text.find('\n', start);
-        const std::string_view line = text.substr(
-            start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
-        ++number;
-        if (scenefile::find_invalid_utf8(line) != std::string_view::npos) {
-            out.errors.push_back({number, "expected UTF-8 text, found an invalid byte sequence"});
-        } else if (line.find('\0') != std::string_view::npos) {
-            out.errors.push_back({number, "expected text, found a NUL byte"});
-        } else {
-            LineParser(line, number, out).run();
-        }
-        if (newline == std::string_view::npos) break;
-        start = newline + 1;
-    }
+    for_each_line(text, out.errors,
+                  [&](std::string_view line, int number) { LineParser(line, number, out).run(); });
     return out;
 }
 
 std::string describe(const ScriptCommand& c) {
-    const auto quoted = [](const std::string& s) {
-        return scenefile::Json(s).dump(-1, ' ', false, scenefile::Json::error_handler_t::replace);
-    };
-    switch (c.kind) {
-        case CommandKind::Click:
-            return "click " + c.path;
-        case CommandKind::Found:
-            return "found " + c.path;
-        case CommandKind::Lost:
-            return "lost " + c.path;
-        case CommandKind::Key:
-            return "key " + c.path + (c.down ? " down" : " up");
-        case CommandKind::Drag:
-            return "drag " + c.path + " " + scenefile::Json(c.dx).dump() + " " +
-                   scenefile::Json(c.dy).dump() + " frames " + std::to_string(c.frames);
-        case CommandKind::ExpectActive:
-            return "expect active " + c.path;
-        case CommandKind::ExpectInactive:
-            return "expect inactive " + c.path;
-        case CommandKind::ExpectEnabled:
-            return "expect enabled " + c.path + "#" + c.type;
-        case CommandKind::ExpectDisabled:
-            return "expect disabled " + c.path + "#" + c.type;
-        case CommandKind::ExpectField:
-            return "expect field " + c.path + "#" + c.type + "." + c.field +
-                   " == " + c.value.dump(-1, ' ', false, scenefile::Json::error_handler_t::replace);
-        case CommandKind::ExpectLog:
-            return "expect log " + quoted(c.text) + " count " + std::to_string(c.count);
-        case CommandKind::ExpectUrl:
-            return "expect url " + quoted(c.text);
-        case CommandKind::ExpectScene:
-            return "expect scene " + std::to_string(c.count);
+    return std::visit([](const auto& v) { return v.describe(); }, c.verb);
+}
+
+Phase phase_of(const ScriptCommand& c) {
+    return std::visit([](const auto& v) { return std::decay_t<decltype(v)>::phase; }, c.verb);
+}
+
+bool is_expectation(const ScriptCommand& c) {
+    return phase_of(c) == Phase::Check;
+}
+
+std::vector<ScriptError> validate_script(const SessionScript& script,
+                                         const host::TypeRegistry& registry,
+                                         const std::vector<std::string>* targets) {
+    std::vector<ScriptError> errors;
+    Validation v(registry, targets, errors);
+    for (const ScriptCommand& c : script.commands) {
+        v.set_line(c.line);
+        std::visit(
+            [&](const auto& verb) {
+                if constexpr (requires { verb.validate(v); }) verb.validate(v);
+            },
+            c.verb);
     }
-    return {};
+    return errors;
+}
+
+void watch(const SessionScript& script, Watches& watches) {
+    for (const ScriptCommand& c : script.commands) {
+        std::visit(
+            [&](const auto& verb) {
+                if constexpr (requires { verb.watch(watches); }) verb.watch(watches);
+            },
+            c.verb);
+    }
+}
+
+ValueList parse_value_list(std::string_view text) {
+    ValueList out;
+    for_each_line(text, out.errors, [&](std::string_view line, int number) {
+        Tokens t = tokenize(line, [](const std::vector<Token>&) { return false; });
+        if (!t.problem.empty()) return out.errors.push_back({number, t.problem});
+        if (t.items.empty()) return;
+        const std::string word = t.items[0].text;
+        if (!is_subject_word(word)) {
+            return out.errors.push_back(
+                {number, "expected " + subject_words() + ", found \"" + word + "\""});
+        }
+        Args args(std::move(t.items), 1, word, number, out.errors);
+        const std::size_t before = out.errors.size();
+        auto s = parse_subject(word, args, 0);
+        if (!s) return;
+        if (args.size() != subject_arity(*s)) {
+            if (out.errors.size() == before)
+                out.errors.push_back(
+                    {number, "expected \"" + describe(*s) + "\" alone on its line"});
+            return;
+        }
+        out.subjects.push_back(std::move(*s));
+    });
+    return out;
 }
 
 }  // namespace app

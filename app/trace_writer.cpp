@@ -161,7 +161,7 @@ void TraceWriter::write(std::string_view bytes) {
 }
 
 void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
-    const Line line = {
+    Line line = {
         {"frame", frame},
         {"time", time},
         {"events", take(events_)},
@@ -173,6 +173,11 @@ void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
         {"urls", take(urls_)},
         {"scene", scene},
     };
+    // Only asked-for values (--trace-values), so plain traces stay as they were.
+    if (!values_.empty()) {
+        line["values"] = std::move(values_);
+        values_ = Line::object();
+    }
     // Component text may hold broken UTF-8; the trace stays valid JSON.
     write(line.dump(-1, ' ', false, Line::error_handler_t::replace) + '\n');
 }

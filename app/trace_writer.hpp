@@ -41,6 +41,8 @@ public:
     void event(std::string text) { events_.push_back(std::move(text)); }
     void log_line(std::string_view text) { log_.emplace_back(text); }
     void url(std::string_view url) { urls_.emplace_back(url); }
+    // A value recorded this frame under `name` ("field Canvas/Logo#Image.fillAmount").
+    void value(const std::string& name, const scenefile::Json& v) { values_[name] = v; }
 
     // Writes the frame's line and starts collecting the next one.
     void end_frame(std::uint64_t frame, double time, int scene);
@@ -73,6 +75,7 @@ private:
     bool finished_ = false;
     std::vector<std::string> events_, activated_, deactivated_, log_, urls_;
     std::vector<Line> started_, ended_;
+    Line values_ = Line::object();
 };
 
 }  // namespace app

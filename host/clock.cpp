@@ -15,16 +15,30 @@ void Clock::advance() {
         ++frame_;
         if (fixed()) {
             step = fixed_step_;
+            if (next_step_ >= 0.0) {
+                step = next_step_;
+                step_offset_ += next_step_ - fixed_step_;
+                next_step_ = -1.0;
+            }
         } else {
             const auto now = std::chrono::steady_clock::now();
             step = std::min(std::chrono::duration<double>(now - last_).count(), kMaxRealStep);
             last_ = now;
         }
     }
-    unscaled_time_ = fixed() ? static_cast<double>(frame_) * fixed_step_ : unscaled_time_ + step;
+    // Frame x step keeps the fixed clock exact; staged long frames add
+    // their surplus on top.
+    unscaled_time_ =
+        fixed() ? static_cast<double>(frame_) * fixed_step_ + step_offset_ : unscaled_time_ + step;
     scaled_time_ += static_cast<double>(time_scale_) * step;
     delta_ = static_cast<float>(static_cast<double>(time_scale_) * step);
     unscaled_delta_ = static_cast<float>(step);
+}
+
+bool Clock::set_next_step(double seconds) {
+    if (!fixed() || !std::isfinite(seconds) || seconds < 0.0) return false;
+    next_step_ = seconds;
+    return true;
 }
 
 bool Clock::set_time_scale(float scale) {

@@ -30,12 +30,20 @@ public:
     // Negative and non-finite scales are refused (kept at the last value).
     bool set_time_scale(float scale);
 
+    // Fixed clock only: the next frame lasts `seconds` (unscaled) instead
+    // of the step, and later frames go on from its end. Tools use it to
+    // stage a long frame; a step of 0.1 s after frame 9 at 60 fps puts
+    // frame 10 at 0.25 s and frame 11 at 0.2667 s.
+    bool set_next_step(double seconds);
+
     // Longest real frame the clock will report, so a stall does not fire
     // every pending wait at once.
     static constexpr double kMaxRealStep = 1.0 / 3.0;
 
 private:
     double fixed_step_;
+    double next_step_ = -1.0;   // < 0: none staged
+    double step_offset_ = 0.0;  // what staged steps added beyond frame x step
     std::uint64_t frame_ = 0;
     bool started_ = false;
     double scaled_time_ = 0.0;

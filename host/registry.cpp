@@ -105,7 +105,7 @@ std::string demangled_class_name(const std::type_info& type) {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
-bool call_operation(Component& target, std::string_view operation) {
+bool call_operation(Component& target, std::string_view operation, OperationResult* result) {
     Runtime& rt = target.runtime();
     const TypeRegistry* registry = rt.registry();
     const TypeInfo* type = registry != nullptr ? registry->find_of(target) : nullptr;
@@ -114,7 +114,10 @@ bool call_operation(Component& target, std::string_view operation) {
         rt.report_failure(target, operation, "no such operation");
         return false;
     }
-    return rt.guard(target, operation, [&] { op->call(target); });
+    return rt.guard(target, operation, [&] {
+        OperationResult r = op->call(target);
+        if (result != nullptr) *result = std::move(r);
+    });
 }
 
 }  // namespace host

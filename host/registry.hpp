@@ -15,6 +15,7 @@
 #include <string_view>
 #include <typeindex>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "host/assets.hpp"
@@ -97,9 +98,13 @@ struct FieldInfo {
     void label(void* value) const;
 };
 
+// What an operation returned: nothing, or a bool, whole number, float or
+// string. Tools (a session's `call`) read it; bindings ignore it.
+using OperationResult = std::variant<std::monostate, bool, std::int32_t, float, std::string>;
+
 struct OperationInfo {
     std::string name;
-    std::function<void(Component&)> call;
+    std::function<OperationResult(Component&)> call;
 };
 
 struct TypeInfo {
@@ -239,8 +244,16 @@ public:
     // A public operation without arguments (a button target).
     template <class R, class B>
     requires std::is_base_of_v<B, T> Fields& operation(std::string_view name, R (B::*op)()) {
-        info_.operations.push_back(
-            OperationInfo{std::string(name), [op](Component& c) { (static_cast<T&>(c).*op)(); }});
+        info_.operations.push_back(OperationInfo{
+            std::string(name), [op](Component& c) -> OperationResult {
+                if constexpr (std::is_same_v<R, bool> || std::is_same_v<R, std::int32_t> ||
+                              std::is_same_v<R, float> || std::is_same_v<R, std::string>) {
+                    return (static_cast<T&>(c).*op)();
+                } else {
+                    (static_cast<T&>(c).*op)();
+                    return std::monostate{};
+                }
+            }});
         return *this;
     }
 
@@ -284,8 +297,10 @@ private:
 };
 
 // Calls a public operation by its registered name, as the operation's own
-// dispatch. Returns false (after logging) when it is unknown or fails.
-bool call_operation(Component& target, std::string_view operation);
+// dispatch. Returns false (after logging) when it is unknown or fails;
+// `result`, when given, receives what the operation returned.
+bool call_operation(Component& target, std::string_view operation,
+                    OperationResult* result = nullptr);
 
 // The host's own components (UI, rendering, AR, camera effect).
 void register_host_components(TypeRegistry& registry);

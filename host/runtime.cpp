@@ -28,6 +28,16 @@ bool Runtime::begin(int first_scene) {
     return scenes_.load_now(first_scene);
 }
 
+bool Runtime::open_url(std::string_view url) {
+    const std::string_view why = UrlOpener::refusal(url);
+    if (!why.empty() && dispatch_.owner != nullptr) {
+        report_failure(*dispatch_.owner, dispatch_.what,
+                       std::string("open_url refused: ") + std::string(why));
+        return false;
+    }
+    return urls_.open(url, log_);
+}
+
 void Runtime::post(std::function<void()> event) {
     std::lock_guard<std::mutex> lock(posted_mutex_);
     posted_.push_back(std::move(event));

@@ -90,8 +90,10 @@ public:
     FramePool& frame_pool() { return pool_; }
     const TypeRegistry* registry() const { return options_.registry; }
 
-    // Opens an outward link; refused addresses are logged.
-    bool open_url(std::string_view url) { return urls_.open(url, log_); }
+    // Opens an outward link. A refused address is logged against the
+    // component whose hook or operation asked, in the guard's form
+    // ("error: Canvas MainUIManager.RateUs: open_url refused: ...").
+    bool open_url(std::string_view url);
 
     // Thread-safe: queues `event` to run on the main thread at the start of
     // the next frame, in the order posted.
@@ -108,6 +110,13 @@ public:
     // "error: <object path> <Component>.<what>: <message>" and swallowed.
     template <class F>
     bool guard(Component& owner, std::string_view what, F&& fn) noexcept {
+        const Dispatch outer = dispatch_;
+        dispatch_ = {&owner, what};
+        struct Restore {
+            Dispatch& at;
+            Dispatch saved;
+            ~Restore() { at = saved; }
+        } restore{dispatch_, outer};
         try {
             fn();
             return true;
@@ -155,6 +164,13 @@ private:
     void run_start_phase();
     void run_update_phase();
     void run_destroy_phase();
+
+    // The guarded hook or operation running now, so services can name who asked.
+    struct Dispatch {
+        const Component* owner = nullptr;
+        std::string_view what;
+    };
+    Dispatch dispatch_;
 
     RuntimeOptions options_;
     HandleTable handles_;

@@ -144,6 +144,16 @@ bool Scheduler::alive(RoutineId id) const {
     return h.generation == id.generation && h.state != State::Free && !h.cancelled;
 }
 
+std::size_t Scheduler::count_of(const Component& owner) const {
+    std::size_t n = 0;
+    for (std::uint32_t slot = owner.routines_head_; slot != kNone;
+         slot = records_[slot].owner_next) {
+        const Hot& h = hot_[slot];
+        if (h.state != State::Free && !h.cancelled) ++n;
+    }
+    return n;
+}
+
 void Scheduler::unlink_owner(std::uint32_t slot) {
     Record& r = records_[slot];
     if (r.owner_prev != kNone) {

@@ -47,6 +47,8 @@ public:
     void stop(RoutineId id);
     void stop_all(Component& owner);
     bool alive(RoutineId id) const;
+    // Routines of `owner` still running (stopped ones are not counted).
+    std::size_t count_of(const Component& owner) const;
 
     // Collects the waits that are due at `scaled_now`.
     void begin_frame(double scaled_now);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 #include "host/log.hpp"
@@ -35,12 +36,43 @@ float Random::value() {
     return static_cast<float>(engine_() >> 40) * (1.0f / 16777216.0f);
 }
 
+bool Input::known_key(std::string_view name) {
+    static constexpr std::string_view named[] = {
+        "space",         "enter",    "escape",   "tab",        "backspace",   "delete",
+        "insert",        "home",     "end",      "page_up",    "page_down",   "up",
+        "down",          "left",     "right",    "left_shift", "right_shift", "left_control",
+        "right_control", "left_alt", "right_alt"};
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.size() == 1) return lower(name[0]) || digit(name[0]);
+    if (name.size() == 5 && name.substr(0, 4) == "num_") return digit(name[4]);
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
+        const std::string_view n = name.substr(1);
+        if (!std::all_of(n.begin(), n.end(), digit) || n[0] == '0') return false;
+        const int v = n.size() == 1 ? n[0] - '0' : (n[0] - '0') * 10 + (n[1] - '0');
+        return v >= 1 && v <= 12;
+    }
+    return std::find(std::begin(named), std::end(named), name) != std::end(named);
+}
+
 std::string_view UrlOpener::refusal(std::string_view url) {
     if (url.empty()) return "the address is empty";
     if (url.front() == '-') return "the address starts with '-'";
     for (unsigned char c : url) {
         if (c < 0x20 || c == 0x7f) return "the address contains a control character";
     }
+    // Without a scheme the system opener takes the address for a local file
+    // (an empty store base gives "/store/apps/..."): refused, not guessed.
+    const std::size_t colon = url.find(':');
+    const auto scheme_char = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '-' || c == '.';
+    };
+    const bool has_scheme =
+        colon != std::string_view::npos && colon > 0 &&
+        std::isalpha(static_cast<unsigned char>(url[0])) &&
+        std::all_of(url.begin(), url.begin() + static_cast<long>(colon), scheme_char);
+    if (!has_scheme) return "the address has no scheme (such as \"https:\" or \"mailto:\")";
     return {};
 }
 

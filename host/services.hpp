@@ -33,6 +33,12 @@ private:
 // Keys held down, by lower-case name ("space", "a", "escape").
 class Input {
 public:
+    // The names this host gives keys: "a".."z", "0".."9", "num_0".."num_9",
+    // "f1".."f12", "space", "enter", "escape", "tab", "backspace", "delete",
+    // "insert", "home", "end", "page_up", "page_down", "up", "down", "left",
+    // "right", and "left_|right_" + "shift|control|alt".
+    static bool known_key(std::string_view name);
+
     void set_key(std::string_view key, bool down) { held_.set(key, down); }
     bool held(std::string_view key) const { return held_.contains(key); }
     void release_all() { held_.clear(); }

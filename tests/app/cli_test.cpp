@@ -205,8 +205,10 @@ TEST_F(PlayCommand, WritesOneTraceLinePerFrameWithKeysInOrder) {
         arprint("play " + quote(kFormatContent) + " --quiet --fps 10 --trace " + quote(trace) +
                 " --script " + quote(script("fps 60\nat 0.2 click Canvas/Open\nend 0.5\n")));
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "ok: 0 expectations, 6 frames\n");  // --fps overrides the script's 60
-    EXPECT_EQ(r.err, "");                                // --quiet
+    EXPECT_EQ(
+        r.out,
+        "ok: 0 expectations, 6 frames, 0 errors logged\n");  // --fps overrides the script's 60
+    EXPECT_EQ(r.err, "");                                    // --quiet
     std::ifstream in(trace);
     std::vector<nlohmann::ordered_json> lines;
     for (std::string line; std::getline(in, line);)
@@ -238,9 +240,9 @@ TEST_F(PlayCommand, FailedExpectationsExitOneAndNameTheScriptLine) {
         script("at 0 expect active Canvas/Info\nat 0 expect scene 0\nat 0 expect scene 1\n");
     const Outcome r = arprint("play " + quote(kFormatContent) + " --quiet --script " + quote(s));
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err,
-              s.string() + ":1: expected active Canvas/Info, saw inactive\n" + s.string() +
-                  ":3: expected scene 1, saw scene 0\nfailed: 2 of 3 expectations, 1 frames\n");
+    EXPECT_EQ(r.err, s.string() + ":1: expected active Canvas/Info, saw inactive\n" + s.string() +
+                         ":3: expected scene 1, saw scene 0\nfailed: 2 of 3 expectations, 1 "
+                         "frames, 0 errors logged\n");
 }
 
 TEST_F(PlayCommand, RefusesBadScriptsAndBadContentWithoutRunningOrLeavingATrace) {
@@ -282,7 +284,7 @@ TEST_F(PlayCommand, AcceptsTheWholeSeedRangeFromTheCommandLine) {
                               " --quiet --fps 10 --seed 18446744073709551615 --script " +
                               quote(script("end 0.1\n")));
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "ok: 0 expectations, 2 frames\n");
+    EXPECT_EQ(r.out, "ok: 0 expectations, 2 frames, 0 errors logged\n");
 }
 
 TEST_F(PlayCommand, RefusesRunsPastTheFrameCapBeforeRunning) {
@@ -305,10 +307,11 @@ TEST_F(PlayCommand, RefusesRunsPastTheFrameCapBeforeRunning) {
         EXPECT_EQ(r.err, s.string() + c.message);
         EXPECT_FALSE(fs::exists(trace));
     }
-    EXPECT_EQ(arprint("play " + quote(kFormatContent) + " --quiet --script " +
-                      quote(script("fps 1000\nend 9999\n")) + " --fps 1")
-                  .out,
-              "ok: 0 expectations, 10000 frames\n");  // --fps 1 brings it under the cap
+    EXPECT_EQ(
+        arprint("play " + quote(kFormatContent) + " --quiet --script " +
+                quote(script("fps 1000\nend 9999\n")) + " --fps 1")
+            .out,
+        "ok: 0 expectations, 10000 frames, 0 errors logged\n");  // --fps 1 brings it under the cap
 }
 
 }  // namespace

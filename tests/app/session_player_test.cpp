@@ -67,25 +67,27 @@ TEST_F(Player, DragsBeginAndMoveInTheFirstFrameThenOnePerFrame) {
 }
 
 TEST_F(Player, ReportsEveryFailedExpectationWithItsLineAndWhatWasSeen) {
+    // The probe's update logs a missing reference each frame: 3 errors by frame 2.
     const std::string failures = play(R"(at 0 click Button
 at 0 expect field Pad#Probe.hits == 2
 at 0 expect inactive Pad
 at 0.1 expect field Pad#Probe.speed == 2.7
-at 0.1 expect log "warning: click Off: the object is inactive" count 1
+at 0.1 expect log "never logged" count 1
 at 0.2 click Off
-at 0.2 expect log "warning: click Off: the object is inactive" count 1
+at 0.2 expect errors 3
 at 0.2 expect scene 1
 at 0.2 expect url "https://example.com"
 )");
     EXPECT_EQ(failures,
               "s.session:2: expected field Pad#Probe.hits == 2, saw 1\n"
               "s.session:3: expected inactive Pad, saw active\n"
-              "s.session:5: expected log \"warning: click Off: the object is inactive\" count 1, "
-              "saw count 0\n"
+              "s.session:5: expected log \"never logged\" count 1, saw count 0\n"
+              "s.session:6: cannot click Off: the object is inactive\n"
               "s.session:8: expected scene 1, saw scene 0\n"
               "s.session:9: expected url \"https://example.com\", saw it not opened\n");
     EXPECT_EQ(result.expectations, 7u);
     EXPECT_EQ(result.failures, 5u);
+    EXPECT_EQ(result.refused_inputs, 1u);
 }
 
 class PlayerRunLength : public Player, public ::testing::WithParamInterface<const char*> {};

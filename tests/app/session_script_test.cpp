@@ -4,7 +4,6 @@
 
 namespace {
 
-using app::CommandKind;
 using app::parse_session_script;
 
 TEST(SessionScript, ParsesEveryCommandWithItsArguments) {
@@ -37,27 +36,31 @@ end 4
     ASSERT_EQ(s.commands.size(), 14u);
     const auto& c = s.commands;
     EXPECT_EQ(c[0].line, 5);
-    EXPECT_EQ(c[0].path, "Canvas/Menu Panel/Skip");
-    EXPECT_EQ(c[2].kind, CommandKind::Lost);
-    EXPECT_TRUE(c[3].down);
-    EXPECT_EQ(c[4].kind, CommandKind::Drag);
-    EXPECT_EQ(c[4].time, 1.0);
-    EXPECT_EQ(c[4].dx, -3.0f);
-    EXPECT_EQ(c[4].dy, 40.5f);
-    EXPECT_EQ(c[4].frames, 10);
-    EXPECT_EQ(c[7].path, "Canvas/Logo");
-    EXPECT_EQ(c[7].type, "Image");
-    EXPECT_EQ(c[7].field, "color");
-    EXPECT_EQ(c[7].value, scenefile::Json::parse("[1, 0.5, 0, 1]"));
-    EXPECT_EQ(c[8].value, "# not a comment");
-    EXPECT_EQ(c[9].text, "Переместил \"quoted\"");
-    EXPECT_EQ(c[9].count, 5);
-    EXPECT_EQ(c[11].count, 1);
-    EXPECT_EQ(c[12].kind, CommandKind::ExpectEnabled);
-    EXPECT_EQ(c[12].path, "ARCamera");
-    EXPECT_EQ(c[12].type, "TrackingBehaviour");
-    EXPECT_EQ(c[13].kind, CommandKind::ExpectDisabled);
-    EXPECT_EQ(c[13].path, "AR Camera");
+    EXPECT_EQ(std::get<app::Click>(c[0].verb).path, "Canvas/Menu Panel/Skip");
+    EXPECT_FALSE(std::get<app::View>(c[2].verb).in_view);
+    EXPECT_TRUE(std::get<app::Key>(c[3].verb).down);
+    const auto& drag = std::get<app::Drag>(c[4].verb);
+    EXPECT_EQ(c[4].due.time, 1.0);
+    EXPECT_EQ(drag.dx, -3.0f);
+    EXPECT_EQ(drag.dy, 40.5f);
+    EXPECT_EQ(drag.frames, 10);
+    const auto& colour = std::get<app::ExpectValue>(c[7].verb);
+    const auto& colour_field = std::get<app::FieldSubject>(colour.subject);
+    EXPECT_EQ(colour_field.target.path, "Canvas/Logo");
+    EXPECT_EQ(colour_field.target.type, "Image");
+    EXPECT_EQ(colour_field.field, "color");
+    EXPECT_EQ(colour.value, scenefile::Json::parse("[1, 0.5, 0, 1]"));
+    EXPECT_EQ(std::get<app::ExpectValue>(c[8].verb).value, "# not a comment");
+    EXPECT_EQ(std::get<app::ExpectLog>(c[9].verb).text, "Переместил \"quoted\"");
+    EXPECT_EQ(std::get<app::ExpectLog>(c[9].verb).count, 5);
+    EXPECT_EQ(std::get<app::ExpectScene>(c[11].verb).index, 1);
+    const auto& enabled = std::get<app::ExpectEnabled>(c[12].verb);
+    EXPECT_TRUE(enabled.enabled);
+    EXPECT_EQ(enabled.target.path, "ARCamera");
+    EXPECT_EQ(enabled.target.type, "TrackingBehaviour");
+    const auto& disabled = std::get<app::ExpectEnabled>(c[13].verb);
+    EXPECT_FALSE(disabled.enabled);
+    EXPECT_EQ(disabled.target.path, "AR Camera");
     EXPECT_EQ(s.last_time(), 4.0);
 }
 
@@ -92,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"at nan click A\n", 1, "expected a time in seconds"},
         BadLine{"at 1e9 click A\n", 1, "expected a time in seconds from 0 to 100000"},
         BadLine{"at 1 tap A\n", 1,
-                "expected click, found, lost, key, drag or expect, found \"tap\""},
+                "expected click, found, lost, key, drag, set, activate, deactivate, enable, "
+                "disable, call, timescale, frametime or expect, found \"tap\""},
         BadLine{"at 1\n", 1, "expected \"at T COMMAND ...\""},
         BadLine{"at 1 click A B\n", 1, "expected \"at T click PATH\""},
         BadLine{"at 1 key space pressed\n", 1, "expected \"down\" or \"up\""},
@@ -115,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"at 1 expect log \"unclosed count 1\n", 1, "a quote is not closed"},
         BadLine{"at 1 expect log \"a\\n\" count 1\n", 1, "only \\\" and \\\\ escapes"},
         BadLine{"at 1 expect visible A\n", 1,
-                "expected active, inactive, enabled, disabled, field, log, url or scene"},
+                "expected active, inactive, self-active, self-inactive, enabled, disabled, field, "
+                "transform, material, material-asset, camera, volume, timescale, routines, "
+                "material-of, log, log-prefix, url, scene, errors, no-errors, absent or returned"},
         BadLine{"at 1 expect enabled ARCamera\n", 1, "expected PATH#Type"},
         BadLine{"at 1 click \xc3\x28\n", 1, "expected UTF-8 text"}));
 
@@ -154,7 +160,7 @@ TEST(SessionScript, AcceptsLowerCaseKeyNames) {
     ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front().message;
     std::vector<std::string> keys;
     for (const auto& c : parsed.script.commands)
-        keys.push_back(c.path);
+        keys.push_back(std::get<app::Key>(c.verb).key);
     EXPECT_EQ(keys,
               (std::vector<std::string>{"space", "a", "escape", "left_shift", "f12", "num_1"}));
 }
