@@ -65,6 +65,8 @@ private:
 // Counts `x` down by the frame time in every active frame and destroys its
 // own object (deferred to the end of the frame, with everything below it)
 // once it reaches 0. Nothing below the object runs after that in the frame.
+// A float countdown: at 60 fps x = 3 is a hair above 0 after 180 frame
+// times and goes in the 181st active frame; x = 5 goes in the 300th.
 class DestroyTime final : public host::Component {
 public:
     float x = 5.0f;
