@@ -162,10 +162,19 @@ TEST(ComponentsCommand, FlagsTheReferencesATypeAlwaysUses) {
             }
         }
     }
+    // clang-format off
     EXPECT_EQ(required, (std::vector<std::string>{
                             "LostFound.myObject", "LostFound.myButtonInfo",
                             "LostFound.PanelInfo_SCAN", "MainUIManager.SoundOnIMG",
-                            "MainUIManager.SoundOffIMG", "ImageCicle2.Logo", "ImageSicle.Logo"}));
+                            "MainUIManager.SoundOffIMG", "ImageCicle2.Logo", "ImageSicle.Logo",
+                            "TextManager.Txt1", "TextManager.Line1", "TextManager.Line2",
+                            "TextManager.Txt2", "TextManager.Txt22", "TextManager.Line11",
+                            "TextManager.Line22", "TextManager.Txt3", "TextManager.Line111",
+                            "TextManager.Line222", "TypeText.textUI", "RefreshMove.Text1",
+                            "RefreshMove.Text2", "OnOff.Part1", "OnOff.Part2", "PahPahPah.Pah",
+                            "OnDestroyMe.ObjMe", "RawCircle.BlackPhone_Image",
+                            "RawCircle.WhiteFON", "RawCircle.POLOSKI"}));
+    // clang-format on
 }
 
 // An unset reference a type always uses is a warning: check passes and says
