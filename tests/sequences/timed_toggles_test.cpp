@@ -158,6 +158,19 @@ TEST_F(Toggles, FlashingItsOwnObjectEndsTheCycleAtTheFirstReactivation) {
     EXPECT_TRUE(f.errors().empty());
 }
 
+TEST_F(Toggles, FlashingAnAncestorEndsTheCycleTheSameWay) {
+    build<PahPahPah>([&](host::Object& root, PahPahPah& p) {
+        p.Pah = &root;
+        p.object().add_component<HookCounter>(tally);
+    });
+    f.run_through(1000);
+    EXPECT_TRUE(active("Root/Holder"));
+    EXPECT_EQ(tally.enables, 2);
+    EXPECT_EQ(tally.disables, 1);
+    EXPECT_EQ(f.runtime.scheduler().live_count(), 0u);
+    EXPECT_TRUE(f.errors().empty());
+}
+
 // ---- timed hider ----------------------------------------------------------------------
 
 struct HiderCase {
