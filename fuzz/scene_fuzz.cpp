@@ -11,10 +11,27 @@
 #include "scenefile/field_json.hpp"
 #include "scenefile/json_text.hpp"
 #include "scenefile/scene_loader.hpp"
+#include "scenefile/source_positions.hpp"
 #include "support/sample_assets.hpp"
 
 namespace {
 
+// Prefabs every input may instantiate: one with a "./" reference and a
+// nested instance, and one that contains itself.
+scenefile::PrefabLibrary fixed_prefabs() {
+    scenefile::PrefabLibrary library;
+    scenefile::Diagnostics diags;
+    library.add("prefabs/part.json", "prefabs/part.json",
+                R"({"objects": [{"name": "Part", "components": [{"type": "UIManager",
+                    "fields": {"MyPanelInfo": {"object": "./Inner"}}}],
+                    "children": [{"name": "Inner"}, {"prefab": "prefabs/leaf.json"}]}]})",
+                diags);
+    library.add("prefabs/leaf.json", "prefabs/leaf.json", R"({"objects": [{"name": "Leaf"}]})",
+                diags);
+    library.add("prefabs/loop.json", "prefabs/loop.json",
+                R"({"objects": [{"prefab": "prefabs/loop.json"}]})", diags);
+    return library;
+}
 
 // Reads every field of every component back, as expectations do.
 void read_back(const host::Object& o, const host::TypeRegistry& registry) {
@@ -41,9 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!doc) return 0;
     host::Runtime runtime(host::RuntimeOptions{1.0 / 60.0, 1, false, &registry});
     host::Scene scene(runtime, 0, "fuzz");
-    const scenefile::SceneContext context{registry, assets, {"Target_A"}};
+    static const scenefile::PrefabLibrary prefabs = fixed_prefabs();
+    const scenefile::SceneContext context{registry, assets, {"Target_A"}, &prefabs};
     scenefile::instantiate_scene(*doc, "scene.json", context, scene, diags);
     (void)diags.to_string();
+    (void)scenefile::format_report(diags, {{"scene.json", text}});
     for (std::size_t i = 0; i < scene.root_count(); ++i)
         read_back(scene.root(i), registry);
     return 0;

@@ -105,6 +105,9 @@ using OperationResult = std::variant<std::monostate, bool, std::int32_t, float, 
 struct OperationInfo {
     std::string name;
     std::function<OperationResult(Component&)> call;
+    // Opens the app's store listing, built from the build's store base:
+    // `check` then requires that base to be an absolute https:// address.
+    bool opens_store_link = false;
 };
 
 struct TypeInfo {
@@ -239,6 +242,11 @@ public:
     //   f.field("target", &Blinker::target).required();
     Fields& required() {
         info_.fields.back().required = true;
+        return *this;
+    }
+    // Marks the operation declared last as one that opens a store link.
+    Fields& opens_store_link() {
+        info_.operations.back().opens_store_link = true;
         return *this;
     }
     // A public operation without arguments (a button target).

@@ -13,6 +13,41 @@ std::vector<std::string> Content::target_names() const {
     return names;
 }
 
+namespace {
+
+// "https://" and a host, with nothing in the address that a link built
+// from it could not carry as it is.
+bool absolute_https(std::string_view base) {
+    constexpr std::string_view kScheme = "https://";
+    if (!base.starts_with(kScheme)) return false;
+    const std::string_view rest = base.substr(kScheme.size());
+    const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+    if (host.empty() || host.starts_with(':') || host.find('@') != std::string_view::npos)
+        return false;
+    for (const unsigned char c : base) {
+        if (c <= 0x20 || c >= 0x7f ||
+            std::string_view("\"<>\\^`{|}").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+// Store links are the store base followed by the listing's path: a base
+// without scheme or host gives a link that opens nothing, or something else.
+void check_store_base(const std::string& base, const Diagnostic& opener, Diagnostics& diags) {
+    if (absolute_https(base)) return;
+    const std::string where = opener.object.empty()
+                                  ? opener.file + " " + opener.pointer
+                                  : opener.object + " (" + opener.file + " " + opener.pointer + ")";
+    diags.add(kBuildFile, base.empty() ? "" : "/storeBase",
+              "expected an absolute https:// \"storeBase\" (such as \"https://play.google.com\"), "
+              "found " +
+                  (base.empty() ? std::string("none") : "\"" + base + "\"") + ": " +
+                  opener.message + " on " + where + " opens store links built from it");
+}
+
+}  // namespace
+
 SceneContext Content::scene_context(const host::TypeRegistry& registry) const {
     return SceneContext{registry, assets, target_names(), &prefabs};
 }
@@ -50,6 +85,7 @@ std::unique_ptr<Content> read_content(const std::filesystem::path& folder, Diagn
 CheckCounts check_content(const Content& content, const host::TypeRegistry& registry,
                           Diagnostics& diags) {
     CheckCounts counts;
+    std::optional<Diagnostic> opener;
     counts.scenes = content.scenes.size();
     counts.materials = content.assets.materials.size();
     // A scratch runtime that never steps: scenes are built, never made live.
@@ -63,7 +99,9 @@ CheckCounts check_content(const Content& content, const host::TypeRegistry& regi
         instantiate_scene(*source.doc, source.file, context, scene, diags, &c);
         counts.objects += c.objects;
         counts.components += c.components;
+        if (!opener && c.store_link_opener) opener = std::move(c.store_link_opener);
     }
+    if (opener) check_store_base(content.build.store_base, *opener, diags);
     return counts;
 }
 

@@ -449,6 +449,7 @@ private:
         ++counts.components;
         if (j.contains("fields")) read_fields(j["fields"], ptr + "/fields", *type, c);
         warn_unset_required(j, ptr, *type);
+        note_store_link_opener(ptr, *type);
         label_references(*type, c);
         check_target_name(j, ptr, c);
         return &c;
@@ -514,6 +515,21 @@ private:
                        "expected \"" + field.name + "\" of " + type.name +
                            " to be set, found it unset: " + type.name +
                            " always uses it, and each use will fail");
+        }
+    }
+
+    // Where the first component that opens store links is, for the build's check.
+    void note_store_link_opener(const std::string& ptr, const host::TypeInfo& type) {
+        if (counts.store_link_opener) return;
+        for (const host::OperationInfo& op : type.operations) {
+            if (!op.opens_store_link) continue;
+            Diagnostic d;
+            d.file = r_.file();
+            d.pointer = ptr;
+            d.message = type.name + "." + op.name;
+            annotate(d);
+            counts.store_link_opener = std::move(d);
+            return;
         }
     }
 
@@ -739,8 +755,12 @@ private:
             }
             enter(p);
             const std::size_t at = r_.diagnostics().size();
+            std::string problem = target.problem;
+            std::string hint = p.relative ? std::string() : root_hint(p, path, index);
+            // A full path meant is a better suggestion than a similar root name.
+            if (hint.ends_with("\"?)")) problem = problem.substr(0, problem.find(", did you mean"));
             Consequences first{
-                at, "expected an object at \"" + path + "\", found " + target.problem, {}};
+                at, "expected an object at \"" + path + "\", found " + problem + hint, {}};
             r_.error(p.pointer, first.message);
             if (r_.diagnostics().size() > at) missing_.emplace(path, std::move(first));
             return;
@@ -809,6 +829,31 @@ private:
         auto& binding = *static_cast<host::OperationBinding*>(p.slot);
         binding.target.reset(found.component);
         binding.operation = operation;
+    }
+
+    // For a path that does not start with a root's name: paths start at the
+    // scene root, with the full path when the author seems to have meant one
+    // relative to the referring object, one of its ancestors, or the prefab
+    // root; without such a path, only for a path of several names.
+    std::string root_hint(const PendingReference& p, const std::string& path, ObjectIndex& index) {
+        const std::string first = path.substr(0, path.find('/'));
+        if (index.find(first).object != nullptr) return {};
+        const host::Object* prefab_root = p.site == kInScene ? nullptr : sites_[p.site].object;
+        const std::string inside =
+            prefab_root ? "; inside a prefab, \"./\" starts at the prefab's root" : "";
+        if (prefab_root && index.find(prefab_root->path() + "/" + path).object)
+            return " (object paths start at the scene root" + inside + ": did you mean \"./" +
+                   path + "\"?)";
+        for (const host::Object* a = p.owner; a != nullptr; a = a->parent()) {
+            const std::string candidate = a->path() + "/" + path;
+            if (index.find(candidate).object)
+                return " (object paths start at the scene root" + inside + ": did you mean \"" +
+                       candidate + "\"?)";
+        }
+        // A single name is more likely a misspelt root, which the lookup's
+        // own suggestion covers.
+        if (path.find('/') == std::string::npos) return {};
+        return " (object paths start at the scene root" + inside + ")";
     }
 
     // A reference to `type` on `o` fails because that component was refused

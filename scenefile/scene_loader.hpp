@@ -6,6 +6,7 @@
 // object that comes later in the file. The caller makes the scene live.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct SceneContext {
 struct SceneCounts {
     std::size_t objects = 0;
     std::size_t components = 0;
+    // The first component placed whose type opens store links, if any.
+    std::optional<Diagnostic> store_link_opener;
 };
 
 // Objects nest at most this deep (a file's JSON limit allows about half).

@@ -61,6 +61,7 @@ void MainUIManager::describe(host::Fields<MainUIManager>& f) {
         .operation("OpenTerms", &MainUIManager::OpenTerms)
         .operation("SendSupport", &MainUIManager::SendSupport)
         .operation("RateUs", &MainUIManager::RateUs)
+        .opens_store_link()
         .operation("AllObjsFalse", &MainUIManager::AllObjsFalse);
 }
 

@@ -106,7 +106,8 @@ TEST(CheckCommand, SummarisesGoodContentOnStdout) {
 
 TEST(CheckCommand, ReportsEveryProblemOnStderr) {
     probe::TempContent t;
-    t.write("build.json", R"({"packageId": "p", "scenes": ["a.json"]})");
+    t.write("build.json",
+            R"({"packageId": "p", "storeBase": "https://s.example", "scenes": ["a.json"]})");
     t.write("a.json", R"({"objects": [{"name": "C", "components": [
         {"type": "Canvas"}, {"type": "MainUIManager", "fields": {"PanelMenu": [], "x": 2.5}}]}]})");
     const Outcome r = arprint("check " + quote(t.dir()));
@@ -176,6 +177,43 @@ TEST(ComponentsCommand, FlagsTheReferencesATypeAlwaysUses) {
                             "RawCircle.WhiteFON", "RawCircle.POLOSKI"}));
     // clang-format on
 }
+
+struct StoreBaseCase {
+    const char* build;   // the storeBase member, or ""
+    const char* scene;   // components on C, under a Canvas
+    const char* report;  // stderr, or "" when the check passes
+};
+
+class StoreBase : public ::testing::TestWithParam<StoreBaseCase> {};
+
+// A component that opens store links needs an absolute https:// base.
+TEST_P(StoreBase, IsRequiredOnlyWhereAStoreLinkCanBeOpened) {
+    const StoreBaseCase& c = GetParam();
+    probe::TempContent t;
+    t.write("build.json",
+            std::string(R"({"packageId": "p", "scenes": ["a.json"])") + c.build + "}");
+    t.write("a.json",
+            std::string(R"({"objects": [{"name": "C", "components": [{"type": "Canvas"})") +
+                c.scene + "]}]}");
+    const Outcome r = arprint("check " + quote(t.dir()));
+    EXPECT_EQ(r.code, *c.report ? 1 : 0) << r.err;
+    const std::string err = r.err.substr(0, r.err.find("\nfailed"));
+    EXPECT_EQ(*c.report ? err : r.err, c.report);
+}
+
+constexpr const char* kRateUs =
+    R"(, {"type": "MainUIManager", "fields": {"SoundOnIMG": {"object": "C"}, "SoundOffIMG": {"object": "C"}}})";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, StoreBase, ::testing::Values(
+    StoreBaseCase{"", "", ""},
+    StoreBaseCase{R"(, "storeBase": "https://play.google.com")", kRateUs, ""},
+    StoreBaseCase{R"(, "storeBase": "https://store.example:8443/apps")", kRateUs, ""},
+    StoreBaseCase{"", kRateUs, R"(build.json:1:1: error: /: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found none: MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
+    StoreBaseCase{R"(, "storeBase": "http://play.google.com")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "http://play.google.com": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
+    StoreBaseCase{R"(, "storeBase": "play.google.com")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "play.google.com": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
+    StoreBaseCase{R"(, "storeBase": "https:///path")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "https:///path": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"}));
+// clang-format on
 
 // An unset reference a type always uses is a warning: check passes and says
 // so, unless warnings are errors.
