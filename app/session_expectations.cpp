@@ -225,10 +225,7 @@ std::optional<ExpectErrors> ExpectErrors::parse(Args& a) {
 
 std::string ExpectErrors::seen(PlayState& s) const {
     const std::uint64_t n = s.errors();
-    // What this line expected is expected from here on, held or not, so
-    // --strict reports only errors no line spoke of.
-    s.errors_expected =
-        std::max<std::uint64_t>(s.errors_expected, static_cast<std::uint64_t>(count));
+    s.account_for_errors(static_cast<std::uint64_t>(count));
     return n == static_cast<std::uint64_t>(count)
                ? std::string{}
                : std::to_string(n) + (n == 1 ? " error" : " errors") + " logged";
@@ -242,7 +239,7 @@ std::optional<ExpectAbsent> ExpectAbsent::parse(Args& a) {
 std::string ExpectAbsent::seen(PlayState& s) const {
     const auto found = s.object(path);
     if (found.object == nullptr) return {};
-    return found.object->active_in_hierarchy() ? "it present and active" : "it present (inactive)";
+    return found.object->active_in_hierarchy() ? "it there, active" : "it there, inactive";
 }
 
 std::optional<ExpectReturned> ExpectReturned::parse(Args& a) {

@@ -73,10 +73,7 @@ SessionPlayer::SessionPlayer(host::Runtime& runtime, const host::TypeRegistry& r
         if (auto it = w.log_lines.find(line.text); it != w.log_lines.end()) ++it->second;
         for (auto& [prefix, n] : w.log_prefixes)
             if (std::string_view(line.text).starts_with(prefix)) ++n;
-        if (line.level == host::LogLevel::Error && result_.first_unexpected_error.empty() &&
-            state_.errors() > state_.errors_expected) {
-            result_.first_unexpected_error = host::stamped_line(line.frame, line.time, line.text);
-        }
+        if (line.level == host::LogLevel::Error) state_.error_logged(line);
         if (trace_ != nullptr) trace_->log_line(line.text);
     });
     runtime_.urls().keep_history(false);
@@ -112,6 +109,7 @@ SessionPlayer::Result SessionPlayer::run() {
              (trace_ == nullptr || !trace_->failed()));
     result_.errors = state_.errors();
     result_.errors_expected = state_.errors_expected;
+    result_.first_unexpected_error = state_.first_unexpected_error;
     return result_;
 }
 

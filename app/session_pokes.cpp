@@ -37,7 +37,7 @@ std::optional<Set> Set::parse(Args& a) {
     if (!a.count(2, "set PATH#Type.field VALUE")) return std::nullopt;
     auto m = a.member(0, "field");
     if (!m) return std::nullopt;
-    auto value = a.json(1, m->second);
+    auto value = a.json(1, a[0]);
     if (!value) return std::nullopt;
     return Set{std::move(m->first), std::move(m->second), std::move(*value)};
 }
@@ -60,7 +60,10 @@ void Set::perform(PlayState& s) const {
     const auto found = s.component(target);
     if (found.component == nullptr)
         return s.refuse("cannot set " + target.describe() + "." + field + ": " + found.problem);
-    const host::FieldInfo* f = s.registry.find(target.type)->field(field);  // checked when read
+    const host::TypeInfo* type = s.registry.find(target.type);
+    const host::FieldInfo* f = type == nullptr ? nullptr : type->field(field);
+    if (f == nullptr)  // refused when the script is read; here for players run unchecked
+        return s.refuse("cannot set " + target.describe() + "." + field + ": no such field");
     if (std::string p = write_field(*f, *found.component, value, s); !p.empty())
         s.refuse("cannot set " + target.describe() + "." + field + ": " + p);
 }

@@ -35,6 +35,16 @@ void Validation::target(std::string_view name) {
          scenefile::did_you_mean(name, names));
 }
 
+void PlayState::account_for_errors(std::uint64_t n) {
+    errors_expected = std::max(errors_expected, n);
+    if (errors() <= errors_expected) first_unexpected_error.clear();
+}
+
+void PlayState::error_logged(const host::LogLine& line) {
+    if (first_unexpected_error.empty() && errors() > errors_expected)
+        first_unexpected_error = host::stamped_line(line.frame, line.time, line.text);
+}
+
 void PlayState::step_drag(ActiveDrag& d) {
     --d.remaining;
     host::DragSurface* surface = d.surface.get();

@@ -66,8 +66,10 @@ public:
     // What the last `call` returned (null for an operation without a
     // result); empty before any call.
     std::optional<scenefile::Json> returned;
-    // Errors an `expect errors` line has accounted for (for --strict).
+    // Errors an `expect errors` line has accounted for, and the first error
+    // logged beyond them (for --strict).
     std::uint64_t errors_expected = 0;
+    std::string first_unexpected_error;
     // A scripted input that cannot happen: fails the run at its line.
     std::function<void(std::string)> refuse;
     // A scripted event, for the narration and the trace.
@@ -75,6 +77,11 @@ public:
 
     // Error lines logged since the run began.
     std::uint64_t errors() const { return runtime.log().errors_written() - errors_before; }
+    // What an `expect errors N` line expected is expected from then on,
+    // held or not, so --strict reports only errors no line spoke of.
+    void account_for_errors(std::uint64_t n);
+    // Called for each error line as it is logged.
+    void error_logged(const host::LogLine& line);
 
     // One step of a drag; a surface gone or inactive meanwhile ends the
     // drag with a warning (the scene did that, not the script).

@@ -161,7 +161,7 @@ Reading TransformSubject::read(const PlayState& s) const {
             glm::extractEulerAngleYXZ(glm::mat4_cast(q), y, x, z);
             const auto degrees = [](float r) {
                 const float d = glm::degrees(r);
-                return d < 0.0f ? d + 360.0f : d;
+                return d < 0.0f ? d + 360.0f : d + 0.0f;  // -0 reads as 0
             };
             return {floats({degrees(x), degrees(y), degrees(z)}), {}};
         }

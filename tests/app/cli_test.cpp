@@ -362,3 +362,79 @@ TEST_F(PlayCommand, RefusesRunsPastTheFrameCapBeforeRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// Clears the panel reference, then calls the operation that uses it: one
+// error at 0.1 s (frame 1 at 10 fps).
+constexpr const char* kOneError =
+    "at 0.1 set Canvas#UIManager.MyPanelInfo null\nat 0.1 call Canvas#UIManager.InfoPanelActive\n";
+
+}  // namespace
+
+TEST_F(PlayCommand, CountsErrorsAndStrictFailsThoseNoLineExpected) {
+    const std::string play = "play " + quote(kFormatContent) + " --quiet --fps 10 ";
+    const fs::path plain = script(std::string(kOneError) + "end 0.2\n");
+    Outcome r = arprint(play + "--script " + quote(plain));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "ok: 0 expectations, 3 frames, 1 error logged\n");
+
+    r = arprint(play + "--strict --script " + quote(plain));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              plain.string() +
+                  ": --strict: 1 error logged that no \"expect errors\" line accounted "
+                  "for; the first: [frame 1 0.100s] error: Canvas UIManager.InfoPanelActive: "
+                  "missing reference 'MyPanelInfo': not set\n"
+                  "failed: 0 of 0 expectations, 3 frames, 1 error logged\n");
+
+    const fs::path expected = script(std::string(kOneError) + "at 0.1 expect errors 1\nend 0.2\n");
+    r = arprint(play + "--strict --script " + quote(expected));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "ok: 1 expectations, 3 frames, 1 error logged\n");
+}
+
+TEST_F(PlayCommand, TraceValuesRecordsEachListedValuePerFrame) {
+    const fs::path values = t.outside() / "values.txt";
+    std::ofstream(values) << "# what to record\nfield Canvas/Open#Image.fillAmount\nvolume\n"
+                             "transform Prop world position\nfield Canvas/Gone#Image.color\n";
+    const Outcome r =
+        arprint("play " + quote(kFormatContent) + " --quiet --fps 10 --trace " + quote(trace) +
+                " --trace-values " + quote(values) + " --script " +
+                quote(script("at 0.1 set Canvas/Open#Image.fillAmount 0.75\nend 0.2\n")));
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream in(trace);
+    std::vector<nlohmann::ordered_json> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::ordered_json::parse(line));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(
+        lines[0]["values"].dump(),
+        R"({"field Canvas/Open#Image.fillAmount":0.3,"volume":1.0,)"
+        R"("transform Prop world position":[0.0,1.0,2.0],"field Canvas/Gone#Image.color":null})");
+    EXPECT_EQ(lines[1]["values"]["field Canvas/Open#Image.fillAmount"], 0.75);
+    EXPECT_EQ(lines[1]["events"][0], "set Canvas/Open#Image.fillAmount 0.75");
+}
+
+TEST_F(PlayCommand, RefusesABadValueListWithItsLineAndTraceValuesWithoutATrace) {
+    const fs::path values = t.outside() / "values.txt";
+    std::ofstream(values) << "volume\nfield Canvas/Open#Imag.fillAmount\nspeed\n";
+    const fs::path s = script("end 0.1\n");
+    Outcome r = arprint("play " + quote(kFormatContent) + " --quiet --trace " + quote(trace) +
+                        " --trace-values " + quote(values) + " --script " + quote(s));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, values.string() +
+                         ":3: expected field, transform, material, material-asset, camera, volume, "
+                         "timescale, routines, found \"speed\"\n");
+    std::ofstream(values) << "field Canvas/Open#Imag.fillAmount\n";
+    r = arprint("play " + quote(kFormatContent) + " --quiet --trace " + quote(trace) +
+                " --trace-values " + quote(values) + " --script " + quote(s));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, values.string() +
+                         ":1: expected a registered component type, found \"Imag\", did you mean "
+                         "\"Image\"?\n");
+    r = arprint("play " + quote(kFormatContent) + " --quiet --trace-values " + quote(values) +
+                " --script " + quote(s));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "error: --trace-values needs --trace\n");
+}
