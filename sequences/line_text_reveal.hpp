@@ -14,7 +14,9 @@
 //            written 0, m1 then 1/120; one such resume every frame after
 //   a + 180  Line2 full; x3 set (x2 was set at a + 120)
 //   a + 211  Txt1 written with alpha 120/120 = 1
-// The later timer sets the flags at a + 150, a + 240 and a + 330.
+// The later timer sets the flags at a + 150, a + 240 and a + 330; every
+// deactivation clears `Later2and5` and `NeedDob1`, so later showings use the
+// plain timer and leave `TxtDOB1` at the alpha it reached.
 
 #include "host/host.hpp"
 
@@ -46,7 +48,8 @@ public:
 
     // The objects, flag and counter of one group (defined in the source).
     struct Group;
-    // The waits and the flags a timer sets after each of them.
+    // A timer's name and its three waits; after each it sets the next
+    // group's run flag.
     struct Timer;
 
 private:
