@@ -56,7 +56,7 @@ public:
 
     void run() {
         Tokens t =
-            tokenize(line_, [this](const std::vector<Token>& so_far) { return raw_tail(so_far); });
+            tokenize(line_, [](const std::vector<Token>& so_far) { return raw_tail(so_far); });
         if (!t.problem.empty()) return fail(t.problem);
         tokens_ = std::move(t.items);
         if (tokens_.empty()) return;

@@ -142,6 +142,14 @@ struct RoutinesSubject {
 using Subject = std::variant<FieldSubject, TransformSubject, MaterialSubject, MaterialAssetSubject,
                              CameraSubject, VolumeSubject, TimeScaleSubject, RoutinesSubject>;
 
+// The words of every subject, in table order: `expect field …`, `expect volume …`.
+template <class V>
+struct SubjectWords;
+template <class... S>
+struct SubjectWords<std::variant<S...>> {
+    static constexpr std::string_view value[] = {S::word...};
+};
+
 // The subject named by `word`, reading its arguments from a[first…];
 // nullopt when `word` names none (no error is recorded then).
 bool is_subject_word(std::string_view word);

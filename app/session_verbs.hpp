@@ -192,9 +192,7 @@ struct ExpectEnabled {
 // field, transform, material, material-asset, camera: "== VALUE" or
 // "~ VALUE TOL"; volume, timescale, routines: the value follows directly.
 struct ExpectValue {
-    static constexpr std::string_view words[] = {"field",          "transform", "material",
-                                                 "material-asset", "camera",    "volume",
-                                                 "timescale",      "routines"};
+    static constexpr const auto& words = SubjectWords<Subject>::value;
     static constexpr Phase phase = Phase::Check;
     static constexpr int raw_tail = -1;
     Subject subject;
