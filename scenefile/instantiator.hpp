@@ -1,0 +1,293 @@
+#pragma once
+// The scene loader's builder, shared by its three parts: objects, components
+// and fields (scene_loader.cpp), prefab instances (prefab_instances.cpp) and
+// reference resolution (reference_resolution.cpp). Not for use elsewhere.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "host/renderer.hpp"
+#include "host/ui.hpp"
+#include "scenefile/json_reader.hpp"
+#include "scenefile/object_path.hpp"
+#include "scenefile/scene_loader.hpp"
+
+namespace scenefile::detail {
+
+using host::FieldKind;
+
+// A reference read from the file, resolved once every object exists.
+struct PendingReference {
+    std::string pointer;
+    FieldKind kind;
+    const host::ValueType* type;
+    void* slot;
+    std::string path;       // object path; below the prefab root when `relative`
+    std::string qualifier;  // component type, or "Type.Operation" for bindings
+    const host::Object* owner;
+    std::int32_t site;  // the prefab instance it was read in, or kInScene
+    bool relative = false;
+};
+
+inline constexpr std::int32_t kInScene = -1;
+
+// A prefab instance: where it is written, which file it instantiates and
+// the object its root became. Sites form a tree through `parent`.
+struct Site {
+    std::string instance_file;
+    std::string instance_pointer;
+    std::string prefab_file;
+    const host::Object* object = nullptr;
+    std::int32_t parent = kInScene;
+};
+
+// What an instance sets on its prefab's root; outer instances win.
+struct TransformValues {
+    std::optional<host::Vec3> position;
+    std::optional<host::Quat> rotation;
+    std::optional<host::Vec3> scale;
+};
+struct InstanceOverride {
+    std::optional<std::string> name;
+    std::optional<bool> active;
+    TransformValues transform;
+};
+
+inline void apply(const TransformValues& v, host::Transform& t) {
+    if (v.position) t.local_position = *v.position;
+    if (v.rotation) t.local_rotation = *v.rotation;
+    if (v.scale) t.local_scale = *v.scale;
+}
+
+inline void merge_over(const InstanceOverride& outer, InstanceOverride& inner) {
+    if (outer.name) inner.name = outer.name;
+    if (outer.active) inner.active = outer.active;
+    if (outer.transform.position) inner.transform.position = outer.transform.position;
+    if (outer.transform.rotation) inner.transform.rotation = outer.transform.rotation;
+    if (outer.transform.scale) inner.transform.scale = outer.transform.scale;
+}
+
+// One mistake, one message: what a first diagnostic caused elsewhere is
+// counted into it instead of being reported again.
+struct Consequences {
+    std::size_t diag;     // index in the diagnostics
+    std::string message;  // before the count
+    std::string hint;     // after the count ("did you mean")
+    std::size_t bindings = 0;
+    std::size_t references = 0;
+
+    std::string folded() const {
+        std::string m = message;
+        const auto part = [](std::size_t n, const char* one, const char* many) {
+            return std::to_string(n) + " " + (n == 1 ? one : many);
+        };
+        if (bindings > 0)
+            m += ", and " + part(bindings, "binding that calls it", "bindings that call it");
+        if (references > 0)
+            m += std::string(bindings > 0 ? " and " : ", and ") +
+                 part(references, "reference to it", "references to it");
+        return m + hint;
+    }
+};
+
+// A component whose type is not registered, and what needed it.
+struct RefusedComponent {
+    std::string authored;   // the type as written
+    std::string suggested;  // the registered type it is probably meant to be
+    Consequences consequences;
+};
+
+inline bool is_prefab_relative(std::string_view path) {
+    return path == "." || path.starts_with("./");
+}
+
+// The key a reference uses in a scene file: the kind's own name.
+inline const char* reference_key(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Object:
+        case FieldKind::Component:
+        case FieldKind::Material:
+        case FieldKind::Texture:
+        case FieldKind::Mesh:
+            return host::kind_name(kind).data();
+        default:
+            return nullptr;
+    }
+}
+
+inline std::string reference_expectation(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Object:
+            return "an object reference {\"object\": \"path\"} or null";
+        case FieldKind::Component:
+            return "a component reference {\"component\": \"path#Type\"} or null";
+        case FieldKind::Material:
+            return "a material reference {\"material\": \"name\"} or null";
+        case FieldKind::Texture:
+            return "a texture reference {\"texture\": \"name\"} or null";
+        case FieldKind::Mesh:
+            return "a mesh reference {\"mesh\": \"name\"} or null";
+        default:
+            return "an operation binding {\"object\": \"path\", \"call\": \"Type.Operation\"}";
+    }
+}
+
+// "a material reference" when `j` looks like a reference of some kind.
+inline std::string describe_reference(const Json& j) {
+    if (j.is_object() && j.size() == 1) {
+        for (const char* key : {"object", "component", "material", "texture", "mesh"}) {
+            if (j.contains(key))
+                return std::string(key == std::string_view("object") ? "an " : "a ") + key +
+                       " reference";
+        }
+    }
+    return describe_json(j);
+}
+
+inline bool is_ui_component(const host::Component& c) {
+    return dynamic_cast<const host::Image*>(&c) || dynamic_cast<const host::Text*>(&c) ||
+           dynamic_cast<const host::RawImage*>(&c) || dynamic_cast<const host::Button*>(&c) ||
+           dynamic_cast<const host::DragSurface*>(&c);
+}
+
+inline bool under_canvas(const host::Object& o) {
+    for (const host::Object* at = &o; at != nullptr; at = at->parent()) {
+        if (at->get_component<host::Canvas>() != nullptr) return true;
+    }
+    return false;
+}
+
+class Instantiator {
+public:
+    Instantiator(const std::string& file, const SceneContext& context, host::Scene& scene,
+                 Diagnostics& diags)
+        : r_(file, diags), context_(context), scene_(scene), scene_file_(file) {
+        for (const auto& t : context.registry.types())
+            type_names_.push_back(t->name);
+        r_.set_annotation([this](Diagnostic& d) { annotate(d); });
+    }
+
+    void run(const Json& doc);
+
+    SceneCounts counts;
+
+private:
+    // ---- objects ------------------------------------------------------------
+
+    // `instance` is set for a prefab's root: what its instance overrides.
+    void build_object(const Json& j, const std::string& ptr, host::Object* parent, int depth,
+                      const InstanceOverride* instance);
+
+    // ---- prefabs ------------------------------------------------------------
+
+    void instantiate_prefab(const Json& j, const std::string& ptr, host::Object* parent, int depth,
+                            const InstanceOverride* outer);
+
+    // The single root object of a prefab file, after checking the shape.
+    const Json* prefab_root(const Json& doc);
+
+    // Names the object being read and the prefab instances that led to it.
+    void annotate(Diagnostic& d) const;
+
+    std::string read_name(const Json& j, const std::string& ptr);
+
+    void read_transform(const Json& j, const std::string& ptr, host::Object& o);
+
+    TransformValues read_transform_values(const Json& j, const std::string& ptr);
+
+    void read_rect(const Json& j, const std::string& ptr, host::Object& o);
+
+    // ---- components ---------------------------------------------------------
+
+    void build_components(const Json& j, const std::string& ptr, host::Object& o);
+
+    host::Component* build_component(const Json& j, const std::string& ptr, host::Object& o);
+
+    void read_fields(const Json& j, const std::string& ptr, const host::TypeInfo& type,
+                     host::Component& c);
+
+    void read_field(const Json& j, const std::string& ptr, const host::FieldInfo& field,
+                    host::Component& c);
+
+    // A reference the type always uses, left unset (absent, null or an
+    // empty list), fails each time it is used: say so before it runs.
+    void warn_unset_required(const Json& j, const std::string& ptr, const host::TypeInfo& type);
+
+    // Where the first component that opens store links is, for the build's check.
+    void note_store_link_opener(const std::string& ptr, const host::TypeInfo& type);
+
+    // Failures name the field: every reference field, authored or not.
+    static void label_references(const host::TypeInfo& type, host::Component& c);
+
+    void read_value(const Json& j, const std::string& ptr, const host::ValueType& type, void* slot);
+
+    template <class T>
+    static void assign(std::optional<T> v, void* slot) {
+        if (v) *static_cast<T*>(slot) = std::move(*v);
+    }
+
+    void read_enum(const Json& j, const std::string& ptr, const host::ValueType& type, void* slot);
+
+    // The name inside {"<kind>": "name"}, after checking the shape.
+    std::optional<std::string> reference_name(const Json& j, const std::string& ptr,
+                                              FieldKind kind);
+
+    void read_asset(const Json& j, const std::string& ptr, FieldKind kind, void* slot);
+
+    void read_reference(const Json& j, const std::string& ptr, const host::ValueType& type,
+                        void* slot);
+
+    // "./…" is relative to the prefab root, and only inside a prefab.
+    bool set_path(PendingReference& p, std::string_view path, const std::string& ptr);
+
+    // ---- resolution ---------------------------------------------------------
+
+    // Diagnostics of a reference name where it was read.
+    void enter(const PendingReference& p);
+
+    void resolve(const PendingReference& p, ObjectIndex& index);
+
+    void resolve_component(const PendingReference& p, host::Object& o, const std::string& path);
+
+    void resolve_binding(const PendingReference& p, host::Object& o, const std::string& path);
+
+    // For a path that does not start with a root's name: paths start at the
+    // scene root, with the full path when the author seems to have meant one
+    // relative to the referring object, one of its ancestors, or the prefab
+    // root; without such a path, only for a path of several names.
+    std::string root_hint(const PendingReference& p, const std::string& path, ObjectIndex& index);
+
+    // A reference to `type` on `o` fails because that component was refused
+    // as an unknown type (written the same, or meant to be `type`).
+    bool fold_into_refused(const host::Object& o, std::string_view type, bool binding);
+
+    // Says in each first diagnostic how many others it caused.
+    void fold_consequences();
+
+    // ---- placement rules ----------------------------------------------------
+
+    void check_placement(const std::vector<std::pair<host::Component*, std::string>>& built,
+                         const std::string& ptr, const host::Object& o);
+
+    void check_target_name(const Json& j, const std::string& ptr, host::Component& c);
+
+    JsonReader r_;
+    const SceneContext& context_;
+    host::Scene& scene_;
+    std::vector<std::string_view> type_names_;
+    std::vector<PendingReference> pending_;
+    const std::string scene_file_;
+    std::vector<Site> sites_;
+    std::int32_t site_ = kInScene;           // the innermost instance being read
+    const host::Object* current_ = nullptr;  // the object being read
+    bool too_many_reported_ = false;
+    std::unordered_map<const host::Object*, std::vector<RefusedComponent>> refused_;
+    std::unordered_map<std::string, Consequences> missing_;  // by object path
+};
+
+}  // namespace scenefile::detail

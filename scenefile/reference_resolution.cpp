@@ -1,0 +1,219 @@
+// References: read as paths, resolved once every object exists, with what a
+// failure caused folded into its first diagnostic.
+
+#include "scenefile/field_json.hpp"
+#include "scenefile/instantiator.hpp"
+#include "scenefile/suggest.hpp"
+
+namespace scenefile::detail {
+
+void Instantiator::read_reference(const Json& j, const std::string& ptr,
+                                  const host::ValueType& type, void* slot) {
+    if (j.is_null()) return;  // unset
+    PendingReference p{ptr, type.kind, &type, slot, {}, {}, current_, site_};
+    if (type.kind == FieldKind::Binding) {
+        if (!j.is_object() || !j.contains("object") || !j.contains("call")) {
+            r_.error(ptr, "expected " + reference_expectation(type.kind) + ", found " +
+                              describe_reference(j));
+            return;
+        }
+        if (!r_.known_keys(j, ptr, "an operation binding", {"object", "call"})) return;
+        auto path = r_.string(j["object"], ptr + "/object");
+        auto call = r_.string(j["call"], ptr + "/call");
+        if (!path || !call) return;
+        if (call->find('.') == std::string::npos) {
+            r_.mismatch(j["call"], ptr + "/call", "\"Type.Operation\"");
+            return;
+        }
+        p.qualifier = *call;
+        if (!set_path(p, *path, ptr + "/object")) return;
+    } else if (type.kind == FieldKind::Component) {
+        auto text = reference_name(j, ptr, type.kind);
+        if (!text) return;
+        std::string_view path, component_type;
+        if (!split_component_path(*text, path, component_type) || component_type.empty()) {
+            r_.mismatch(j["component"], ptr + "/component", "\"path#Type\"");
+            return;
+        }
+        p.pointer = ptr + "/component";
+        p.qualifier = std::string(component_type);
+        if (!set_path(p, path, p.pointer)) return;
+    } else {
+        auto path = reference_name(j, ptr, type.kind);
+        if (!path) return;
+        p.pointer = ptr + "/object";
+        if (!set_path(p, *path, p.pointer)) return;
+    }
+    pending_.push_back(std::move(p));
+}
+
+// "./…" is relative to the prefab root, and only inside a prefab.
+bool Instantiator::set_path(PendingReference& p, std::string_view path, const std::string& ptr) {
+    if (!is_prefab_relative(path)) {
+        p.path = std::string(path);
+        return true;
+    }
+    if (site_ == kInScene) {
+        r_.error(ptr, "expected an object path from the scene root, found \"" + std::string(path) +
+                          "\" (a path starting with ./ is relative to a prefab's root, "
+                          "and only inside a prefab)");
+        return false;
+    }
+    p.path = std::string(path.substr(1));  // "" or "/rest"
+    p.relative = true;
+    return true;
+}
+
+// Diagnostics of a reference name where it was read.
+void Instantiator::enter(const PendingReference& p) {
+    current_ = p.owner;
+    site_ = p.site;
+    r_.set_file(p.site == kInScene ? scene_file_ : sites_[p.site].prefab_file);
+}
+
+void Instantiator::resolve(const PendingReference& p, ObjectIndex& index) {
+    std::string full;
+    if (p.relative) {
+        const host::Object* root = sites_[p.site].object;
+        if (root == nullptr) return;  // the root itself failed, and said so
+        full = root->path() + p.path;
+    }
+    const std::string& path = p.relative ? full : p.path;
+    const ObjectLookup target = index.find(path);
+    if (target.object == nullptr) {
+        if (const auto it = missing_.find(path); it != missing_.end()) {
+            ++(p.kind == FieldKind::Binding ? it->second.bindings : it->second.references);
+            return;
+        }
+        enter(p);
+        const std::size_t at = r_.diagnostics().size();
+        std::string problem = target.problem;
+        std::string hint = p.relative ? std::string() : root_hint(p, path, index);
+        // A full path meant is a better suggestion than a similar root name.
+        if (hint.ends_with("\"?)")) problem = problem.substr(0, problem.find(", did you mean"));
+        Consequences first{
+            at, "expected an object at \"" + path + "\", found " + problem + hint, {}};
+        r_.error(p.pointer, first.message);
+        if (r_.diagnostics().size() > at) missing_.emplace(path, std::move(first));
+        return;
+    }
+    if (p.kind == FieldKind::Object) {
+        static_cast<host::ObjectRef*>(p.slot)->reset(target.object);
+        return;
+    }
+    if (p.kind == FieldKind::Component) {
+        resolve_component(p, *target.object, path);
+        return;
+    }
+    resolve_binding(p, *target.object, path);
+}
+
+void Instantiator::resolve_component(const PendingReference& p, host::Object& o,
+                                     const std::string& path) {
+    const ComponentLookup found = find_component(o, p.qualifier, context_.registry);
+    if (found.component == nullptr) {
+        if (fold_into_refused(o, p.qualifier, false)) return;
+        enter(p);
+        r_.error(p.pointer,
+                 "expected a " + p.qualifier + " on \"" + path + "\", found " + found.problem);
+        return;
+    }
+    if (!p.type->accepts(*found.component)) {
+        enter(p);
+        r_.error(p.pointer, "expected a component of type " +
+                                value_type_name(*p.type, context_.registry) + ", found " +
+                                p.qualifier + " on \"" + path + "\"");
+        return;
+    }
+    p.type->set_component(p.slot, found.component);
+}
+
+void Instantiator::resolve_binding(const PendingReference& p, host::Object& o,
+                                   const std::string& path) {
+    const std::size_t dot = p.qualifier.find('.');
+    const std::string type_name = p.qualifier.substr(0, dot);
+    const std::string operation = p.qualifier.substr(dot + 1);
+    const std::string ptr = p.pointer + "/call";
+    const ComponentLookup found = find_component(o, type_name, context_.registry);
+    if (found.component == nullptr) {
+        if (fold_into_refused(o, type_name, true)) return;
+        enter(p);
+        r_.error(ptr, "expected a " + type_name + " on \"" + path + "\", found " + found.problem);
+        return;
+    }
+    const host::TypeInfo* info = context_.registry.find(type_name);
+    if (info->operation(operation) == nullptr) {
+        std::vector<std::string_view> names;
+        for (const auto& op : info->operations)
+            names.push_back(op.name);
+        std::string message =
+            "expected a public operation of " + type_name + ", found \"" + operation + "\"";
+        std::string hint = did_you_mean(operation, names);
+        if (hint.empty()) {
+            hint = names.empty() ? " (" + type_name + " has no operations)" : " (operations:";
+            for (std::string_view n : names)
+                hint += " " + std::string(n);
+            if (!names.empty()) hint += ")";
+        }
+        enter(p);
+        r_.error(ptr, message + hint);
+        return;
+    }
+    auto& binding = *static_cast<host::OperationBinding*>(p.slot);
+    binding.target.reset(found.component);
+    binding.operation = operation;
+}
+
+// For a path that does not start with a root's name: paths start at the
+// scene root, with the full path when the author seems to have meant one
+// relative to the referring object, one of its ancestors, or the prefab
+// root; without such a path, only for a path of several names.
+std::string Instantiator::root_hint(const PendingReference& p, const std::string& path,
+                                    ObjectIndex& index) {
+    const std::string first = path.substr(0, path.find('/'));
+    if (index.find(first).object != nullptr) return {};
+    const host::Object* prefab_root = p.site == kInScene ? nullptr : sites_[p.site].object;
+    const std::string inside =
+        prefab_root ? "; inside a prefab, \"./\" starts at the prefab's root" : "";
+    if (prefab_root && index.find(prefab_root->path() + "/" + path).object)
+        return " (object paths start at the scene root" + inside + ": did you mean \"./" + path +
+               "\"?)";
+    for (const host::Object* a = p.owner; a != nullptr; a = a->parent()) {
+        const std::string candidate = a->path() + "/" + path;
+        if (index.find(candidate).object)
+            return " (object paths start at the scene root" + inside + ": did you mean \"" +
+                   candidate + "\"?)";
+    }
+    // A single name is more likely a misspelt root, which the lookup's
+    // own suggestion covers.
+    if (path.find('/') == std::string::npos) return {};
+    return " (object paths start at the scene root" + inside + ")";
+}
+
+// A reference to `type` on `o` fails because that component was refused
+// as an unknown type (written the same, or meant to be `type`).
+bool Instantiator::fold_into_refused(const host::Object& o, std::string_view type, bool binding) {
+    const auto it = refused_.find(&o);
+    if (it == refused_.end()) return false;
+    for (RefusedComponent& r : it->second) {
+        if (r.authored != type && r.suggested != type) continue;
+        ++(binding ? r.consequences.bindings : r.consequences.references);
+        return true;
+    }
+    return false;
+}
+
+// Says in each first diagnostic how many others it caused.
+void Instantiator::fold_consequences() {
+    const auto amend = [this](const Consequences& c) {
+        if (c.bindings + c.references > 0) r_.diagnostics().set_message(c.diag, c.folded());
+    };
+    for (const auto& [object, list] : refused_) {
+        for (const RefusedComponent& r : list)
+            amend(r.consequences);
+    }
+    for (const auto& [path, c] : missing_)
+        amend(c);
+}
+
+}  // namespace scenefile::detail
