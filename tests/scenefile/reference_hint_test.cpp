@@ -28,7 +28,8 @@ TEST_P(ReferenceHint, SaysWherePathsStart) {
                   : "";
     const std::string instance = *c.target ? "" : R"(, {"prefab": "prefabs/a.json"})";
     EXPECT_FALSE(s.load(R"({"objects": [{"name": "Canvas", "children": [{"name": "Menu",
-        "components": [)" + probe + R"(], "children": [{"name": "Skip"}]}]})" + instance + "]}"));
+        "components": [)" +
+                        probe + R"(], "children": [{"name": "Skip"}]}]})" + instance + "]}"));
     ASSERT_EQ(s.diags.size(), 1u) << s.diags.to_string();
     EXPECT_EQ(s.diags.items()[0].message, c.message);
 }
