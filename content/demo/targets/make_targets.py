@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the demo's two printed-picture targets as small RGB PNGs.
+"""Writes the demo's printed-picture targets as small RGB PNGs.
 
 Each picture is a deterministic mosaic with a thick frame and an off-centre
 mark, so it has plenty of corners to detect and no rotational symmetry.
@@ -66,3 +66,6 @@ if __name__ == "__main__":
     png("seq1_cloudall.png", picture(110, (240, 180, 220)))
     png("fx1_dissolve.png", picture(101, (255, 200, 255)))
     png("fx1_glitch.png", picture(131, (200, 255, 210)))
+    png("seq2_reveal.png", picture(101, (255, 255, 210)))
+    png("seq2_typewriter.png", picture(137, (220, 255, 220)))
+    png("seq2_toggles.png", picture(173, (255, 210, 240)))
