@@ -8,18 +8,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/all_components.hpp"
 #include "host/host.hpp"
+#include "support/component_types.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace testing_support {
 
-struct AllTypes {
-    host::TypeRegistry types;
-    AllTypes() { app::register_all_components(types); }
-};
-
-class EffectsFixture : private AllTypes, public RuntimeFixture {
+class EffectsFixture : private AllComponentTypes, public RuntimeFixture {
 public:
     explicit EffectsFixture(double fps = 60.0) : RuntimeFixture(fps, &types) {}
 

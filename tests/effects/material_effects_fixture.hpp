@@ -9,19 +9,13 @@
 
 #include "effects/components.hpp"
 #include "host/host.hpp"
+#include "support/component_types.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace testing_support {
 
-struct MaterialEffectsTypes {
-    host::TypeRegistry types;
-    MaterialEffectsTypes() {
-        host::register_host_components(types);
-        effects::register_components(types);
-    }
-};
-
-class MaterialEffectsFixture : private MaterialEffectsTypes, public RuntimeFixture {
+class MaterialEffectsFixture : private ComponentTypes<effects::register_components>,
+                               public RuntimeFixture {
 public:
     // Frames 0 to kShownAt - 1 run with the content hidden; `show()` then
     // makes its components start in frame kShownAt.
@@ -37,15 +31,6 @@ public:
     void build(const std::function<void(host::Object& content)>& build) {
         load([&](host::Scene& scene) { build(scene.create_root("Content", false)); });
         frames(static_cast<int>(kShownAt));
-    }
-
-    // Names the reference fields of `c` as the scene loader does.
-    template <class T>
-    T& named(T& c) const {
-        if (const host::TypeInfo* t = types.find_of(c))
-            for (const host::FieldInfo& f : t->fields)
-                f.label(f.address(c));
-        return c;
     }
 
     // Changes at the start of the next frame, where a found or lost event

@@ -36,7 +36,7 @@ class EffectsRegistered : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(EffectsRegistered, UnderItsAuthoredNamesInDeclarationOrderWithoutOperations) {
     const TypeCase& c = GetParam();
-    testing_support::MaterialEffectsTypes types;
+    const testing_support::ComponentTypes<effects::register_components> types;
     const host::TypeInfo* t = types.types.find(c.type);
     ASSERT_NE(t, nullptr);
     std::vector<std::string> fields, required;

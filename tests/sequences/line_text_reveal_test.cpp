@@ -9,7 +9,7 @@
 namespace {
 
 using sequences::TextManager;
-using testing_support::SequenceFixture;
+using testing_support::TextToggleFixture;
 
 constexpr float kTol = 1e-4f;
 
@@ -26,7 +26,7 @@ struct RevealSetup {
 class Reveal : public ::testing::Test {
 protected:
     void build(const RevealSetup& s) {
-        f = std::make_unique<SequenceFixture>(s.fps);
+        f = std::make_unique<TextToggleFixture>(s.fps);
         f->load([&](host::Scene& scene) {
             auto& root = scene.create_root("Root", s.active);
             auto& canvas = root.create_child("Canvas");
@@ -68,13 +68,13 @@ protected:
     float alpha(const std::string& name) { return colour(name).a; }
     void run_through(std::uint64_t k) { f->run_through(k); }
 
-    std::unique_ptr<SequenceFixture> f;
+    std::unique_ptr<TextToggleFixture> f;
     TextManager* reveal = nullptr;
 };
 
 // The first frame at whose end each milestone of each group holds, with the
 // activation before frame 0.
-struct TimelineCase {
+struct TextTimelineCase {
     const char* name;
     double fps;
     bool later;
@@ -84,10 +84,10 @@ struct TimelineCase {
     std::array<std::uint64_t, 3> opaque;       // caption written with alpha 1
 };
 
-class Timeline : public Reveal, public ::testing::WithParamInterface<TimelineCase> {};
+class TextTimeline : public Reveal, public ::testing::WithParamInterface<TextTimelineCase> {};
 
-TEST_P(Timeline, GroupsFillAndFadeByElapsedTime) {
-    const TimelineCase& c = GetParam();
+TEST_P(TextTimeline, GroupsFillAndFadeByElapsedTime) {
+    const TextTimelineCase& c = GetParam();
     build({.fps = c.fps, .later = c.later});
     // clang-format off
     const std::array<std::array<const char*, 3>, 3> groups{{
@@ -115,15 +115,15 @@ TEST_P(Timeline, GroupsFillAndFadeByElapsedTime) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Timeline,
+    Cases, TextTimeline,
     ::testing::Values(
         // 60 fps: flags at 1, 2, 3 s; lines full 0.5 s and 2 s later; alpha 1
         // at 120 resumes after the first (2.5 s + one frame).
-        TimelineCase{"Plain60", 60.0, false, {60, 120, 180}, {90, 150, 210}, {180, 240, 300}, {211, 271, 331}},
-        TimelineCase{"Later60", 60.0, true, {150, 240, 330}, {180, 270, 360}, {270, 360, 450}, {301, 391, 481}},
+        TextTimelineCase{"Plain60", 60.0, false, {60, 120, 180}, {90, 150, 210}, {180, 240, 300}, {211, 271, 331}},
+        TextTimelineCase{"Later60", 60.0, true, {150, 240, 330}, {180, 270, 360}, {270, 360, 450}, {301, 391, 481}},
         // 30 fps: the same times within one frame.
-        TimelineCase{"Plain30", 30.0, false, {30, 60, 90}, {45, 75, 105}, {90, 120, 150}, {106, 136, 166}},
-        TimelineCase{"Later30", 30.0, true, {75, 120, 165}, {90, 135, 180}, {135, 180, 225}, {151, 196, 241}}),
+        TextTimelineCase{"Plain30", 30.0, false, {30, 60, 90}, {45, 75, 105}, {90, 120, 150}, {106, 136, 166}},
+        TextTimelineCase{"Later30", 30.0, true, {75, 120, 165}, {90, 135, 180}, {135, 180, 225}, {151, 196, 241}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

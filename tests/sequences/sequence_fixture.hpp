@@ -10,31 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/all_components.hpp"
+#include "support/component_types.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace testing_support {
 
-struct AllTypes {
-    host::TypeRegistry types;
-    AllTypes() { app::register_all_components(types); }
-};
-
-class SequenceFixture : private AllTypes, public RuntimeFixture {
+class SequenceFixture : private AllComponentTypes, public RuntimeFixture {
 public:
     static constexpr int kNever = -1;
 
     explicit SequenceFixture(double fps = 60.0) : RuntimeFixture(fps, &types) {}
-
-    // Names the reference fields of `c` as the scene loader does, so failure
-    // lines read as in an authored run. Call after the fields are filled.
-    template <class T>
-    T& named(T& c) const {
-        if (const host::TypeInfo* t = types.find_of(c))
-            for (const host::FieldInfo& f : t->fields)
-                f.label(f.address(c));
-        return c;
-    }
 
     // Runs `action` in the event phase of frame `k`.
     void in_frame(std::uint64_t k, std::function<void()> action) {

@@ -8,31 +8,16 @@
 
 #include "host/host.hpp"
 #include "sequences/components.hpp"
+#include "support/component_types.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace testing_support {
 
-struct SequenceTypes {
-    host::TypeRegistry types;
-    SequenceTypes() {
-        host::register_host_components(types);
-        sequences::register_components(types);
-    }
-};
-
-class SequenceFixture : private SequenceTypes, public RuntimeFixture {
+class TextToggleFixture : private ComponentTypes<sequences::register_components>,
+                          public RuntimeFixture {
 public:
-    explicit SequenceFixture(double fps = 60.0) : RuntimeFixture(fps, &types) {
+    explicit TextToggleFixture(double fps = 60.0) : RuntimeFixture(fps, &types) {
         runtime.set_frame_end([this] { stepped_ = true; });
-    }
-
-    // Names the reference fields as the scene loader does, for failure lines.
-    template <class T>
-    T& named(T& c) const {
-        if (const host::TypeInfo* t = types.find_of(c))
-            for (const host::FieldInfo& f : t->fields)
-                f.label(f.address(c));
-        return c;
     }
 
     // Runs frames until frame `k` has run (frame numbers as on the clock).

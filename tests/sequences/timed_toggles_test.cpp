@@ -12,7 +12,7 @@ namespace {
 using namespace sequences;
 using testing_support::HookCounter;
 using testing_support::HookTally;
-using testing_support::SequenceFixture;
+using testing_support::TextToggleFixture;
 
 // Frames [first, end) in which a condition held at the end of the frame.
 using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
@@ -47,7 +47,7 @@ protected:
     }
 
     HookTally tally;  // before the runtime: counters write to it until the runtime is gone
-    SequenceFixture f;
+    TextToggleFixture f;
 };
 
 // ---- two-part switch ------------------------------------------------------------------
@@ -306,7 +306,7 @@ TEST_F(Toggles, NothingBelowOrBesideTheSelfDestructRunsAfterItInThatFrame) {
     HookTally below;
     HookTally after;
     {
-        SequenceFixture g;
+        TextToggleFixture g;
         g.load([&](host::Scene& scene) {
             auto& root = scene.create_root("Root");
             auto& doomed = root.create_child("Doomed");
@@ -395,7 +395,7 @@ TEST_F(Phone, UnsetStripesStopTheResetBeforeTheOtherTwo) {
 // ---- names and defaults ---------------------------------------------------------------
 
 TEST(TogglesRegistry, FieldsInDeclarationOrderWithTheirDefaults) {
-    testing_support::SequenceFixture f;
+    testing_support::TextToggleFixture f;
     const host::TypeRegistry& types = *f.runtime.registry();
     // clang-format off
     const std::vector<std::pair<const char*, std::vector<const char*>>> expected{
@@ -420,7 +420,7 @@ TEST(TogglesRegistry, FieldsInDeclarationOrderWithTheirDefaults) {
 }
 
 TEST(TogglesRegistry, TheMarkerChangesNothing) {
-    testing_support::SequenceFixture f;
+    testing_support::TextToggleFixture f;
     f.load([](host::Scene& scene) {
         auto& o = scene.create_root("Marked");
         o.add_component<Visiblees>();

@@ -10,7 +10,7 @@ namespace {
 
 using sequences::RefreshMove;
 using sequences::TypeText;
-using testing_support::SequenceFixture;
+using testing_support::TextToggleFixture;
 
 // Whether `s` is well-formed UTF-8 with no encoded surrogate halves.
 bool valid_utf8(const std::string& s) {
@@ -74,7 +74,7 @@ protected:
     }
     host::Object& root() { return f.at("Root"); }
 
-    SequenceFixture f;
+    TextToggleFixture f;
     TypeText* writer = nullptr;
     host::Text* label = nullptr;
 };
@@ -229,7 +229,7 @@ protected:
         return f.at(path).get_component<host::Text>()->text;
     }
 
-    SequenceFixture f;
+    TextToggleFixture f;
 };
 
 TEST_F(Restarter, LabelsShowTheTextTypedOnceAndThenStayComplete) {

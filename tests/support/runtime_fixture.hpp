@@ -26,6 +26,17 @@ public:
         runtime.begin(0);
     }
 
+    // Names the reference fields of `c` as the scene loader does, so failure
+    // lines read as in an authored run. Call after the fields are filled.
+    template <class T>
+    T& named(T& c) const {
+        if (const host::TypeRegistry* registry = runtime.registry())
+            if (const host::TypeInfo* t = registry->find_of(c))
+                for (const host::FieldInfo& f : t->fields)
+                    f.label(f.address(c));
+        return c;
+    }
+
     host::Scene& scene() { return *runtime.scenes().active(); }
     host::Object& at(const std::string& path) {
         host::Object* o = scene().find(path);
