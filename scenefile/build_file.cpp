@@ -1,5 +1,7 @@
 #include "scenefile/build_file.hpp"
 
+#include <algorithm>
+
 #include <system_error>
 #include <unordered_set>
 
@@ -100,7 +102,14 @@ std::optional<BuildSpec> read_build(const ContentRoot& root, Diagnostics& diags)
                   "expected a content folder, found no folder at " + root.path().string());
         return std::nullopt;
     }
-    const auto doc = read_json_file(root.path() / kBuildFile, kBuildFile, diags);
+    // Like every file of the content, the build must not lead outside it.
+    const ContentRoot::Resolved build_file = root.resolve(kBuildFile);
+    if (!build_file.path) {
+        diags.add(kBuildFile, "",
+                  "expected the build file inside the content folder: " + build_file.refusal);
+        return std::nullopt;
+    }
+    const auto doc = read_json_file(*build_file.path, kBuildFile, diags);
     if (!doc) return std::nullopt;
     const JsonReader r(kBuildFile, diags);
     const Json& j = *doc;
@@ -144,7 +153,15 @@ std::optional<BuildSpec> read_build(const ContentRoot& root, Diagnostics& diags)
     }
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         // An unusable entry keeps its index, so later scenes keep theirs.
-        auto path = read_file_path(root, r, scenes[i], child_pointer("/scenes", i));
+        const std::string ptr = child_pointer("/scenes", i);
+        auto path = read_file_path(root, r, scenes[i], ptr);
+        // Each listed scene is read and kept parsed: listing one file many
+        // times would multiply its memory without adding a scene.
+        if (path &&
+            std::find(build.scenes.begin(), build.scenes.end(), *path) != build.scenes.end()) {
+            r.mismatch(scenes[i], ptr, "a scene file not listed before in the build");
+            path.reset();
+        }
         build.scenes.push_back(path.value_or(std::string{}));
     }
     return build;

@@ -91,8 +91,15 @@ std::string Instantiator::read_name(const Json& j, const std::string& ptr) {
     }
     auto name = r_.string(j["name"], ptr + "/name");
     if (!name) return {};
-    if (name->empty() || name->find_first_of("/#") != std::string::npos) {
-        r_.mismatch(j["name"], ptr + "/name", "a non-empty name without '/' or '#'");
+    // Names end up in paths, log lines and reports: no separators, and no
+    // control characters that could forge a line or drive a terminal.
+    const bool control = std::any_of(name->begin(), name->end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+    if (name->empty() || control || name->find_first_of("/#") != std::string::npos) {
+        r_.mismatch(j["name"], ptr + "/name",
+                    "a non-empty name without '/', '#' or control characters");
     }
     return *name;
 }

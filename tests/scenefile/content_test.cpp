@@ -387,6 +387,32 @@ TEST(Content, ADefaultAssetFolderLeadingOutsideIsReportedAndAMissingOneIsFine) {
     EXPECT_TRUE(none.empty()) << none.to_string();
 }
 
+TEST(Content, ABuildFileLeadingOutsideIsNotRead) {
+    TempContent t;
+    t.write("scenes/a.json", kScene);
+    std::ofstream(t.outside() / "secret-build.json")
+        << R"({"packageId": "secret-value", "scenes": [7]})";
+    fs::create_symlink(t.outside() / "secret-build.json", t.dir() / "build.json");
+    scenefile::Diagnostics diags;
+    EXPECT_FALSE(scenefile::read_content(t.dir(), diags));
+    ASSERT_EQ(diags.size(), 1u) << diags.to_string();
+    EXPECT_EQ(diags.items()[0].format(),
+              "build.json: /: expected the build file inside the content folder: the path leads "
+              "outside the content folder");
+}
+
+TEST(Content, ASceneListedTwiceIsRefusedAtItsSecondEntry) {
+    TempContent t;
+    t.write("build.json", R"({"packageId": "p", "scenes": ["scenes/a.json", "scenes/a.json"]})");
+    t.write("scenes/a.json", kScene);
+    scenefile::Diagnostics diags;
+    (void)scenefile::read_content(t.dir(), diags);
+    ASSERT_EQ(diags.size(), 1u) << diags.to_string();
+    EXPECT_EQ(diags.items()[0].pointer, "/scenes/1");
+    EXPECT_NE(diags.items()[0].message.find("a scene file not listed before in the build"),
+              std::string::npos);
+}
+
 TEST(Content, AnEmptyContentPathIsNamedNotThrown) {
     scenefile::Diagnostics diags;
     EXPECT_FALSE(scenefile::read_content("", diags));

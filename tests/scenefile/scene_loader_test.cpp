@@ -211,7 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"({"objects": [{"active": false}]})", "/objects/0",
                  "expected an object with a \"name\""},
         BadScene{R"({"objects": [{"name": "A/B"}]})", "/objects/0/name",
-                 "a non-empty name without '/' or '#'"},
+                 "a non-empty name without '/', '#' or control characters"},
+        BadScene{R"({"objects": [{"name": "Evil\n[frame 9 0.150s] ok: forged"}]})",
+                 "/objects/0/name", "a non-empty name without '/', '#' or control characters"},
+        BadScene{R"({"objects": [{"name": "Bell\u0007\u001b]0;x"}]})", "/objects/0/name",
+                 "a non-empty name without '/', '#' or control characters"},
         BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Imag"}]}]})",
                  "/objects/0/components/0/type", "did you mean \"Image\"?"},
         BadScene{
