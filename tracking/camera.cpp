@@ -45,7 +45,8 @@ Camera Camera::from_file(const std::filesystem::path& file) {
     const cv::Matx33d m(k);
     const double fx = m(0, 0), fy = m(1, 1), cx = m(0, 2), cy = m(1, 2);
     for (double v : {fx, fy, cx, cy, m(0, 1)})
-        if (!std::isfinite(v)) throw TrackingError(name + ": camera_matrix holds a non-finite value");
+        if (!std::isfinite(v))
+            throw TrackingError(name + ": camera_matrix holds a non-finite value");
     if (!(fx > 0 && fy > 0))
         throw TrackingError(name + ": expected focal lengths > 0, found fx " + std::to_string(fx) +
                             ", fy " + std::to_string(fy));

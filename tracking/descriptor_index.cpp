@@ -20,8 +20,9 @@ void DescriptorIndex::build(const std::vector<TargetModel>& models, IndexKind ki
     if (lsh_) {
         // 12 tables of 20-bit keys, multi-probe 2: the usual setting for
         // 256-bit ORB descriptors.
-        matcher_ = cv::makePtr<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::LshIndexParams>(12, 20, 2),
-                                                      cv::makePtr<cv::flann::SearchParams>(32));
+        matcher_ =
+            cv::makePtr<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::LshIndexParams>(12, 20, 2),
+                                               cv::makePtr<cv::flann::SearchParams>(32));
     } else {
         matcher_ = cv::BFMatcher::create(cv::NORM_HAMMING);
     }
@@ -44,7 +45,8 @@ std::vector<IndexMatch> DescriptorIndex::match(const cv::Mat& frame_descriptors,
         if (best.trainIdx < 0 || best.trainIdx >= static_cast<int>(owner_.size())) continue;
         // With one neighbour only (LSH may return fewer), no ratio can be
         // taken: keep only a close match.
-        const bool passes = m.size() > 1 ? best.distance < ratio * m[1].distance : best.distance < 40;
+        const bool passes =
+            m.size() > 1 ? best.distance < ratio * m[1].distance : best.distance < 40;
         if (!passes) continue;
         const int target = owner_[static_cast<std::size_t>(best.trainIdx)];
         if (!wanted[static_cast<std::size_t>(target)]) continue;

@@ -10,8 +10,8 @@ namespace tracking {
 Detector::Detector(const std::vector<TargetModel>& models, const TrackerSettings& settings,
                    IndexKind index)
     : models_(models), settings_(settings) {
-    orb_ = cv::ORB::create(settings.frame_features, 1.2f, 8, kOrbPatch, 0, 2,
-                           cv::ORB::HARRIS_SCORE, kOrbPatch, 20);
+    orb_ = cv::ORB::create(settings.frame_features, 1.2f, 8, kOrbPatch, 0, 2, cv::ORB::HARRIS_SCORE,
+                           kOrbPatch, 20);
     region_orb_ = cv::ORB::create(settings.frame_features / 2, 1.2f, 8, kOrbPatch, 0, 2,
                                   cv::ORB::HARRIS_SCORE, kOrbPatch, 12);
     index_.build(models, index);
@@ -28,10 +28,12 @@ std::vector<std::optional<Detection>> Detector::detect(const cv::Mat& grey,
                                                        const std::vector<char>& wanted) const {
     std::vector<std::optional<Detection>> out(models_.size());
     const auto matches = index_.match(features.descriptors, settings_.ratio, wanted);
-    std::vector<std::vector<cv::Point2f>> model_points(models_.size()), frame_points(models_.size());
+    std::vector<std::vector<cv::Point2f>> model_points(models_.size()),
+        frame_points(models_.size());
     for (const auto& m : matches) {
         const auto t = static_cast<std::size_t>(m.target);
-        model_points[t].push_back(models_[t].keypoints[static_cast<std::size_t>(m.target_feature)].pt);
+        model_points[t].push_back(
+            models_[t].keypoints[static_cast<std::size_t>(m.target_feature)].pt);
         frame_points[t].push_back(features.keypoints[static_cast<std::size_t>(m.frame_feature)].pt);
     }
     for (std::size_t t = 0; t < models_.size(); ++t) {

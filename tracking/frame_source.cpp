@@ -19,8 +19,9 @@ FrameSource FrameSource::open_video(const std::filesystem::path& file) {
     s.video_ = std::make_unique<cv::VideoCapture>();
     bool opened = false;
     try {
-        opened = s.video_->open(file.string(), cv::CAP_FFMPEG) ||
-                 s.video_->open(file.string(), cv::CAP_ANY);
+        // ffmpeg only: other back ends print their own complaints about files
+        // they cannot read, and ffmpeg reads every format we take.
+        opened = s.video_->open(file.string(), cv::CAP_FFMPEG);
     } catch (const cv::Exception&) {
         opened = false;
     }

@@ -17,11 +17,10 @@ constexpr int kWindow = 15;
 // constancy holds under a lighting change.
 cv::Mat warped_like_model(const TargetModel& model, const cv::Mat& frame, const cv::Matx33d& h) {
     cv::Mat warped, valid;
-    cv::warpPerspective(frame, warped, h, model.image.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                        cv::BORDER_CONSTANT, 0);
-    cv::warpPerspective(cv::Mat(frame.size(), CV_8U, cv::Scalar(255)), valid, h,
-                        model.image.size(), cv::INTER_NEAREST | cv::WARP_INVERSE_MAP,
-                        cv::BORDER_CONSTANT, 0);
+    cv::warpPerspective(frame, warped, h, model.image.size(),
+                        cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, 0);
+    cv::warpPerspective(cv::Mat(frame.size(), CV_8U, cv::Scalar(255)), valid, h, model.image.size(),
+                        cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, 0);
     cv::Scalar wm, ws, mm, ms;
     cv::meanStdDev(warped, wm, ws, valid);
     cv::meanStdDev(model.image, mm, ms, valid);

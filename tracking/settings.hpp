@@ -31,11 +31,11 @@ struct TrackerSettings {
     double min_quad_side = 12;  // frame pixels; smaller quads are refused
 
     // Tracking.
-    int track_points = 150;          // KLT points per target
-    int min_track_inliers = 12;      // below this, re-detect in the region
-    int refine_interval = 5;         // frames between refinements while tracked
-    int max_tracked = 4;             // targets tracked at once
-    bool track = true;               // false: detect every frame (the baseline)
+    int track_points = 150;      // KLT points per target
+    int min_track_inliers = 12;  // below this, re-detect in the region
+    int refine_interval = 5;     // frames between refinements while tracked
+    int max_tracked = 4;         // targets tracked at once
+    bool track = true;           // false: detect every frame (the baseline)
 
     OneEuroSettings filter;
 };

@@ -27,7 +27,7 @@ struct TargetModel {
     double scale = 1.0;  // model pixels per original pixel
     cv::Mat image;       // CV_8U, model pixels
     std::vector<cv::KeyPoint> keypoints;
-    cv::Mat descriptors;  // ORB, one row per keypoint
+    cv::Mat descriptors;                    // ORB, one row per keypoint
     std::vector<cv::Point2f> track_points;  // model pixels
 
     // The model's corners in model pixels, and the image's in original pixels.

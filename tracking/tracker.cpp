@@ -49,38 +49,63 @@ void Tracker::reset() {
     previous_.release();
 }
 
+namespace {
+
+// Why a frame cannot be searched; empty when it can.
+std::string frame_problem(const cv::Mat& frame) {
+    if (frame.empty()) return "empty frame";
+    if (frame.depth() != CV_8U ||
+        (frame.channels() != 1 && frame.channels() != 3 && frame.channels() != 4))
+        return "expected an 8-bit grey or colour frame";
+    if (std::min(frame.cols, frame.rows) < kMinFrameSide)
+        return "frame of " + std::to_string(frame.cols) + "x" + std::to_string(frame.rows) +
+               " pixels is too small to search (expected at least " +
+               std::to_string(kMinFrameSide) + " on each side)";
+    return "";
+}
+
+}  // namespace
+
 const FrameResult& Tracker::process(const cv::Mat& frame, double dt) {
-    result_.error.clear();
     result_.targets.assign(models_.size(), TargetResult{});
-    const bool usable = !frame.empty() && frame.depth() == CV_8U &&
-                        (frame.channels() == 1 || frame.channels() == 3 || frame.channels() == 4);
+    result_.error = frame_problem(frame);
     cv::Mat grey;
-    if (!usable) {
-        result_.error = frame.empty() ? "empty frame" : "expected an 8-bit grey or colour frame";
+    if (result_.error.empty()) {
+        try {
+            grey = grey_of(frame);
+            track_and_detect(grey);
+        } catch (const cv::Exception& e) {
+            // OpenCV refusing an input we did not foresee: a miss, not a crash.
+            result_.error = std::string("OpenCV: ") + e.what();
+        }
+    }
+    if (!result_.error.empty()) {
         for (auto& t : tracks_)
             t.located = false;
         previous_.release();
-    } else {
-        grey = grey_of(frame);
-        if (!previous_.empty() && previous_.size() != grey.size()) {
-            for (auto& t : tracks_)
-                t.located = false;  // a new camera size: nothing carries over
-            previous_.release();
-        }
-        for (std::size_t t = 0; t < tracks_.size(); ++t) {
-            if (!tracks_[t].located) continue;
-            if (settings_.track && !previous_.empty()) {
-                follow(t, grey);
-            } else {
-                tracks_[t].located = false;  // the baseline detects every frame
-            }
-        }
-        detect_missing(grey);
-        previous_ = grey;
+        grey.release();
     }
     for (std::size_t t = 0; t < tracks_.size(); ++t)
-        report(t, usable ? grey.size() : cv::Size(), dt);
+        report(t, grey.size(), dt);
     return result_;
+}
+
+void Tracker::track_and_detect(const cv::Mat& grey) {
+    if (!previous_.empty() && previous_.size() != grey.size()) {
+        for (auto& t : tracks_)
+            t.located = false;  // a new camera size: nothing carries over
+        previous_.release();
+    }
+    for (std::size_t t = 0; t < tracks_.size(); ++t) {
+        if (!tracks_[t].located) continue;
+        if (settings_.track && !previous_.empty()) {
+            follow(t, grey);
+        } else {
+            tracks_[t].located = false;  // the baseline detects every frame
+        }
+    }
+    detect_missing(grey);
+    previous_ = grey;
 }
 
 void Tracker::follow(std::size_t t, const cv::Mat& grey) {
@@ -99,7 +124,8 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey) {
     bool ok = false;
     if (static_cast<int>(src.size()) >= settings_.min_track_inliers) {
         std::vector<unsigned char> mask;
-        const cv::Mat h = cv::findHomography(src, dst, cv::RANSAC, kTrackRansacPx, mask, 500, 0.995);
+        const cv::Mat h =
+            cv::findHomography(src, dst, cv::RANSAC, kTrackRansacPx, mask, 500, 0.995);
         if (!h.empty() && cv::countNonZero(mask) >= settings_.min_track_inliers &&
             sane_quad(project(cv::Matx33d(h), models_[t].corners()), settings_.min_quad_side)) {
             ok = true;
@@ -115,8 +141,8 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey) {
         }
     }
     if (!ok) {
-        const cv::Rect region = region_around(project(tr.h, models_[t].corners()), kRegionMargin,
-                                              grey.size());
+        const cv::Rect region =
+            region_around(project(tr.h, models_[t].corners()), kRegionMargin, grey.size());
         if (const auto d = detector_.detect_in_region(t, grey, region)) {
             seed(t, d->h, grey.size());
             return;

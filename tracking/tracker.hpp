@@ -50,6 +50,9 @@ struct FrameResult {
     std::string error;                  // set for a frame that could not be used
 };
 
+// Frames smaller than this on a side are not searched (ORB's pyramid needs room).
+inline constexpr int kMinFrameSide = 64;
+
 class Tracker {
 public:
     Tracker(std::vector<TargetModel> models, TrackerSettings settings = {},
@@ -79,6 +82,7 @@ private:
         QuadFilter filter;
     };
 
+    void track_and_detect(const cv::Mat& grey);
     void follow(std::size_t t, const cv::Mat& grey);
     void detect_missing(const cv::Mat& grey);
     void seed(std::size_t t, const cv::Matx33d& h, cv::Size frame);

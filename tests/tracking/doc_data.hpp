@@ -21,8 +21,8 @@ inline std::optional<std::filesystem::path> doc_file(const std::string& name) {
     if (std::filesystem::is_regular_file(plain)) return plain;
     const auto packed = kDocData / (name + ".gz");
     if (!std::filesystem::is_regular_file(packed)) return std::nullopt;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("arprint-docdata-" + std::to_string(::getuid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("arprint-docdata-" + std::to_string(::getuid()));
     std::filesystem::create_directories(dir);
     const auto out_path = dir / name;
     if (std::filesystem::is_regular_file(out_path)) return out_path;
@@ -44,7 +44,7 @@ inline std::optional<std::filesystem::path> doc_file(const std::string& name) {
 }  // namespace tracking_test
 
 // Skips the test when the photographs are not installed.
-#define REQUIRE_DOC_FILE(var, name)                                          \
-    const auto var##_found = tracking_test::doc_file(name);                  \
-    if (!var##_found) GTEST_SKIP() << "opencv-doc lacks " << (name);         \
+#define REQUIRE_DOC_FILE(var, name)                                  \
+    const auto var##_found = tracking_test::doc_file(name);          \
+    if (!var##_found) GTEST_SKIP() << "opencv-doc lacks " << (name); \
     const std::filesystem::path var = *var##_found

@@ -10,16 +10,26 @@ namespace tracking::synth {
 
 std::string_view condition_name(Condition c) {
     switch (c) {
-    case Condition::Static: return "static";
-    case Condition::Scale: return "scale";
-    case Condition::Rotation: return "rotation";
-    case Condition::Perspective: return "perspective";
-    case Condition::MotionBlur: return "motion_blur";
-    case Condition::Noise: return "noise";
-    case Condition::Lighting: return "lighting";
-    case Condition::Occlusion: return "occlusion";
-    case Condition::OutOfView: return "out_of_view";
-    case Condition::TargetFree: return "target_free";
+        case Condition::Static:
+            return "static";
+        case Condition::Scale:
+            return "scale";
+        case Condition::Rotation:
+            return "rotation";
+        case Condition::Perspective:
+            return "perspective";
+        case Condition::MotionBlur:
+            return "motion_blur";
+        case Condition::Noise:
+            return "noise";
+        case Condition::Lighting:
+            return "lighting";
+        case Condition::Occlusion:
+            return "occlusion";
+        case Condition::OutOfView:
+            return "out_of_view";
+        case Condition::TargetFree:
+            return "target_free";
     }
     return "?";
 }
@@ -51,8 +61,8 @@ Quad project_corners(const Placement& p, cv::Size picture, cv::Size frame) {
     const double distance = f / p.width;  // a picture of width 1 looks p.width px wide
     const double roll = p.roll_deg * std::numbers::pi / 180.0;
     const double tilt = p.tilt_deg * std::numbers::pi / 180.0;
-    const cv::Point2d local[4] = {{-0.5, -0.5 * aspect}, {0.5, -0.5 * aspect},
-                                  {0.5, 0.5 * aspect}, {-0.5, 0.5 * aspect}};
+    const cv::Point2d local[4] = {
+        {-0.5, -0.5 * aspect}, {0.5, -0.5 * aspect}, {0.5, 0.5 * aspect}, {-0.5, 0.5 * aspect}};
     Quad q;
     for (std::size_t i = 0; i < 4; ++i) {
         const double x = local[i].x * std::cos(roll) - local[i].y * std::sin(roll);
@@ -76,18 +86,20 @@ cv::Mat make_picture(cv::Size size, std::uint64_t seed) {
     for (int i = 0; i < n; ++i) {
         const int r = rng.uniform(4, std::max(6, size.width / 10));
         switch (rng.uniform(0, 4)) {
-        case 0: cv::circle(img, point(rng, size), r, colour(rng), cv::FILLED, cv::LINE_AA); break;
-        case 1:
-            cv::rectangle(img, cv::Rect(point(rng, size), cv::Size(r, rng.uniform(4, 2 * r))),
-                          colour(rng), cv::FILLED);
-            break;
-        case 2:
-            cv::line(img, point(rng, size), point(rng, size), colour(rng), rng.uniform(1, 4),
-                     cv::LINE_AA);
-            break;
-        default:
-            cv::putText(img, std::string(1, char('A' + rng.uniform(0, 26))), point(rng, size),
-                        cv::FONT_HERSHEY_SIMPLEX, r / 12.0 + 0.5, colour(rng), 2, cv::LINE_AA);
+            case 0:
+                cv::circle(img, point(rng, size), r, colour(rng), cv::FILLED, cv::LINE_AA);
+                break;
+            case 1:
+                cv::rectangle(img, cv::Rect(point(rng, size), cv::Size(r, rng.uniform(4, 2 * r))),
+                              colour(rng), cv::FILLED);
+                break;
+            case 2:
+                cv::line(img, point(rng, size), point(rng, size), colour(rng), rng.uniform(1, 4),
+                         cv::LINE_AA);
+                break;
+            default:
+                cv::putText(img, std::string(1, char('A' + rng.uniform(0, 26))), point(rng, size),
+                            cv::FONT_HERSHEY_SIMPLEX, r / 12.0 + 0.5, colour(rng), 2, cv::LINE_AA);
         }
     }
     return img;
@@ -98,8 +110,8 @@ cv::Mat make_background(cv::Size size, std::uint64_t seed) {
     cv::Mat img(size, CV_8UC3, colour(rng) * 0.5);
     for (int i = 0; i < 60; ++i) {
         const cv::Point c = point(rng, size);
-        cv::ellipse(img, c, cv::Size(rng.uniform(10, 90), rng.uniform(10, 60)),
-                    rng.uniform(0, 180), 0, 360, colour(rng) * 0.8, cv::FILLED, cv::LINE_AA);
+        cv::ellipse(img, c, cv::Size(rng.uniform(10, 90), rng.uniform(10, 60)), rng.uniform(0, 180),
+                    0, 360, colour(rng) * 0.8, cv::FILLED, cv::LINE_AA);
     }
     for (int i = 0; i < 40; ++i)
         cv::line(img, point(rng, size), point(rng, size), colour(rng), rng.uniform(1, 3),
@@ -126,26 +138,41 @@ SynthFrame Sequence::frame(int i) const {
     double blur = 0, noise = 3, gain = 1;
     double occluded = 0;
     switch (condition_) {
-    case Condition::Static: p.centre = centre; break;
-    case Condition::Scale: p.width = size_.width * (0.25 + 0.55 * t); break;
-    case Condition::Rotation: p.roll_deg = 360 * t; break;
-    case Condition::Perspective: p.tilt_deg = 60 * t; break;
-    case Condition::MotionBlur:
-        p.centre.x = centre.x + 120 * std::sin(4 * std::numbers::pi * t);
-        blur = 6 + 10 * std::abs(std::cos(4 * std::numbers::pi * t));
-        break;
-    case Condition::Noise: noise = 8 + 17 * t; break;
-    case Condition::Lighting: gain = t < 0.5 ? 1.0 - 1.2 * t : 0.4 + 2.4 * (t - 0.5); break;
-    case Condition::Occlusion: occluded = 0.5 * t; break;
-    case Condition::OutOfView: {
-        // Outside on the left, in the middle from 40 % of the way, half out
-        // on the right at the end.
-        const double in = std::min(1.0, t / 0.4);
-        const double out = t > 0.7 ? (t - 0.7) / 0.3 : 0.0;
-        p.centre.x = -p.width + (centre.x + p.width) * in + (size_.width / 2.0) * out;
-        break;
-    }
-    case Condition::TargetFree: break;
+        case Condition::Static:
+            p.centre = centre;
+            break;
+        case Condition::Scale:
+            p.width = size_.width * (0.25 + 0.55 * t);
+            break;
+        case Condition::Rotation:
+            p.roll_deg = 360 * t;
+            break;
+        case Condition::Perspective:
+            p.tilt_deg = 60 * t;
+            break;
+        case Condition::MotionBlur:
+            p.centre.x = centre.x + 120 * std::sin(4 * std::numbers::pi * t);
+            blur = 6 + 10 * std::abs(std::cos(4 * std::numbers::pi * t));
+            break;
+        case Condition::Noise:
+            noise = 8 + 17 * t;
+            break;
+        case Condition::Lighting:
+            gain = t < 0.5 ? 1.0 - 1.2 * t : 0.4 + 2.4 * (t - 0.5);
+            break;
+        case Condition::Occlusion:
+            occluded = 0.5 * t;
+            break;
+        case Condition::OutOfView: {
+            // Outside on the left, in the middle from 40 % of the way, half out
+            // on the right at the end.
+            const double in = std::min(1.0, t / 0.4);
+            const double out = t > 0.7 ? (t - 0.7) / 0.3 : 0.0;
+            p.centre.x = -p.width + (centre.x + p.width) * in + (size_.width / 2.0) * out;
+            break;
+        }
+        case Condition::TargetFree:
+            break;
     }
 
     SynthFrame out;
@@ -174,9 +201,8 @@ SynthFrame Sequence::frame(int i) const {
         }
         out.truth = q;
         const cv::Rect2f frame_box(0, 0, float(size_.width), float(size_.height));
-        out.fully_visible = std::all_of(q.begin(), q.end(), [&](cv::Point2f c) {
-            return frame_box.contains(c);
-        });
+        out.fully_visible =
+            std::all_of(q.begin(), q.end(), [&](cv::Point2f c) { return frame_box.contains(c); });
     }
     if (blur > 0) {
         const int k = static_cast<int>(blur) | 1;

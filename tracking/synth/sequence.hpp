@@ -31,8 +31,8 @@ enum class Condition {
 };
 
 inline constexpr Condition kAllConditions[] = {
-    Condition::Static,     Condition::Scale,    Condition::Rotation,  Condition::Perspective,
-    Condition::MotionBlur, Condition::Noise,    Condition::Lighting,  Condition::Occlusion,
+    Condition::Static,     Condition::Scale,     Condition::Rotation, Condition::Perspective,
+    Condition::MotionBlur, Condition::Noise,     Condition::Lighting, Condition::Occlusion,
     Condition::OutOfView,  Condition::TargetFree};
 
 std::string_view condition_name(Condition c);
