@@ -6,6 +6,7 @@
 #include "app/all_components.hpp"
 #include "app/commands.hpp"
 #include "app/session_script.hpp"
+#include "app/track_command.hpp"
 
 namespace {
 
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
     play->add_flag("--narrate", play_options.narrate,
                    "Also print each scripted event, scene switch and opened link to stderr");
 
+    app::TrackOptions track_options;
+    CLI::App* track = app::add_track_command(cli, track_options);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
     try {
         if (components->parsed()) return app::run_components(registry, components_json, std::cout);
         if (check->parsed()) return app::run_check(check_dir, registry, std::cout, std::cerr);
+        if (track->parsed()) return app::run_track(track_options, std::cout, std::cerr);
         play_options.content = play_dir;
         play_options.script = script;
         if (trace_option->count() > 0) play_options.trace = trace;

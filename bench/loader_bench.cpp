@@ -15,8 +15,8 @@
 #include "scenefile/asset_files.hpp"
 #include "scenefile/json_text.hpp"
 #include "scenefile/scene_loader.hpp"
-#include "support/sample_assets.hpp"
 #include "shell/components.hpp"
+#include "support/sample_assets.hpp"
 #include "targets/components.hpp"
 
 namespace {

@@ -1,9 +1,8 @@
 // make_sequence: writes a synthetic camera sequence with exact ground truth.
 //   make_sequence --condition perspective --out DIR [--frames 90] [--seed 1] [--picture IMAGE]
-// DIR receives picture.png (the target), frame_0000.png ... and truth.jsonl,
+// DIR receives picture.png (the target), frames/frame_0000.png ... and truth.jsonl,
 // one line per frame: {"frame": i, "corners": [[x,y] x4] or null, "fully_visible": bool}.
-// `arprint track --target T=DIR/picture.png --images DIR` then runs on it
-// (the folder's other image files are the frames; picture.png sorts after them).
+// `arprint track --target T=DIR/picture.png:0.2 --images DIR/frames` then runs on it.
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -42,8 +41,8 @@ int main(int argc, char** argv) {
         const cv::Mat picture =
             picture_file.empty() ? synth::make_picture(cv::Size(400, 300), seed)
                                  : cv::imread(read_grey(picture_file).empty() ? "" : picture_file);
-        std::filesystem::create_directories(out_dir);
         const std::filesystem::path dir = out_dir;
+        std::filesystem::create_directories(dir / "frames");
         cv::imwrite((dir / "picture.png").string(), picture);
         std::ofstream truth(dir / "truth.jsonl");
         const synth::Sequence seq(picture, condition, frames, cv::Size(640, 480), seed);
@@ -51,7 +50,7 @@ int main(int argc, char** argv) {
             const synth::SynthFrame f = seq.frame(i);
             char name[32];
             std::snprintf(name, sizeof name, "frame_%04d.png", i);
-            cv::imwrite((dir / name).string(), f.image);
+            cv::imwrite((dir / "frames" / name).string(), f.image);
             nlohmann::json line{
                 {"frame", i}, {"corners", nullptr}, {"fully_visible", f.fully_visible}};
             if (f.truth) {

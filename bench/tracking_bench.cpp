@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <numeric>
 
@@ -279,13 +280,31 @@ BENCHMARK(BM_DetectLsh)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// Own flags: --no-quality skips the tables, --quality-only the timings.
+static bool take_flag(int& argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], flag) == 0) {
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            return true;
+        }
+    return false;
+}
+
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     cv::setNumThreads(1);  // one core, as on the phone's tracking thread
+    const bool no_quality = take_flag(argc, argv, "--no-quality");
+    const bool quality_only = take_flag(argc, argv, "--quality-only");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    quality_tables();
-    refinement_table();
-    std::printf("\n");
+    if (!no_quality) {
+        quality_tables();
+        refinement_table();
+        std::printf("\n");
+    }
+    if (quality_only) return 0;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,15 +3,25 @@
 // features are matched against every target in one query instead of one
 // query per target.
 //
-// Brute force is exact and fastest for a few thousand rows; FLANN's LSH
-// keeps the query time almost flat as targets are added (the bench measures
-// both, and `Auto` switches at the crossover it found).
+// Distances are computed here rather than by OpenCV's matchers: the
+// distribution's OpenCV is built for CPUs without a popcount instruction
+// and takes about 22 ns per 256-bit Hamming distance, against 1.5 ns with
+// it (measured on this machine). Two searches:
+//   - brute force: exact, every row;
+//   - LSH: 8 tables keyed on 10 fixed random bits of the descriptor; only
+//     rows sharing a key with the query in some table are compared. A true
+//     match (about 40 of 256 bits differ) shares a given key with
+//     probability (216/256)^10 = 0.18, so one of 8 tables finds it with
+//     probability 0.80; a frame has hundreds of true matches, of which
+//     RANSAC needs a dozen.
+// `Auto` uses brute force below kLshFromRows rows and LSH above (the
+// crossover the bench measured).
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include <opencv2/core.hpp>
-#include <opencv2/features2d.hpp>
 
 #include "tracking/target_model.hpp"
 
@@ -26,24 +36,47 @@ struct IndexMatch {
     int target_feature;
 };
 
+using Descriptor = std::array<std::uint64_t, 4>;
+
 class DescriptorIndex {
 public:
-    // Above this many descriptor rows `Auto` uses LSH.
-    static constexpr int kLshFromRows = 20000;
+    static constexpr int kLshFromRows = 4000;
+    static constexpr int kTables = 8;
+    static constexpr int kKeyBits = 10;
 
-    DescriptorIndex() = default;
     void build(const std::vector<TargetModel>& models, IndexKind kind = IndexKind::Auto);
 
     // Matches passing the ratio test, for targets whose `wanted` entry is set.
     std::vector<IndexMatch> match(const cv::Mat& frame_descriptors, float ratio,
                                   const std::vector<char>& wanted) const;
+    // Matches against one target's descriptors only, exhaustively.
+    std::vector<IndexMatch> match_target(const cv::Mat& frame_descriptors, float ratio,
+                                         std::size_t target) const;
     bool uses_lsh() const { return lsh_; }
 
 private:
-    cv::Ptr<cv::DescriptorMatcher> matcher_;
-    std::vector<std::int32_t> owner_;    // row -> target
-    std::vector<std::int32_t> feature_;  // row -> feature within its target
+    struct Best {
+        int row = -1;
+        int first = 1 << 30;
+        int second = 1 << 30;
+        void offer(int row_index, int distance);
+    };
+    Best search_all(const Descriptor& q, std::size_t from, std::size_t to) const;
+    Best search_lsh(const Descriptor& q, std::vector<std::uint32_t>& seen,
+                    std::uint32_t stamp) const;
+    std::uint32_t key(const Descriptor& d, int table) const;
+    void add_match(std::vector<IndexMatch>& out, int frame_feature, const Best& b,
+                   float ratio) const;
+
+    std::vector<Descriptor> rows_;
+    std::vector<std::int32_t> owner_;     // row -> target
+    std::vector<std::int32_t> feature_;   // row -> feature within its target
+    std::vector<std::size_t> first_row_;  // target -> its first row; one past the end last
     bool lsh_ = false;
+    std::array<std::array<std::uint8_t, kKeyBits>, kTables> bits_{};
+    // Per table: rows sorted by key, and where each key's rows begin.
+    std::array<std::vector<std::int32_t>, kTables> bucket_rows_;
+    std::array<std::vector<std::int32_t>, kTables> bucket_start_;
 };
 
 }  // namespace tracking

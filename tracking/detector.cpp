@@ -51,14 +51,11 @@ std::optional<Detection> Detector::detect_in_region(std::size_t target, const cv
     cv::Mat descriptors;
     region_orb_->detectAndCompute(grey(region), cv::noArray(), keypoints, descriptors);
     if (descriptors.empty()) return std::nullopt;
-    std::vector<std::vector<cv::DMatch>> knn;
-    cv::BFMatcher(cv::NORM_HAMMING).knnMatch(descriptors, model.descriptors, knn, 2);
     std::vector<cv::Point2f> model_points, frame_points;
     const cv::Point2f offset(static_cast<float>(region.x), static_cast<float>(region.y));
-    for (const auto& m : knn) {
-        if (m.size() < 2 || !(m[0].distance < settings_.ratio * m[1].distance)) continue;
-        model_points.push_back(model.keypoints[static_cast<std::size_t>(m[0].trainIdx)].pt);
-        frame_points.push_back(keypoints[static_cast<std::size_t>(m[0].queryIdx)].pt + offset);
+    for (const auto& m : index_.match_target(descriptors, settings_.ratio, target)) {
+        model_points.push_back(model.keypoints[static_cast<std::size_t>(m.target_feature)].pt);
+        frame_points.push_back(keypoints[static_cast<std::size_t>(m.frame_feature)].pt + offset);
     }
     if (static_cast<int>(model_points.size()) < settings_.min_matches) return std::nullopt;
     return fit(model, grey, model_points, frame_points);
