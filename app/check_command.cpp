@@ -1,5 +1,6 @@
 #include "app/commands.hpp"
 #include "scenefile/content.hpp"
+#include "tracking/quality.hpp"
 
 namespace app {
 
@@ -15,6 +16,9 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
             << '\n';
         return kExitFailed;
     }
+    for (const auto& t : content->build.targets)
+        if (const auto image = content->root.resolve(t.image).path)
+            out << tracking::quality_report(scenefile::printable(t.name), *image) << '\n';
     out << "ok: " << counts.scenes << " scenes, " << counts.objects << " objects, "
         << counts.components << " components, " << counts.materials << " materials\n";
     return kExitOk;

@@ -258,17 +258,25 @@ void BM_BaselineDetectEveryFrame(benchmark::State& state) {
 BENCHMARK(BM_TrackFoundTarget)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineDetectEveryFrame)->Unit(benchmark::kMillisecond);
 
+// Detection from nothing in every frame (the tracker is reset), with the
+// first of the loaded targets in view under a growing tilt; `located` is the
+// share of frames in which it was found.
 void detect_with(benchmark::State& state, IndexKind kind) {
     const TrackerSettings s;
     Tracker tracker(targets(static_cast<int>(state.range(0)), s), s, Camera::from_fov(), kind);
-    const auto frames = frames_of(Condition::TargetFree, 500, 10);
+    const auto frames = frames_of(Condition::Perspective, 1, 30);
     std::size_t i = 0;
+    int located = 0, n = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tracker.process(frames[i], kDt));
+        tracker.reset();
+        located += tracker.process(frames[i], kDt).targets[0].located;
+        ++n;
         i = (i + 1) % frames.size();
     }
     state.counters["lsh"] = tracker.detector().index().uses_lsh();
+    state.counters["located"] = double(located) / std::max(1, n);
 }
+
 void BM_DetectBruteForce(benchmark::State& state) {
     detect_with(state, IndexKind::BruteForce);
 }
@@ -276,7 +284,7 @@ void BM_DetectLsh(benchmark::State& state) {
     detect_with(state, IndexKind::Lsh);
 }
 BENCHMARK(BM_DetectBruteForce)->Arg(1)->Arg(10)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DetectLsh)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectLsh)->Arg(1)->Arg(10)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

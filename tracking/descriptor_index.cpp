@@ -59,7 +59,11 @@ void DescriptorIndex::build(const std::vector<TargetModel>& models, IndexKind ki
     for (auto& table : bits_)
         for (auto& b : table)
             b = static_cast<std::uint8_t>(bit(rng));
-    constexpr std::size_t kKeys = std::size_t{1} << kKeyBits;
+    // About 8 rows per bucket.
+    key_bits_ = 8;
+    while (key_bits_ < kMaxKeyBits && (rows_.size() >> key_bits_) > 8)
+        ++key_bits_;
+    const std::size_t kKeys = std::size_t{1} << key_bits_;
     for (int t = 0; t < kTables; ++t) {
         std::vector<std::int32_t> count(kKeys + 1, 0);
         std::vector<std::uint32_t> keys(rows_.size());
@@ -77,8 +81,11 @@ void DescriptorIndex::build(const std::vector<TargetModel>& models, IndexKind ki
 
 std::uint32_t DescriptorIndex::key(const Descriptor& d, int table) const {
     std::uint32_t k = 0;
-    for (const std::uint8_t b : bits_[static_cast<std::size_t>(table)])
+    const auto& bits = bits_[static_cast<std::size_t>(table)];
+    for (int i = 0; i < key_bits_; ++i) {
+        const std::uint8_t b = bits[static_cast<std::size_t>(i)];
         k = (k << 1) | static_cast<std::uint32_t>((d[b >> 6] >> (b & 63)) & 1u);
+    }
     return k;
 }
 
@@ -98,6 +105,9 @@ DescriptorIndex::Best DescriptorIndex::search_lsh(const Descriptor& q,
         const auto& start = bucket_start_[static_cast<std::size_t>(t)];
         const auto& rows = bucket_rows_[static_cast<std::size_t>(t)];
         const std::uint32_t k = key(q, t);
+        // An overfull bucket holds a pattern common to many pictures: it
+        // costs much and tells little, so it is skipped.
+        if (start[k + 1] - start[k] > kMaxBucket) continue;
         for (auto i = start[k]; i < start[k + 1]; ++i) {
             const auto r = static_cast<std::size_t>(rows[static_cast<std::size_t>(i)]);
             if (seen[r] == stamp) continue;  // a row found by two tables counts once

@@ -8,12 +8,15 @@
 // and takes about 22 ns per 256-bit Hamming distance, against 1.5 ns with
 // it (measured on this machine). Two searches:
 //   - brute force: exact, every row;
-//   - LSH: 8 tables keyed on 10 fixed random bits of the descriptor; only
-//     rows sharing a key with the query in some table are compared. A true
-//     match (about 40 of 256 bits differ) shares a given key with
-//     probability (216/256)^10 = 0.18, so one of 8 tables finds it with
-//     probability 0.80; a frame has hundreds of true matches, of which
-//     RANSAC needs a dozen.
+//   - LSH: 12 tables keyed on b fixed random bits of the descriptor; only
+//     rows sharing a key with the query in some table are compared. b grows
+//     with the rows, so a bucket holds about 8 rows (10 bits for 20
+//     targets, 16 for 1000): the cost of a query stays near 100 distances,
+//     which matters more for memory latency than for arithmetic. A true
+//     match (about 40 of 256 bits differ) shares a 10-bit key with
+//     probability (216/256)^10 = 0.18, so one of 12 tables finds it with
+//     probability 0.91 (0.56 at 16 bits); a frame has hundreds of true
+//     matches, of which RANSAC needs a dozen.
 // `Auto` uses brute force below kLshFromRows rows and LSH above (the
 // crossover the bench measured).
 
@@ -41,8 +44,9 @@ using Descriptor = std::array<std::uint64_t, 4>;
 class DescriptorIndex {
 public:
     static constexpr int kLshFromRows = 4000;
-    static constexpr int kTables = 8;
-    static constexpr int kKeyBits = 10;
+    static constexpr int kTables = 12;
+    static constexpr int kMaxKeyBits = 16;
+    static constexpr int kMaxBucket = 32;  // four times the mean
 
     void build(const std::vector<TargetModel>& models, IndexKind kind = IndexKind::Auto);
 
@@ -73,7 +77,8 @@ private:
     std::vector<std::int32_t> feature_;   // row -> feature within its target
     std::vector<std::size_t> first_row_;  // target -> its first row; one past the end last
     bool lsh_ = false;
-    std::array<std::array<std::uint8_t, kKeyBits>, kTables> bits_{};
+    int key_bits_ = 0;
+    std::array<std::array<std::uint8_t, kMaxKeyBits>, kTables> bits_{};
     // Per table: rows sorted by key, and where each key's rows begin.
     std::array<std::vector<std::int32_t>, kTables> bucket_rows_;
     std::array<std::vector<std::int32_t>, kTables> bucket_start_;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "tracking/error.hpp"
 #include "tracking/settings.hpp"
 #include "tracking/target_model.hpp"
 
@@ -58,6 +60,27 @@ TargetQuality target_quality(const cv::Mat& image) {
 
 TargetQuality target_quality(const std::filesystem::path& image) {
     return target_quality(read_grey(image));
+}
+
+}  // namespace tracking
+
+namespace tracking {
+
+std::string quality_report(std::string_view name, const std::filesystem::path& image) {
+    TargetQuality q;
+    try {
+        q = target_quality(image);
+    } catch (const TrackingError& e) {
+        return "warning: target " + std::string(name) + ": " + e.what();
+    }
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "%d/100 (%d features, spread %.2f)", q.score, q.features,
+                  q.spread);
+    std::string line = "target " + std::string(name) + ": quality " + detail;
+    if (q.score < kQualityWarnBelow)
+        return "warning: " + line + ", below " + std::to_string(kQualityWarnBelow) +
+               ": too few or too clumped features to be found fast and held";
+    return line;
 }
 
 }  // namespace tracking

@@ -7,6 +7,8 @@
 // clumped in one part, so that covering that part loses it.
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include <opencv2/core.hpp>
 
@@ -23,5 +25,10 @@ struct TargetQuality {
 TargetQuality target_quality(const cv::Mat& image);
 // Reads the image; throws TrackingError naming the file when it cannot.
 TargetQuality target_quality(const std::filesystem::path& image);
+
+// One line for `arprint check`: "target NAME: quality 78/100 (412 features,
+// spread 0.86)", starting "warning: " below the threshold or when the image
+// cannot be read. `name` is printed as given.
+std::string quality_report(std::string_view name, const std::filesystem::path& image);
 
 }  // namespace tracking
