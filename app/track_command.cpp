@@ -13,6 +13,7 @@
 #include "scenefile/build_file.hpp"
 #include "scenefile/diagnostics.hpp"
 #include "tracking/error.hpp"
+#include "tracking/feature_cache.hpp"
 #include "tracking/frame_source.hpp"
 #include "tracking/tracker.hpp"
 
@@ -83,6 +84,14 @@ CLI::App* add_track_command(CLI::App& cli, TrackOptions& o) {
             "--show", [&o](const std::string& s) { o.show = s; },
             "Write the frames with the targets' quads drawn to this video")
         ->type_name("OUT.mp4");
+    if (const auto cache = tracking::FeatureCache::user_default()) o.cache = cache->dir();
+    track
+        ->add_option_function<std::string>(
+            "--cache", [&o](const std::string& s) { o.cache = s; },
+            "Folder for the target feature cache (default ~/.cache/arprint/targets)")
+        ->type_name("DIR");
+    track->add_flag_callback(
+        "--no-cache", [&o] { o.cache.reset(); }, "Extract every target's features afresh");
     track->add_flag("--json", o.json, "One JSON object per line, per target and frame");
     track->callback([video, images] {
         if (video->count() == 0 && images->count() == 0)
@@ -202,7 +211,9 @@ std::vector<tracking::TargetModel> load_targets(const TrackOptions& o,
     }
     std::vector<tracking::TargetModel> models;
     for (const auto& t : all)
-        models.push_back(tracking::load_target(t.name, t.image, t.width_m, settings));
+        models.push_back(
+            o.cache ? tracking::FeatureCache(*o.cache).load(t.name, t.image, t.width_m, settings)
+                    : tracking::load_target(t.name, t.image, t.width_m, settings));
     return models;
 }
 

@@ -24,6 +24,8 @@ struct TrackOptions {
     std::optional<std::filesystem::path> images;
     std::optional<std::filesystem::path> calibration;
     std::optional<std::filesystem::path> show;
+    // Where target features are cached between runs; none: no cache.
+    std::optional<std::filesystem::path> cache;
     bool json = false;
 };
 
