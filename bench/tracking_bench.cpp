@@ -21,6 +21,7 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "tracking/feature_cache.hpp"
 #include "tracking/quad.hpp"
 #include "tracking/synth/sequence.hpp"
 #include "tracking/tracker.hpp"
@@ -285,6 +286,55 @@ void BM_DetectLsh(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectBruteForce)->Arg(1)->Arg(10)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectLsh)->Arg(1)->Arg(10)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Loading 1000 target images from files: features extracted afresh, then
+// read from the feature cache written by the first load.
+class TargetFiles {
+public:
+    static constexpr int kCount = 1000;
+    TargetFiles() : dir_(std::filesystem::temp_directory_path() / "arprint-bench-targets") {
+        std::filesystem::create_directories(dir_ / "images");
+        for (int i = 0; i < kCount; ++i) {
+            const auto file = image(i);
+            if (!std::filesystem::exists(file))
+                cv::imwrite(file.string(), synth::make_picture(kPictureSize, 2000 + unsigned(i)));
+        }
+    }
+    std::filesystem::path image(int i) const {
+        return dir_ / "images" / ("t" + std::to_string(i) + ".png");
+    }
+    FeatureCache cache() const { return FeatureCache(dir_ / "cache"); }
+    void clear_cache() const { std::filesystem::remove_all(dir_ / "cache"); }
+
+private:
+    std::filesystem::path dir_;
+};
+
+void load_targets(benchmark::State& state, bool cached) {
+    static const TargetFiles files;
+    const TrackerSettings s;
+    const FeatureCache cache = files.cache();
+    if (cached) {
+        for (int i = 0; i < TargetFiles::kCount; ++i)
+            cache.load("T", files.image(i), 0.2f, s);  // the first load writes it
+    }
+    for (auto _ : state) {
+        if (!cached) files.clear_cache();
+        std::vector<TargetModel> models;
+        for (int i = 0; i < TargetFiles::kCount; ++i)
+            models.push_back(cached ? cache.load("T", files.image(i), 0.2f, s)
+                                    : load_target("T", files.image(i), 0.2f, s));
+        benchmark::DoNotOptimize(models);
+    }
+}
+void BM_Load1000Targets(benchmark::State& state) {
+    load_targets(state, false);
+}
+void BM_Load1000TargetsFromCache(benchmark::State& state) {
+    load_targets(state, true);
+}
+BENCHMARK(BM_Load1000Targets)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Load1000TargetsFromCache)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

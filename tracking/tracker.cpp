@@ -18,6 +18,8 @@ namespace {
 constexpr float kBorder = 8.0f;
 // Region searched again around a quad that tracking lost: its box grown by a quarter.
 constexpr double kRegionMargin = 0.25;
+const cv::Size kKltWindow(15, 15);
+constexpr int kKltLevels = 3;
 // The tracked points' reprojection threshold, frame pixels.
 constexpr double kTrackRansacPx = 3.0;
 
@@ -47,6 +49,7 @@ void Tracker::reset() {
         t.filter = QuadFilter(settings_.filter);
     }
     previous_.release();
+    previous_pyramid_.clear();
 }
 
 namespace {
@@ -83,6 +86,7 @@ const FrameResult& Tracker::process(const cv::Mat& frame, double dt) {
         for (auto& t : tracks_)
             t.located = false;
         previous_.release();
+        previous_pyramid_.clear();
         grey.release();
     }
     for (std::size_t t = 0; t < tracks_.size(); ++t)
@@ -95,26 +99,39 @@ void Tracker::track_and_detect(const cv::Mat& grey) {
         for (auto& t : tracks_)
             t.located = false;  // a new camera size: nothing carries over
         previous_.release();
+        previous_pyramid_.clear();
+    }
+    const bool following =
+        settings_.track && !previous_.empty() &&
+        std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.located; });
+    std::vector<cv::Mat> pyramid;
+    if (following) {
+        // Each frame's pyramid is built once and serves as the next frame's
+        // previous one.
+        if (previous_pyramid_.empty())
+            cv::buildOpticalFlowPyramid(previous_, previous_pyramid_, kKltWindow, kKltLevels);
+        cv::buildOpticalFlowPyramid(grey, pyramid, kKltWindow, kKltLevels);
     }
     for (std::size_t t = 0; t < tracks_.size(); ++t) {
         if (!tracks_[t].located) continue;
-        if (settings_.track && !previous_.empty()) {
-            follow(t, grey);
+        if (following) {
+            follow(t, grey, pyramid);
         } else {
             tracks_[t].located = false;  // the baseline detects every frame
         }
     }
     detect_missing(grey);
     previous_ = grey;
+    previous_pyramid_ = std::move(pyramid);  // empty when nothing was followed: built on demand
 }
 
-void Tracker::follow(std::size_t t, const cv::Mat& grey) {
+void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::Mat>& pyramid) {
     Track& tr = tracks_[t];
     std::vector<cv::Point2f> next;
     std::vector<unsigned char> status;
     std::vector<float> err;
-    cv::calcOpticalFlowPyrLK(previous_, grey, tr.frame_points, next, status, err, cv::Size(21, 21),
-                             3);
+    cv::calcOpticalFlowPyrLK(previous_pyramid_, pyramid, tr.frame_points, next, status, err,
+                             kKltWindow, kKltLevels);
     std::vector<cv::Point2f> src, dst;
     for (std::size_t i = 0; i < next.size(); ++i) {
         if (!status[i]) continue;

@@ -83,7 +83,7 @@ private:
     };
 
     void track_and_detect(const cv::Mat& grey);
-    void follow(std::size_t t, const cv::Mat& grey);
+    void follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::Mat>& pyramid);
     void detect_missing(const cv::Mat& grey);
     void seed(std::size_t t, const cv::Matx33d& h, cv::Size frame);
     void report(std::size_t t, cv::Size frame, double dt);
@@ -94,6 +94,7 @@ private:
     Detector detector_;
     std::vector<Track> tracks_;
     cv::Mat previous_;
+    std::vector<cv::Mat> previous_pyramid_;
     FrameResult result_;
 };
 
