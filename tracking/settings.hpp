@@ -8,7 +8,7 @@ namespace tracking {
 struct OneEuroSettings {
     bool enabled = true;
     double min_cutoff = 1.0;  // Hz: smoothing when the picture is still
-    double beta = 0.05;       // how fast the cutoff rises with speed (per px/s)
+    double beta = 1.0;        // Hz of cutoff added per px/s of corner speed
     double d_cutoff = 1.0;    // Hz: cutoff of the speed estimate
 };
 
