@@ -149,7 +149,6 @@ std::optional<TargetModel> read_model(const std::filesystem::path& file, const K
             return std::nullopt;
     char extra;
     if (r.bytes(&extra, 1)) return std::nullopt;  // trailing bytes: not a file we wrote
-    m.scale = double(w) / ow;
     return m;
 }
 

@@ -76,10 +76,11 @@ TargetModel make_target(std::string name, const cv::Mat& image, float width_m,
     m.width_m = width_m;
     m.original_size = image.size();
     const int side = std::max(image.cols, image.rows);
-    m.scale = side > settings.target_max_side ? double(settings.target_max_side) / side : 1.0;
+    const double scale =
+        side > settings.target_max_side ? double(settings.target_max_side) / side : 1.0;
     const cv::Mat grey = to_grey(image);
-    if (m.scale < 1.0) {
-        cv::resize(grey, m.image, cv::Size(), m.scale, m.scale, cv::INTER_AREA);
+    if (scale < 1.0) {
+        cv::resize(grey, m.image, cv::Size(), scale, scale, cv::INTER_AREA);
     } else {
         m.image = grey.clone();
     }

@@ -24,8 +24,7 @@ struct TargetModel {
     std::string name;
     float width_m = 0.0f;
     cv::Size original_size;
-    double scale = 1.0;  // model pixels per original pixel
-    cv::Mat image;       // CV_8U, model pixels
+    cv::Mat image;  // CV_8U, model pixels
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;                    // ORB, one row per keypoint
     std::vector<cv::Point2f> track_points;  // model pixels

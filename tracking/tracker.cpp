@@ -1,7 +1,6 @@
 #include "tracking/tracker.hpp"
 
 #include <algorithm>
-#include <numeric>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
