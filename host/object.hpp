@@ -39,6 +39,9 @@ public:
     const std::string& name() const { return name_; }
     // Slash-separated names from the scene root: "Canvas/Menu/Skip".
     std::string path() const;
+    // The path cut to at most about `max_bytes`, on a character boundary, for
+    // messages that quote it: a huge name need not be copied whole to be cut.
+    std::string path_prefix(std::size_t max_bytes) const;
 
     bool active() const { return active_self_; }
     bool active_in_hierarchy() const { return active_in_hierarchy_; }
