@@ -76,6 +76,13 @@ std::string Object::path_prefix(std::size_t max_bytes) const {
     return out;
 }
 
+std::size_t Object::path_length() const {
+    std::size_t n = name_.size();
+    for (const Object* o = parent_; o != nullptr; o = o->parent_)
+        n += o->name_.size() + 1;
+    return n;
+}
+
 Object* Object::find_child(std::string_view name) const {
     for (const auto& c : children_)
         if (c->name_ == name) return c.get();
