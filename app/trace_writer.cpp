@@ -140,7 +140,17 @@ void TraceWriter::close_file() {
     fd_ = -1;
 }
 
+bool TraceWriter::room_for(std::size_t bytes) {
+    if (failed()) return false;
+    collected_ += bytes;
+    if (collected_ <= max_bytes_ - written_) return true;
+    problem_ = "the trace " + target_.string() + " would pass its cap of " +
+               std::to_string(max_bytes_) + " bytes; no trace is kept";
+    return false;
+}
+
 void TraceWriter::write(std::string_view bytes) {
+    collected_ = 0;
     if (failed()) return;
     if (bytes.size() > max_bytes_ - written_) {
         problem_ = "the trace " + target_.string() + " would pass its cap of " +
@@ -161,6 +171,15 @@ void TraceWriter::write(std::string_view bytes) {
 }
 
 void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
+    if (failed()) {  // nothing more is written: drop what the frame collected
+        for (auto* texts : {&events_, &activated_, &deactivated_, &log_, &urls_})
+            texts->clear();
+        started_.clear();
+        ended_.clear();
+        values_ = Line::object();
+        collected_ = 0;
+        return;
+    }
     Line line = {
         {"frame", frame},
         {"time", time},
@@ -199,10 +218,10 @@ bool TraceWriter::finish(std::string& problem) {
 }
 
 void TraceWriter::object_activated(const host::Object& o) {
-    activated_.push_back(o.path());
+    if (room_for(o.path_length())) activated_.push_back(o.path());
 }
 void TraceWriter::object_deactivated(const host::Object& o) {
-    deactivated_.push_back(o.path());
+    if (room_for(o.path_length())) deactivated_.push_back(o.path());
 }
 
 TraceWriter::Line TraceWriter::routine(const host::Component& c, std::string_view name) {
@@ -213,11 +232,15 @@ TraceWriter::Line TraceWriter::routine(const host::Component& c, std::string_vie
 
 void TraceWriter::routine_started(const host::Component& c, std::string_view name,
                                   host::RoutineId) {
-    started_.push_back(routine(c, name));
+    if (room_for(routine_size(c, name))) started_.push_back(routine(c, name));
 }
 
 void TraceWriter::routine_ended(const host::Component& c, std::string_view name, host::RoutineId) {
-    ended_.push_back(routine(c, name));
+    if (room_for(routine_size(c, name))) ended_.push_back(routine(c, name));
+}
+
+std::size_t TraceWriter::routine_size(const host::Component& c, std::string_view name) {
+    return (c.attached() ? c.object().path_length() : 0) + c.type_name().size() + name.size();
 }
 
 }  // namespace app

@@ -38,9 +38,15 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
-    void event(std::string text) { events_.push_back(std::move(text)); }
-    void log_line(std::string_view text) { log_.emplace_back(text); }
-    void url(std::string_view url) { urls_.emplace_back(url); }
+    void event(std::string text) {
+        if (room_for(text.size())) events_.push_back(std::move(text));
+    }
+    void log_line(std::string_view text) {
+        if (room_for(text.size())) log_.emplace_back(text);
+    }
+    void url(std::string_view url) {
+        if (room_for(url.size())) urls_.emplace_back(url);
+    }
     // A value recorded this frame under `name` ("field Canvas/Logo#Image.fillAmount").
     void value(const std::string& name, const scenefile::Json& v) { values_[name] = v; }
 
@@ -61,16 +67,22 @@ private:
     void routine_ended(const host::Component& c, std::string_view name, host::RoutineId) override;
 
     void write(std::string_view bytes);
+    // Counts `bytes` towards the frame being collected; false (and the trace
+    // failed) once the cap would be passed, so a hostile scene is stopped
+    // while its frame is collected rather than after a huge line is built.
+    bool room_for(std::size_t bytes);
     void close_file();
 
     using Line = nlohmann::ordered_json;  // keys in the documented order
     static Line routine(const host::Component& c, std::string_view name);
+    static std::size_t routine_size(const host::Component& c, std::string_view name);
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     int fd_ = -1;
     std::uint64_t max_bytes_;
     std::uint64_t written_ = 0;
+    std::uint64_t collected_ = 0;  // at least this many bytes wait in the current frame
     std::string problem_;
     bool finished_ = false;
     std::vector<std::string> events_, activated_, deactivated_, log_, urls_;

@@ -15,6 +15,7 @@
 #include "scenefile/asset_files.hpp"
 #include "scenefile/json_text.hpp"
 #include "scenefile/scene_loader.hpp"
+#include "scenefile/source_positions.hpp"
 #include "shell/components.hpp"
 #include "support/sample_assets.hpp"
 #include "targets/components.hpp"
@@ -104,6 +105,47 @@ void BM_LoadSceneVsParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
 }
 BENCHMARK(BM_LoadSceneVsParseOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A hostile scene: one object whose name is `state.range(0)` bytes, carrying
+// 20 000 images and no Canvas, so every image is a problem quoting its path.
+// Loading and reporting must stay linear in the file: the ratio to the bare
+// parse stays flat as the name grows.
+void BM_ReportProblemsOfAHugeName(benchmark::State& state) {
+    const std::string name(static_cast<std::size_t>(state.range(0)), 'N');
+    std::string text = R"({"objects": [{"name": ")" + name + R"(", "components": [)";
+    for (int i = 0; i < 20000; ++i)
+        text += i ? R"(, {"type": "Image"})" : R"({"type": "Image"})";
+    text += "]}]}";
+    host::TypeRegistry registry;
+    host::register_host_components(registry);
+    const scenefile::Assets assets = testing_support::sample_assets();
+    const scenefile::SceneContext context{registry, assets, {}};
+    host::Runtime runtime(host::RuntimeOptions{1.0 / 60.0, 1, false, &registry});
+    double load_total = 0.0, parse_total = 0.0;
+    for (auto _ : state) {
+        auto scene = std::make_unique<host::Scene>(runtime, 0, "bench");
+        scenefile::Diagnostics diags;
+        const auto start = std::chrono::steady_clock::now();
+        const auto doc = scenefile::parse_json_text(text, "a.json", diags);
+        if (doc) (void)scenefile::instantiate_scene(*doc, "a.json", context, *scene, diags);
+        const std::string report = scenefile::format_report(diags, {{"a.json", text}});
+        benchmark::DoNotOptimize(report.data());
+        const double load = seconds_since(start);
+        const auto parse_start = std::chrono::steady_clock::now();
+        auto plain = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(plain);
+        parse_total += seconds_since(parse_start);
+        state.SetIterationTime(load);
+        load_total += load;
+    }
+    state.counters["check_to_parse_ratio"] = load_total / parse_total;
+    state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_ReportProblemsOfAHugeName)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include "host/runtime.hpp"
 #include "host/scene.hpp"
@@ -52,6 +53,34 @@ const HandleTable& Object::handle_table() const {
 std::string Object::path() const {
     if (parent_ == nullptr) return name_;
     return parent_->path() + "/" + name_;
+}
+
+std::string Object::path_prefix(std::size_t max_bytes) const {
+    std::vector<const Object*> chain;
+    for (const Object* o = this; o != nullptr; o = o->parent_)
+        chain.push_back(o);
+    std::string out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin()) out += '/';
+        const std::string& name = (*it)->name_;
+        if (out.size() + name.size() > max_bytes) {
+            std::size_t keep = max_bytes > out.size() ? max_bytes - out.size() : 0;
+            while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80)
+                --keep;  // not inside a character
+            out.append(name, 0, keep);
+            out += "…";
+            return out;
+        }
+        out += name;
+    }
+    return out;
+}
+
+std::size_t Object::path_length() const {
+    std::size_t n = name_.size();
+    for (const Object* o = parent_; o != nullptr; o = o->parent_)
+        n += o->name_.size() + 1;
+    return n;
 }
 
 Object* Object::find_child(std::string_view name) const {

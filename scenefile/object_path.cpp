@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "scenefile/diagnostics.hpp"
 #include "scenefile/suggest.hpp"
 
 namespace scenefile {
@@ -122,7 +123,8 @@ ComponentLookup find_component(const host::Object& object, std::string_view type
             known.push_back(t->name);
         return {nullptr, "no component type " + quote(type_name) + did_you_mean(type_name, known)};
     }
-    std::string problem = quote(object.path()) + " has no " + std::string(type_name);
+    std::string problem = quote(object.path_prefix(Diagnostics::kMaxMessageBytes)) + " has no " +
+                          std::string(type_name);
     if (present.empty()) {
         problem += " (it has no components)";
     } else {

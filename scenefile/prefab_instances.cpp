@@ -84,11 +84,12 @@ const Json* Instantiator::prefab_root(const Json& doc) {
 
 // Names the object being read and the prefab instances that led to it.
 void Instantiator::annotate(Diagnostic& d) const {
-    if (current_ != nullptr) d.object = current_->path();
+    if (current_ != nullptr) d.object = current_->path_prefix(Diagnostics::kMaxMessageBytes);
     for (std::int32_t s = site_; s != kInScene; s = sites_[s].parent) {
         const Site& site = sites_[s];
         d.chain.push_back({site.instance_file, site.instance_pointer,
-                           site.object ? site.object->path() : std::string()});
+                           site.object ? site.object->path_prefix(Diagnostics::kMaxMessageBytes)
+                                       : std::string()});
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/quaternion.hpp>
 #include <map>
+#include <optional>
 
 #include "host/ar.hpp"
 #include "scenefile/field_json.hpp"
@@ -389,10 +390,14 @@ void Instantiator::check_placement(
     // One renderer of each kind: a mesh renderer and a skinned one may share
     // an object (a blink hides one of them, a dissolve drives one).
     std::map<std::string_view, int> renderers;
+    // Asked once per object, not per component: an object may carry thousands.
+    std::optional<bool> canvas_above;
     for (const auto& [c, cp] : built) {
         if (dynamic_cast<const host::Renderer*>(c) != nullptr) ++renderers[c->type_name()];
-        if (is_ui_component(*c) && !under_canvas(o)) {
-            r_.error(cp, "expected a Canvas on \"" + o.path() +
+        if (!is_ui_component(*c)) continue;
+        if (!canvas_above) canvas_above = under_canvas(o);
+        if (!*canvas_above) {
+            r_.error(cp, "expected a Canvas on \"" + o.path_prefix(Diagnostics::kMaxMessageBytes) +
                              "\" or an ancestor for the UI component " +
                              std::string(c->type_name()) + ", found none");
         }

@@ -1,6 +1,9 @@
 #include "scenefile/source_positions.hpp"
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "scenefile/json_text.hpp"
@@ -132,27 +135,67 @@ public:
                 continue;
             offsets_[file] = locate_pointers(text->second, pointers);
         }
+        // Every position is found in one pass over each file: a report of
+        // many problems in one long file stays linear in its size.
+        std::map<std::string, std::vector<std::size_t>, std::less<>> needed;
+        for (const Diagnostic& d : diags.items()) {
+            if (const auto at = offset_of(d.file, d.pointer, d.offset))
+                needed[d.file].push_back(*at);
+            for (const InstanceSite& s : d.chain)
+                if (const auto at = offset_of(s.file, s.pointer, Diagnostic::kNoOffset))
+                    needed[s.file].push_back(*at);
+        }
+        for (auto& [file, offsets] : needed)
+            positions_[file] = positions_of(texts.find(file)->second, std::move(offsets));
     }
 
     // "file:line:column" or "file" when the position is not known.
     std::string where(const std::string& file, const std::string& pointer,
                       std::size_t offset) const {
-        const auto text = texts_.find(file);
-        if (text == texts_.end()) return file;
-        if (offset == Diagnostic::kNoOffset) {
-            const auto in_file = offsets_.find(file);
-            if (in_file == offsets_.end()) return file;
-            const auto at = in_file->second.find(pointer);
-            if (at == in_file->second.end()) return file;
-            offset = at->second;
-        }
-        const TextPosition p = position_of(text->second, offset);
+        const auto at = offset_of(file, pointer, offset);
+        if (!at) return file;
+        const TextPosition p = positions_.find(file)->second.at(*at);
         return file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
+    }
+
+private:
+    std::optional<std::size_t> offset_of(const std::string& file, const std::string& pointer,
+                                         std::size_t offset) const {
+        if (texts_.find(file) == texts_.end()) return std::nullopt;
+        if (offset != Diagnostic::kNoOffset) return offset;
+        const auto in_file = offsets_.find(file);
+        if (in_file == offsets_.end()) return std::nullopt;
+        const auto at = in_file->second.find(pointer);
+        if (at == in_file->second.end()) return std::nullopt;
+        return at->second;
+    }
+
+public:
+    // The positions of the given offsets, in one sweep over the text.
+    static std::unordered_map<std::size_t, TextPosition> positions_of(
+        std::string_view text, std::vector<std::size_t> offsets) {
+        std::sort(offsets.begin(), offsets.end());
+        std::unordered_map<std::size_t, TextPosition> out;
+        TextPosition p;
+        std::size_t i = 0;
+        for (const std::size_t offset : offsets) {
+            for (; i < offset && i < text.size(); ++i) {
+                if (text[i] == '\n') {
+                    ++p.line;
+                    p.column = 1;
+                } else if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) {
+                    ++p.column;
+                }
+            }
+            out.emplace(offset, p);
+        }
+        return out;
     }
 
 private:
     const SourceTexts& texts_;
     std::map<std::string, std::unordered_map<std::string, std::size_t>, std::less<>> offsets_;
+    std::map<std::string, std::unordered_map<std::size_t, TextPosition>, std::less<>> positions_;
 };
 
 std::string object_and_pointer(const std::string& object, const std::string& pointer) {
@@ -167,16 +210,7 @@ std::unordered_map<std::string, std::size_t> locate_pointers(
 }
 
 TextPosition position_of(std::string_view text, std::size_t offset) {
-    TextPosition p;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++p.line;
-            p.column = 1;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) {
-            ++p.column;
-        }
-    }
-    return p;
+    return Locator::positions_of(text, {offset}).at(offset);
 }
 
 std::string format_report(const Diagnostics& diags, const SourceTexts& texts) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/runtime.hpp"
 #include "scenefile/temp_content.hpp"
 
 namespace {
@@ -158,6 +159,23 @@ TEST_F(TraceTargetTest, StopsAtItsCapAndKeepsNothing) {
         EXPECT_NE(problem.find("would pass its cap of 300 bytes"), std::string::npos) << problem;
     }
     EXPECT_EQ(names_in(t.outside()), (std::vector<std::string>{"content", "s.session"}));
+}
+
+TEST_F(TraceTargetTest, NoticesItsCapWhileAFrameIsCollected) {
+    // A hundred paths under a 16 KiB name pass a 64 KiB cap while the scene's
+    // activations are collected, before any line is built or written.
+    host::Runtime runtime(host::RuntimeOptions{1.0 / 60.0, 1, false, nullptr});
+    app::TraceWriter writer(t.outside() / "t.jsonl", 64u << 10);
+    runtime.set_listener(&writer);
+    runtime.scenes().set_build({{"s", [](host::Scene& s) {
+                                     auto& root = s.create_root(std::string(16u << 10, 'N'));
+                                     for (int i = 0; i < 100; ++i)
+                                         root.create_child("c" + std::to_string(i));
+                                 }}});
+    runtime.begin(0);
+    EXPECT_TRUE(writer.failed());
+    EXPECT_EQ(fs::file_size(writer.temporary()), 0u);
+    runtime.set_listener(nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "host/log.hpp"
 #include "host/printable.hpp"
+#include "support/runtime_fixture.hpp"
 
 namespace {
 
@@ -41,6 +42,25 @@ TEST(Printable, AStampedLogLineIsOneLine) {
     EXPECT_EQ(line.find('\n'), line.size() - 1);
     EXPECT_EQ(line.find('\x1b'), std::string::npos);
     EXPECT_NE(line.find("Evil\\n[frame 9"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathPrefix, CutsLongPathsOnACharacterBoundaryAndKeepsShortOnes) {
+    testing_support::RuntimeFixture f;
+    f.load([](host::Scene& s) {
+        s.create_root("Canvas").create_child("Panel").create_child(std::string(5000, 'N'));
+        s.create_root("Ж").create_child("Панель");
+    });
+    const host::Object& deep = *f.at("Canvas/Panel").find_child(std::string(5000, 'N'));
+    const std::string cut = deep.path_prefix(100);
+    EXPECT_EQ(cut.rfind("Canvas/Panel/NNN", 0), 0u);
+    EXPECT_LE(cut.size(), 100u + std::string("…").size());
+    EXPECT_EQ(cut.substr(cut.size() - std::string("…").size()), "…");
+    EXPECT_EQ(f.at("Ж/Панель").path_prefix(100), "Ж/Панель");
+    EXPECT_EQ(f.at("Ж/Панель").path_prefix(8), "Ж/Па…");  // 3 + 4 bytes: never half a letter
 }
 
 }  // namespace
