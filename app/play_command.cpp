@@ -38,6 +38,15 @@ bool refuse_long_run(const SessionScript& script, int fps, bool fps_from_flag,
                      const std::string& script_name, std::ostream& err) {
     const std::uint64_t frames = frames_to_run(script, fps);
     if (frames <= kMaxRunFrames) return false;
+    if (frames > frames_to_run(script.last_time(), fps)) {
+        // The last "at frame N" line sets the length.
+        int line = 0;
+        for (const ScriptCommand& c : script.commands)
+            if (c.due.by_frame) line = c.line;
+        err << script_name << ":" << line << ": expected a run of at most " << kMaxRunFrames
+            << " frames, found " << frames << " frames up to frame " << script.last_frame() << '\n';
+        return true;
+    }
     err << script_name << ":" << script.last_line() << ": expected a run of at most "
         << kMaxRunFrames << " frames, found " << frames << " frames up to "
         << fmt::format("{}", script.last_time()) << " s at " << fps << " fps"

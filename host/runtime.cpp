@@ -32,12 +32,18 @@ bool Runtime::begin(int first_scene) {
 
 bool Runtime::open_url(std::string_view url) {
     const std::string_view why = UrlOpener::refusal(url);
-    if (!why.empty() && dispatch_.owner != nullptr) {
-        report_failure(*dispatch_.owner, dispatch_.what,
-                       std::string("open_url refused: ") + std::string(why));
-        return false;
+    if (why.empty()) return urls_.open(url, log_);
+    const std::string message = std::string("open_url refused: ") + std::string(why);
+    if (const Component* routine_owner = scheduler_.running_owner();
+        routine_owner != nullptr &&
+        (dispatch_ == nullptr || scheduler_.running_slot() != dispatch_->routine)) {
+        report_failure(*routine_owner, scheduler_.running_name(), message);
+    } else if (dispatch_ != nullptr) {
+        report_failure(*dispatch_->owner, dispatch_->what, message);
+    } else {
+        log_.error("error: " + message);
     }
-    return urls_.open(url, log_);
+    return false;
 }
 
 void Runtime::post(std::function<void()> event) {

@@ -110,22 +110,20 @@ public:
     // "error: <object path> <Component>.<what>: <message>" and swallowed.
     template <class F>
     bool guard(Component& owner, std::string_view what, F&& fn) noexcept {
-        const Dispatch outer = dispatch_;
-        dispatch_ = {&owner, what};
-        struct Restore {
-            Dispatch& at;
-            Dispatch saved;
-            ~Restore() { at = saved; }
-        } restore{dispatch_, outer};
+        const Dispatch here{&owner, what, scheduler_.running_slot(), dispatch_};
+        dispatch_ = &here;
+        bool ok = true;
         try {
             fn();
-            return true;
         } catch (const std::exception& e) {
             report_failure(owner, what, e.what());
+            ok = false;
         } catch (...) {
             report_failure(owner, what, "unknown failure");
+            ok = false;
         }
-        return false;
+        dispatch_ = here.outer;
+        return ok;
     }
     void report_failure(const Component& owner, std::string_view what,
                         std::string_view message) noexcept;
@@ -165,12 +163,16 @@ private:
     void run_update_phase();
     void run_destroy_phase();
 
-    // The guarded hook or operation running now, so services can name who asked.
+    // The guarded hook or operation running now, so services can name who
+    // asked; a routine step begun inside it (a different running slot) is
+    // nearer, and the scheduler names that one.
     struct Dispatch {
         const Component* owner = nullptr;
         std::string_view what;
+        std::uint32_t routine = Scheduler::kNoRoutine;
+        const Dispatch* outer = nullptr;
     };
-    Dispatch dispatch_;
+    const Dispatch* dispatch_ = nullptr;
 
     RuntimeOptions options_;
     HandleTable handles_;

@@ -77,7 +77,11 @@ void Scheduler::resume(std::uint32_t slot) {
     hot_[slot].state = State::Running;
     // A nested start may grow the tables, so re-read them afterwards.
     const Routine::Handle h = hot_[slot].handle;
-    h.resume();
+    // Steps nest (a step may start a routine, whose body runs at once).
+    const std::uint32_t outer = running_;
+    running_ = slot;
+    h.resume();  // a step's failure is kept in its promise, never thrown here
+    running_ = outer;
     if (h.done() || hot_[slot].cancelled) finish(slot);
 }
 
@@ -142,6 +146,14 @@ bool Scheduler::alive(RoutineId id) const {
     if (!id || id.index >= hot_.size()) return false;
     const Hot& h = hot_[id.index];
     return h.generation == id.generation && h.state != State::Free && !h.cancelled;
+}
+
+const Component* Scheduler::running_owner() const {
+    return running_ == kNone ? nullptr : records_[running_].owner;
+}
+
+std::string_view Scheduler::running_name() const {
+    return running_ == kNone ? std::string_view{} : records_[running_].name;
 }
 
 std::size_t Scheduler::count_of(const Component& owner) const {

@@ -49,6 +49,13 @@ public:
     bool alive(RoutineId id) const;
     // Routines of `owner` still running (stopped ones are not counted).
     std::size_t count_of(const Component& owner) const;
+    // The routine whose step runs right now (the innermost one): its slot
+    // (kNoRoutine when none runs), owner and name. Services use it to say
+    // who asked.
+    static constexpr std::uint32_t kNoRoutine = UINT32_MAX;
+    std::uint32_t running_slot() const { return running_; }
+    const Component* running_owner() const;
+    std::string_view running_name() const;
 
     // Collects the waits that are due at `scaled_now`.
     void begin_frame(double scaled_now);
@@ -151,6 +158,7 @@ private:
     std::vector<Ready> ready_;
     bool in_phase_ = false;
     double now_ = 0.0;
+    std::uint32_t running_ = kNone;
 };
 
 // The awaitables and the wait they start are inline: every resume of a

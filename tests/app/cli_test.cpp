@@ -342,6 +342,9 @@ TEST_F(PlayCommand, RefusesRunsPastTheFrameCapBeforeRunning) {
         {"at 1 click A\nat 20000 click B\n", "--fps 1000",
          ":2: expected a run of at most 10000000 frames, found 20000001 frames up to 20000 s at "
          "1000 fps (from --fps)\n"},
+        {"at frame 20000000 click A\nend 1\n", "",
+         ":1: expected a run of at most 10000000 frames, found 20000001 frames up to frame "
+         "20000000\n"},
     };
     for (const Case& c : cases) {
         const fs::path s = script(c.script);

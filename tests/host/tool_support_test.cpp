@@ -71,7 +71,24 @@ class Asker final : public host::Component {
 public:
     std::string url;
     std::int32_t Open() { return runtime().open_url(url) ? 1 : 0; }
-    static void describe(host::Fields<Asker>& f) { f.operation("Open", &Asker::Open); }
+    // The routine's first step runs inside this operation, and opens at once.
+    void OpenNow() { start_routine(open_at_once(), "OpenAtOnce"); }
+    void OpenNextFrame() { start_routine(open_soon(), "OpenSoon"); }
+    static void describe(host::Fields<Asker>& f) {
+        f.operation("Open", &Asker::Open)
+            .operation("OpenNow", &Asker::OpenNow)
+            .operation("OpenNextFrame", &Asker::OpenNextFrame);
+    }
+
+private:
+    host::Routine open_at_once() {
+        runtime().open_url(url);
+        co_return;
+    }
+    host::Routine open_soon() {
+        co_await host::next_frame();
+        runtime().open_url(url);
+    }
 };
 
 TEST(OpenUrl, ARefusedAddressIsLoggedAgainstTheComponentThatAsked) {
@@ -95,6 +112,16 @@ TEST(OpenUrl, ARefusedAddressIsLoggedAgainstTheComponentThatAsked) {
     EXPECT_EQ(f.errors(), (std::vector<std::string>{
                               "error: Menu Asker.Open: open_url refused: the address has no "
                               "scheme (such as \"https:\" or \"mailto:\")"}));
+    // A routine step names its routine, also when it runs inside an operation.
+    asker->url = "no-scheme";
+    host::call_operation(*asker, "OpenNow");
+    host::call_operation(*asker, "OpenNextFrame");
+    f.frames(2);
+    const std::string why =
+        ": open_url refused: the address has no scheme (such as \"https:\" or \"mailto:\")";
+    ASSERT_EQ(f.errors().size(), 3u);
+    EXPECT_EQ(f.errors()[1], "error: Menu Asker.OpenAtOnce" + why);
+    EXPECT_EQ(f.errors()[2], "error: Menu Asker.OpenSoon" + why);
     // Outside any dispatch the refusal still says what was refused.
     EXPECT_FALSE(f.runtime.open_url("-x"));
     EXPECT_EQ(f.errors().back(), "error: open_url refused: the address starts with '-'");
