@@ -93,7 +93,9 @@ void RunBuilder::add(const scenefile::Json& line) {
     for (const auto& a : line.at("activated")) {
         const std::string& path = a.get_ref<const std::string&>();
         if (auto it = lanes_.find(path); it != lanes_.end()) {
-            if (it->second.open == 0) open(it->second, frame);
+            // The new scene's object of that path runs from the next frame.
+            if (it->second.open == 0)
+                open(it->second, scene_loads && frame > run_.first_frame ? frame + 1 : frame);
         } else if (scene_loads) {
             quiet_active_.try_emplace(path, frame);
         } else {
