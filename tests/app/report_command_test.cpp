@@ -174,6 +174,11 @@ TEST(ReportTraceKeys, PlayRefusesAReportOverItsTraceOrInsideTheContent) {
     EXPECT_EQ(code, 1);
     EXPECT_NE(err.find("expected a file outside the content folder"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(kSessions / "content/r.html"));
+    err = play("clicks.session", "--report '" + (t.outside() / "no/r.html").string() + "'",
+               t.outside(), code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("expected an existing folder for the report page"), std::string::npos)
+        << err;
     EXPECT_FALSE(fs::exists(trace));
 }
 
