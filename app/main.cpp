@@ -83,6 +83,24 @@ int main(int argc, char** argv) {
 
     app::TrackOptions track_options;
     CLI::App* track = app::add_track_command(cli, track_options);
+    const auto non_empty = [](const std::string& path) {
+        return path.empty() ? "expected a file path, found an empty one" : "";
+    };
+    std::string report;
+    CLI::Option* report_option =
+        play->add_option("--report", report, "Write the run's report page (one HTML file) here")
+            ->check(non_empty, "")
+            ->type_name("PATH");
+    std::string report_trace, report_page;
+    CLI::App* report_command =
+        cli.add_subcommand("report", "Write the report page of a trace written by play --trace");
+    report_command->add_option("trace", report_trace, "Trace file (JSON lines)")
+        ->required()
+        ->check(non_empty, "");
+    report_command->add_option("-o,--output", report_page, "The HTML page to write")
+        ->required()
+        ->check(non_empty, "")
+        ->type_name("PATH");
 
     try {
         cli.parse(argc, argv);
@@ -96,10 +114,13 @@ int main(int argc, char** argv) {
         if (check->parsed())
             return app::run_check(check_dir, registry, werror, std::cout, std::cerr);
         if (track->parsed()) return app::run_track(track_options, std::cout, std::cerr);
+        if (report_command->parsed())
+            return app::run_report(report_trace, report_page, std::cout, std::cerr);
         play_options.content = play_dir;
         play_options.script = script;
         if (trace_option->count() > 0) play_options.trace = trace;
         if (trace_values_option->count() > 0) play_options.trace_values = trace_values;
+        if (report_option->count() > 0) play_options.report = report;
         return app::run_play(play_options, registry, std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "error: " << e.what() << '\n';

@@ -69,13 +69,15 @@ std::string kind_problem(const fs::path& target) {
     }
 }
 
-std::string folder_problem(const fs::path& folder) {
+std::string folder_problem(const fs::path& folder, std::string_view what) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec))
-        return "expected an existing folder for the trace, found no folder " + folder.string();
+    if (!fs::is_directory(folder, ec)) {
+        return "expected an existing folder for the " + std::string(what) + ", found no folder " +
+               folder.string();
+    }
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        return "expected a writable folder for the trace, found " + folder.string() + " (" +
-               errno_text(errno) + ")";
+        return "expected a writable folder for the " + std::string(what) + ", found " +
+               folder.string() + " (" + errno_text(errno) + ")";
     }
     return {};
 }
@@ -97,7 +99,7 @@ int create_temporary(const fs::path& target, fs::path& chosen) {
 }  // namespace
 
 TraceTarget resolve_trace_target(const fs::path& trace, const fs::path& script,
-                                 const fs::path& content) {
+                                 const fs::path& content, std::string_view what) {
     std::error_code ec;
     const fs::path target = resolved(trace, ec);
     if (ec)
@@ -113,7 +115,8 @@ TraceTarget resolve_trace_target(const fs::path& trace, const fs::path& script,
                 "expected a file outside the content folder " + folder.string() +
                     ", found one inside it"};
     }
-    if (std::string p = folder_problem(target.parent_path()); !p.empty()) return {{}, std::move(p)};
+    if (std::string p = folder_problem(target.parent_path(), what); !p.empty())
+        return {{}, std::move(p)};
     return {target, {}};
 }
 
@@ -176,6 +179,9 @@ void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
             texts->clear();
         started_.clear();
         ended_.clear();
+        errors_.clear();
+        expectations_.clear();
+        refused_.clear();
         values_ = Line::object();
         collected_ = 0;
         return;
@@ -192,6 +198,11 @@ void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
         {"urls", take(urls_)},
         {"scene", scene},
     };
+    // The optional keys appear only in frames that have them, so traces of
+    // runs without them read as they always did.
+    if (!errors_.empty()) line["errors"] = take(errors_);
+    if (!expectations_.empty()) line["expectations"] = take(expectations_);
+    if (!refused_.empty()) line["refused"] = take(refused_);
     // Only asked-for values (--trace-values), so plain traces stay as they were.
     if (!values_.empty()) {
         line["values"] = std::move(values_);
@@ -215,6 +226,24 @@ bool TraceWriter::finish(std::string& problem) {
     }
     finished_ = true;
     return true;
+}
+
+void TraceWriter::log_line(std::string_view text, bool error) {
+    if (!room_for(text.size())) return;
+    if (error) errors_.push_back(log_.size());
+    log_.emplace_back(text);
+}
+
+void TraceWriter::expectation(int line, std::string expect, std::string seen) {
+    if (!room_for(expect.size() + seen.size())) return;
+    Line e = {{"line", line}, {"expect", std::move(expect)}, {"passed", seen.empty()}};
+    if (!seen.empty()) e["saw"] = std::move(seen);
+    expectations_.push_back(std::move(e));
+}
+
+void TraceWriter::refused_input(int line, std::string text) {
+    if (!room_for(text.size())) return;
+    refused_.push_back({{"line", line}, {"text", std::move(text)}});
 }
 
 void TraceWriter::object_activated(const host::Object& o) {
