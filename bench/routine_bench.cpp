@@ -2,7 +2,10 @@
 // measured in the same run.
 //
 //   BM_BareHandleResume     baseline: resume plain coroutine handles from a vector
-//   BM_StaggeredResume      100 000 routines on staggered seconds waits, per resume
+//   BM_BareHandleResumeStaggered  baseline: the same, in the staggered pattern below
+//   BM_HeapTimerResume      peer: a plain binary-heap timer scheduler of coroutines
+//                           on the same staggered waits
+//   BM_StaggeredResume      routines on staggered seconds waits, per resume
 //   BM_StartFinishNextFrame start a routine with one next_frame wait and finish it
 //   BM_EveryFrameDispatch   10 000 objects x 3 components, per update hook
 // Heap allocations per frame are counted with a replaced global operator new.
@@ -13,6 +16,7 @@
 #include <coroutine>
 #include <cstdlib>
 #include <new>
+#include <queue>
 #include <vector>
 
 #include <fmt/format.h>
@@ -113,6 +117,95 @@ void BM_BareHandleResumeStaggered(benchmark::State& state) {
         h.destroy();
 }
 BENCHMARK(BM_BareHandleResumeStaggered)->Arg(100000)->Arg(10000);
+
+// A plain binary-heap timer scheduler of coroutines, the usual way to drive
+// timed coroutines: a min-heap of (due, seq, handle), popped and resumed
+// while the top is due. Same waits, same clock, as BM_StaggeredResume.
+class HeapTimers {
+public:
+    struct Wait {
+        HeapTimers& timers;
+        double seconds;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) const {
+            timers.push(timers.now_ + seconds - 1e-6, h);
+        }
+        void await_resume() const noexcept {}
+    };
+
+    explicit HeapTimers(std::size_t capacity) {
+        std::vector<Entry> storage;
+        storage.reserve(capacity);
+        queue_ = Queue(Later{}, std::move(storage));
+    }
+    void push(double due, std::coroutine_handle<> h) { queue_.push({due, seq_++, h}); }
+    void advance(double step) {
+        now_ += step;
+        // Every wait is at least one frame long, so a routine resumed here
+        // never becomes due again within the same frame.
+        while (!queue_.empty() && queue_.top().due <= now_) {
+            const std::coroutine_handle<> h = queue_.top().handle;
+            queue_.pop();
+            h.resume();
+        }
+    }
+    std::size_t size() const { return queue_.size(); }
+
+private:
+    struct Entry {
+        double due;
+        std::uint64_t seq;
+        std::coroutine_handle<> handle;
+    };
+    struct Later {
+        bool operator()(const Entry& a, const Entry& b) const {
+            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+        }
+    };
+    using Queue = std::priority_queue<Entry, std::vector<Entry>, Later>;
+    Queue queue_;
+    double now_ = 0.0;
+    std::uint64_t seq_ = 0;
+};
+
+Bare heap_loop(HeapTimers& timers, std::uint64_t& counter, int index) {
+    const double wait = static_cast<double>(1 + index % 8) / 60.0;
+    for (;;) {
+        co_await HeapTimers::Wait{timers, wait};
+        ++counter;
+    }
+}
+
+void BM_HeapTimerResume(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::uint64_t counter = 0;
+    HeapTimers timers(n);
+    std::vector<std::coroutine_handle<Bare::promise_type>> all;
+    all.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        all.push_back(heap_loop(timers, counter, static_cast<int>(i)).h);
+        all.back().resume();  // runs to its first wait, as a started routine does
+    }
+    for (int i = 0; i < 1700; ++i)
+        timers.advance(1.0 / 60.0);
+
+    const std::uint64_t before = counter;
+    const std::uint64_t allocs_before = g_allocations.load();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        timers.advance(1.0 / 60.0);
+        ++frames;
+    }
+    const double resumes = static_cast<double>(counter - before);
+    state.counters["resumes_per_frame"] = resumes / static_cast<double>(frames);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(resumes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
+    for (auto h : all)
+        h.destroy();
+}
+BENCHMARK(BM_HeapTimerResume)->Arg(100000)->Arg(10000);
 
 // ---- runtime ----------------------------------------------------------------
 
