@@ -43,6 +43,31 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
+// Heap allocations made by the measured frames themselves: counted around
+// each frame, so the benchmark harness's own bookkeeping is not charged.
+class FrameAllocations {
+public:
+    template <class Frame>
+    void measure(Frame&& frame) {
+        const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        frame();
+        total_ += g_allocations.load(std::memory_order_relaxed) - before;
+        ++frames_;
+    }
+    std::uint64_t frames() const { return frames_; }
+    double per_frame() const {
+        return frames_ == 0 ? 0.0 : static_cast<double>(total_) / static_cast<double>(frames_);
+    }
+
+private:
+    std::uint64_t total_ = 0;
+    std::uint64_t frames_ = 0;
+};
+
+}  // namespace
+
+namespace {
+
 // ---- baseline ---------------------------------------------------------------
 
 struct Bare {
@@ -190,18 +215,15 @@ void BM_HeapTimerResume(benchmark::State& state) {
         timers.advance(1.0 / 60.0);
 
     const std::uint64_t before = counter;
-    const std::uint64_t allocs_before = g_allocations.load();
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        timers.advance(1.0 / 60.0);
-        ++frames;
-    }
+    FrameAllocations allocations;
+    for (auto _ : state)
+        allocations.measure([&] { timers.advance(1.0 / 60.0); });
+    const auto frames = allocations.frames();
     const double resumes = static_cast<double>(counter - before);
     state.counters["resumes_per_frame"] = resumes / static_cast<double>(frames);
     state.counters["ns_per_resume"] =
         benchmark::Counter(resumes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = allocations.per_frame();
     for (auto h : all)
         h.destroy();
 }
@@ -253,18 +275,15 @@ void BM_StaggeredResume(benchmark::State& state) {
         rt.step();  // two full cycles of the 840-frame wait pattern
 
     const std::uint64_t resumes_before = w->resumes;
-    const std::uint64_t allocs_before = g_allocations.load();
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        rt.step();
-        ++frames;
-    }
+    FrameAllocations allocations;
+    for (auto _ : state)
+        allocations.measure([&] { rt.step(); });
+    const auto frames = allocations.frames();
     const double resumes = static_cast<double>(w->resumes - resumes_before);
     state.counters["resumes_per_frame"] = resumes / static_cast<double>(frames);
     state.counters["ns_per_resume"] =
         benchmark::Counter(resumes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = allocations.per_frame();
 }
 BENCHMARK(BM_StaggeredResume)->Arg(100000)->Arg(10000);
 
@@ -280,19 +299,19 @@ void BM_StartFinishNextFrame(benchmark::State& state) {
             w->spawn_once();
         rt.step();
     }
-    const std::uint64_t allocs_before = g_allocations.load();
-    std::uint64_t frames = 0;
+    FrameAllocations allocations;
     for (auto _ : state) {
-        for (int k = 0; k < kPerFrame; ++k)
-            w->spawn_once();
-        rt.step();
-        ++frames;
+        allocations.measure([&] {
+            for (int k = 0; k < kPerFrame; ++k)
+                w->spawn_once();
+            rt.step();
+        });
     }
+    const auto frames = allocations.frames();
     state.counters["ns_per_routine"] =
         benchmark::Counter(static_cast<double>(frames * kPerFrame),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = allocations.per_frame();
 }
 BENCHMARK(BM_StartFinishNextFrame);
 
@@ -310,17 +329,14 @@ void BM_EveryFrameDispatch(benchmark::State& state) {
     rt.begin(0);
     for (int i = 0; i < 5; ++i)
         rt.step();
-    const std::uint64_t allocs_before = g_allocations.load();
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        rt.step();
-        ++frames;
-    }
+    FrameAllocations allocations;
+    for (auto _ : state)
+        allocations.measure([&] { rt.step(); });
+    const auto frames = allocations.frames();
     const double hooks = static_cast<double>(frames) * objects * 3;
     state.counters["ns_per_hook"] =
         benchmark::Counter(hooks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = allocations.per_frame();
 }
 BENCHMARK(BM_EveryFrameDispatch)->Arg(10000);
 
