@@ -315,13 +315,14 @@ void Scheduler::run_deferred_bucket() {
     // Entries not yet due are packed to the front as the walk goes.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const Timer t = entries[i];
+        const Timer& t = entries[i];
         if (t.due > now_) {
             entries[kept++] = t;
             continue;
         }
-        const Hot& h = hot_[t.slot];
-        if (h.generation == t.generation && h.state == State::Waiting) resume(t.slot);
+        const std::uint32_t slot = t.slot;
+        const Hot& h = hot_[slot];
+        if (h.generation == t.generation && h.state == State::Waiting) resume(slot);
     }
     if (kept == count) return;
     // Entries added during the walk follow the kept ones.
