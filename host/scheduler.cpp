@@ -231,8 +231,11 @@ bool Scheduler::wait_ended(std::uint32_t slot, RoutineId target) {
 
 // ---- timers ----------------------------------------------------------------
 // A ring of buckets, each one nominal frame wide in scaled time, keeps the
-// common case O(1): a bucket fills in wait order, so the waits due in a
-// frame come out already sorted. Waits beyond the ring wait in a heap.
+// common case O(1): a bucket fills in wait order, and a wait moved in from
+// the overflow heap (which yields by due time) is merged in at its place,
+// so every bucket stays in wait order. A frame whose due waits sit in one
+// bucket resumes them from it as they are; only frames drawing on several
+// sources merge them by sequence number. Waits beyond the ring wait in a heap.
 
 void Scheduler::insert_timer(double due, std::uint64_t seq, std::uint32_t slot,
                              std::uint32_t generation) {
