@@ -2,7 +2,10 @@
 // measured in the same run.
 //
 //   BM_BareHandleResume     baseline: resume plain coroutine handles from a vector
-//   BM_StaggeredResume      100 000 routines on staggered seconds waits, per resume
+//   BM_BareHandleResumeStaggered  baseline: the same, in the staggered pattern below
+//   BM_HeapTimerResume      peer: a plain binary-heap timer scheduler of coroutines
+//                           on the same staggered waits
+//   BM_StaggeredResume      routines on staggered seconds waits, per resume
 //   BM_StartFinishNextFrame start a routine with one next_frame wait and finish it
 //   BM_EveryFrameDispatch   10 000 objects x 3 components, per update hook
 // Heap allocations per frame are counted with a replaced global operator new.
@@ -13,6 +16,7 @@
 #include <coroutine>
 #include <cstdlib>
 #include <new>
+#include <queue>
 #include <vector>
 
 #include <fmt/format.h>
@@ -36,6 +40,31 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+
+namespace {
+
+// Heap allocations made by the measured frames themselves: counted around
+// each frame, so the benchmark harness's own bookkeeping is not charged.
+class FrameAllocations {
+public:
+    template <class Frame>
+    void measure(Frame&& frame) {
+        const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        frame();
+        total_ += g_allocations.load(std::memory_order_relaxed) - before;
+        ++frames_;
+    }
+    std::uint64_t frames() const { return frames_; }
+    double per_frame() const {
+        return frames_ == 0 ? 0.0 : static_cast<double>(total_) / static_cast<double>(frames_);
+    }
+
+private:
+    std::uint64_t total_ = 0;
+    std::uint64_t frames_ = 0;
+};
+
+}  // namespace
 
 namespace {
 
@@ -114,6 +143,92 @@ void BM_BareHandleResumeStaggered(benchmark::State& state) {
 }
 BENCHMARK(BM_BareHandleResumeStaggered)->Arg(100000)->Arg(10000);
 
+// A plain binary-heap timer scheduler of coroutines, the usual way to drive
+// timed coroutines: a min-heap of (due, seq, handle), popped and resumed
+// while the top is due. Same waits, same clock, as BM_StaggeredResume.
+class HeapTimers {
+public:
+    struct Wait {
+        HeapTimers& timers;
+        double seconds;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) const {
+            timers.push(timers.now_ + seconds - 1e-6, h);
+        }
+        void await_resume() const noexcept {}
+    };
+
+    explicit HeapTimers(std::size_t capacity) {
+        std::vector<Entry> storage;
+        storage.reserve(capacity);
+        queue_ = Queue(Later{}, std::move(storage));
+    }
+    void push(double due, std::coroutine_handle<> h) { queue_.push({due, seq_++, h}); }
+    void advance(double step) {
+        now_ += step;
+        // Every wait is at least one frame long, so a routine resumed here
+        // never becomes due again within the same frame.
+        while (!queue_.empty() && queue_.top().due <= now_) {
+            const std::coroutine_handle<> h = queue_.top().handle;
+            queue_.pop();
+            h.resume();
+        }
+    }
+    std::size_t size() const { return queue_.size(); }
+
+private:
+    struct Entry {
+        double due;
+        std::uint64_t seq;
+        std::coroutine_handle<> handle;
+    };
+    struct Later {
+        bool operator()(const Entry& a, const Entry& b) const {
+            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+        }
+    };
+    using Queue = std::priority_queue<Entry, std::vector<Entry>, Later>;
+    Queue queue_;
+    double now_ = 0.0;
+    std::uint64_t seq_ = 0;
+};
+
+Bare heap_loop(HeapTimers& timers, std::uint64_t& counter, int index) {
+    const double wait = static_cast<double>(1 + index % 8) / 60.0;
+    for (;;) {
+        co_await HeapTimers::Wait{timers, wait};
+        ++counter;
+    }
+}
+
+void BM_HeapTimerResume(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::uint64_t counter = 0;
+    HeapTimers timers(n);
+    std::vector<std::coroutine_handle<Bare::promise_type>> all;
+    all.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        all.push_back(heap_loop(timers, counter, static_cast<int>(i)).h);
+        all.back().resume();  // runs to its first wait, as a started routine does
+    }
+    for (int i = 0; i < 1700; ++i)
+        timers.advance(1.0 / 60.0);
+
+    const std::uint64_t before = counter;
+    FrameAllocations allocations;
+    for (auto _ : state)
+        allocations.measure([&] { timers.advance(1.0 / 60.0); });
+    const auto frames = allocations.frames();
+    const double resumes = static_cast<double>(counter - before);
+    state.counters["resumes_per_frame"] = resumes / static_cast<double>(frames);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(resumes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] = allocations.per_frame();
+    for (auto h : all)
+        h.destroy();
+}
+BENCHMARK(BM_HeapTimerResume)->Arg(100000)->Arg(10000);
+
 // ---- runtime ----------------------------------------------------------------
 
 class Waiter final : public host::Component {
@@ -160,18 +275,15 @@ void BM_StaggeredResume(benchmark::State& state) {
         rt.step();  // two full cycles of the 840-frame wait pattern
 
     const std::uint64_t resumes_before = w->resumes;
-    const std::uint64_t allocs_before = g_allocations.load();
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        rt.step();
-        ++frames;
-    }
+    FrameAllocations allocations;
+    for (auto _ : state)
+        allocations.measure([&] { rt.step(); });
+    const auto frames = allocations.frames();
     const double resumes = static_cast<double>(w->resumes - resumes_before);
     state.counters["resumes_per_frame"] = resumes / static_cast<double>(frames);
     state.counters["ns_per_resume"] =
         benchmark::Counter(resumes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = allocations.per_frame();
 }
 BENCHMARK(BM_StaggeredResume)->Arg(100000)->Arg(10000);
 
@@ -187,19 +299,19 @@ void BM_StartFinishNextFrame(benchmark::State& state) {
             w->spawn_once();
         rt.step();
     }
-    const std::uint64_t allocs_before = g_allocations.load();
-    std::uint64_t frames = 0;
+    FrameAllocations allocations;
     for (auto _ : state) {
-        for (int k = 0; k < kPerFrame; ++k)
-            w->spawn_once();
-        rt.step();
-        ++frames;
+        allocations.measure([&] {
+            for (int k = 0; k < kPerFrame; ++k)
+                w->spawn_once();
+            rt.step();
+        });
     }
+    const auto frames = allocations.frames();
     state.counters["ns_per_routine"] =
         benchmark::Counter(static_cast<double>(frames * kPerFrame),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = allocations.per_frame();
 }
 BENCHMARK(BM_StartFinishNextFrame);
 
@@ -217,17 +329,14 @@ void BM_EveryFrameDispatch(benchmark::State& state) {
     rt.begin(0);
     for (int i = 0; i < 5; ++i)
         rt.step();
-    const std::uint64_t allocs_before = g_allocations.load();
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        rt.step();
-        ++frames;
-    }
+    FrameAllocations allocations;
+    for (auto _ : state)
+        allocations.measure([&] { rt.step(); });
+    const auto frames = allocations.frames();
     const double hooks = static_cast<double>(frames) * objects * 3;
     state.counters["ns_per_hook"] =
         benchmark::Counter(hooks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = allocations.per_frame();
 }
 BENCHMARK(BM_EveryFrameDispatch)->Arg(10000);
 

@@ -243,8 +243,11 @@ bool Scheduler::wait_ended(std::uint32_t slot, RoutineId target) {
 
 // ---- timers ----------------------------------------------------------------
 // A ring of buckets, each one nominal frame wide in scaled time, keeps the
-// common case O(1): a bucket fills in wait order, so the waits due in a
-// frame come out already sorted. Waits beyond the ring wait in a heap.
+// common case O(1): a bucket fills in wait order, and a wait moved in from
+// the overflow heap (which yields by due time) is merged in at its place,
+// so every bucket stays in wait order. A frame whose due waits sit in one
+// bucket resumes them from it as they are; only frames drawing on several
+// sources merge them by sequence number. Waits beyond the ring wait in a heap.
 
 void Scheduler::insert_timer(double due, std::uint64_t seq, std::uint32_t slot,
                              std::uint32_t generation) {
@@ -259,32 +262,90 @@ void Scheduler::insert_timer(double due, std::uint64_t seq, std::uint32_t slot,
     // bucket. Positions past the cursor are positive, so truncation floors.
     const std::int64_t bucket =
         position <= cursor_position_ ? cursor_ : static_cast<std::int64_t>(position);
-    auto& entries = ring_[static_cast<std::size_t>(bucket) % kRingSize];
+    TimerBucket& entries = ring_[static_cast<std::size_t>(bucket) % kRingSize];
     if (entries.capacity() == 0 && !spare_buckets_.empty()) {
         entries = std::move(spare_buckets_.back());
         spare_buckets_.pop_back();
     }
-    entries.push_back({due, seq, slot, generation});
+    // Waits moved in from the overflow heap may have begun before waits
+    // already here; every other wait is the newest and goes last.
+    const Timer t{due, seq, slot, generation};
+    if (entries.size() != 0 && entries[entries.size() - 1].seq > seq) {
+        entries.insert_in_order(t);
+    } else {
+        entries.push(t);
+    }
 }
 
-void Scheduler::drain_bucket(std::int64_t bucket, double now) {
-    auto& entries = ring_[static_cast<std::size_t>(bucket) % kRingSize];
+void Scheduler::TimerBucket::insert_in_order(const Timer& t) {
+    if (!has_room()) grow();
+    Timer* at = std::upper_bound(data_, data_ + size_, t, by_seq<Timer, Timer>);
+    std::move_backward(at, data_ + size_, data_ + size_ + 1);
+    *at = t;
+    ++size_;
+}
+
+void Scheduler::TimerBucket::grow() {
+    const std::size_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
+    auto* data = new Timer[capacity];
+    std::copy(data_, data_ + size_, data);
+    delete[] data_;
+    data_ = data;
+    capacity_ = capacity;
+}
+
+void Scheduler::drain_bucket(std::int64_t bucket, double now, std::size_t count, bool collect) {
+    TimerBucket& entries = ring_[slot_of(bucket)];
     std::size_t kept = 0;
-    for (const Timer& t : entries) {
-        if (t.due <= now) {
-            ready_.push_back({t.seq, t.slot, t.generation});
-        } else {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Timer t = entries[i];
+        if (t.due > now) {
             entries[kept++] = t;
+        } else if (collect) {
+            ready_.push_back({t.seq, t.slot, t.generation});
         }
     }
-    entries.resize(kept);
-    if (kept == 0 && entries.capacity() != 0) {
-        // Only the few buckets near the cursor hold waits at any time: their
-        // storage circulates, so the ring neither allocates in steady state
-        // nor keeps a full-size buffer in each of its slots.
-        spare_buckets_.push_back(std::move(entries));
-        entries = {};
+    // Entries added since the clock advanced stay, after the kept ones.
+    for (std::size_t i = count; i < entries.size(); ++i)
+        entries[kept++] = entries[i];
+    entries.truncate(kept);
+    recycle_if_empty(entries);
+}
+
+void Scheduler::recycle_if_empty(TimerBucket& entries) {
+    if (entries.size() != 0 || entries.capacity() == 0) return;
+    // Only the few buckets near the cursor hold waits at any time: their
+    // storage circulates, so the ring neither allocates in steady state nor
+    // keeps a full-size buffer in each of its slots.
+    spare_buckets_.push_back(std::move(entries));
+    entries = {};
+}
+
+void Scheduler::run_deferred_bucket() {
+    TimerBucket& entries = ring_[slot_of(deferred_bucket_)];
+    const std::size_t count = std::exchange(deferred_count_, 0);
+    deferred_bucket_ = kNoBucket;
+    // Routines resumed here may add to this same bucket (a zero wait lands
+    // in the cursor's bucket) and so move its storage: index, never hold.
+    // Entries not yet due are packed to the front as the walk goes.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Timer& t = entries[i];
+        if (t.due > now_) {
+            entries[kept++] = t;
+            continue;
+        }
+        const std::uint32_t slot = t.slot;
+        const Hot& h = hot_[slot];
+        if (h.generation == t.generation && h.state == State::Waiting) resume(slot);
     }
+    if (kept == count) return;
+    // Entries added during the walk follow the kept ones.
+    const std::size_t added = entries.size() - count;
+    for (std::size_t i = 0; i < added; ++i)
+        entries[kept + i] = entries[count + i];
+    entries.truncate(kept + added);
+    recycle_if_empty(entries);
 }
 
 void Scheduler::migrate_overflow(double now) {
@@ -322,6 +383,7 @@ void Scheduler::drop_stale_overflow() {
 }
 
 void Scheduler::begin_frame(double scaled_now) {
+    if (deferred_bucket_ != kNoBucket) collect_deferred();  // a frame without its phase
     now_ = scaled_now;
     // Saturated, so any finite time converts: past 2^53 buckets (over a
     // million years at 240 fps) the cursor stops, every wait lands in the
@@ -333,8 +395,23 @@ void Scheduler::begin_frame(double scaled_now) {
         for (std::size_t b = 0; b < kRingSize; ++b)
             drain_bucket(static_cast<std::int64_t>(b), now_);
     } else {
-        for (std::int64_t b = cursor_; b <= target; ++b)
-            drain_bucket(b, now_);
+        // At a steady frame rate only the frame's own bucket holds waits:
+        // it is left in place for run_phase.
+        std::int64_t only = kNoBucket;
+        bool several = false;
+        for (std::int64_t b = cursor_; b <= target; ++b) {
+            if (ring_[slot_of(b)].size() == 0) continue;
+            several = only != kNoBucket;
+            if (several) break;
+            only = b;
+        }
+        if (several) {
+            for (std::int64_t b = cursor_; b <= target; ++b)
+                drain_bucket(b, now_);
+        } else if (only != kNoBucket) {
+            deferred_bucket_ = only;
+            deferred_count_ = ring_[slot_of(only)].size();
+        }
     }
     cursor_ = std::max(cursor_, target);
     cursor_position_ = static_cast<double>(cursor_);
@@ -342,6 +419,11 @@ void Scheduler::begin_frame(double scaled_now) {
     migrate_overflow(now_);
     ready_.insert(ready_.end(), next_frame_.begin(), next_frame_.end());
     next_frame_.clear();
+}
+
+void Scheduler::collect_deferred() {
+    const std::size_t count = std::exchange(deferred_count_, 0);
+    drain_bucket(std::exchange(deferred_bucket_, kNoBucket), now_, count, true);
 }
 
 std::size_t Scheduler::waiting_on_time() const {
@@ -364,8 +446,16 @@ std::size_t Scheduler::timer_entries() const {
 
 void Scheduler::run_phase() {
     in_phase_ = true;
-    if (!std::is_sorted(ready_.begin(), ready_.end(), by_seq<Ready, Ready>)) {
-        std::stable_sort(ready_.begin(), ready_.end(), by_seq<Ready, Ready>);
+    if (deferred_bucket_ != kNoBucket && ready_.empty()) {
+        // One bucket, already in wait order: nothing to merge.
+        run_deferred_bucket();
+    } else {
+        // Several sources (buckets, the overflow heap, next-frame waits,
+        // wake-ups): merged by the order in which their waits began.
+        if (deferred_bucket_ != kNoBucket) collect_deferred();
+        if (!std::is_sorted(ready_.begin(), ready_.end(), by_seq<Ready, Ready>)) {
+            std::stable_sort(ready_.begin(), ready_.end(), by_seq<Ready, Ready>);
+        }
     }
     // Routines woken during the phase are appended and run in this phase too.
     for (std::size_t i = 0; i < ready_.size(); ++i) {

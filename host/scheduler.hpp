@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/frame_pool.hpp"
@@ -110,6 +111,47 @@ private:
         std::uint32_t slot;
         std::uint32_t generation;
     };
+    // A ring bucket: a growable array whose append is a store and a count
+    // when there is room, with the growth kept out of line, so the wait
+    // that every resume ends in stays a few instructions long.
+    class TimerBucket {
+    public:
+        TimerBucket() = default;
+        TimerBucket(TimerBucket&& other) noexcept { swap(other); }
+        TimerBucket& operator=(TimerBucket&& other) noexcept {
+            TimerBucket moved(std::move(other));
+            swap(moved);
+            return *this;
+        }
+        ~TimerBucket() { delete[] data_; }
+
+        bool has_room() const { return size_ < capacity_; }
+        void push_unchecked(const Timer& t) { data_[size_++] = t; }
+        // Keeps the bucket in wait order for an entry begun earlier than
+        // some already in it.
+        void insert_in_order(const Timer& t);
+        void push(const Timer& t) {
+            if (!has_room()) grow();
+            push_unchecked(t);
+        }
+        std::size_t size() const { return size_; }
+        std::size_t capacity() const { return capacity_; }
+        void truncate(std::size_t n) { size_ = n; }
+        Timer& operator[](std::size_t i) { return data_[i]; }
+        const Timer* begin() const { return data_; }
+        const Timer* end() const { return data_ + size_; }
+
+    private:
+        void grow();
+        void swap(TimerBucket& other) noexcept {
+            std::swap(data_, other.data_);
+            std::swap(size_, other.size_);
+            std::swap(capacity_, other.capacity_);
+        }
+        Timer* data_ = nullptr;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
 
     std::uint32_t allocate_record();
     void resume(std::uint32_t slot);
@@ -127,7 +169,20 @@ private:
     // wait_seconds when its fast path does not apply.
     void wait_seconds_slow(double due, std::uint64_t seq, std::uint32_t slot);
 
-    void drain_bucket(std::int64_t bucket, double now);
+    // Takes the due entries among the first `count` of a bucket out of it,
+    // into ready_ when `collect` is set.
+    void drain_bucket(std::int64_t bucket, double now, std::size_t count, bool collect);
+    void drain_bucket(std::int64_t bucket, double now) {
+        drain_bucket(bucket, now, ring_[slot_of(bucket)].size(), true);
+    }
+    void recycle_if_empty(TimerBucket& entries);
+    // Drains the deferred bucket into ready_ after all.
+    void collect_deferred();
+    // Resumes the collected entries of the deferred bucket in place.
+    void run_deferred_bucket();
+    static std::size_t slot_of(std::int64_t bucket) {
+        return static_cast<std::size_t>(bucket) % kRingSize;
+    }
     void migrate_overflow(double now);
     // Where a due time falls: its position in buckets, and whether the ring
     // holds it. One formula for inserting and migrating, so the two agree.
@@ -146,14 +201,20 @@ private:
     std::size_t live_ = 0;
     std::uint64_t next_seq_ = 1;
 
-    std::vector<std::vector<Timer>> ring_;
-    std::vector<std::vector<Timer>> spare_buckets_;
+    std::vector<TimerBucket> ring_;
+    std::vector<TimerBucket> spare_buckets_;
     std::int64_t cursor_ = 0;  // absolute index of the oldest bucket not fully drained
     // cursor_ and the ring's end as positions, for wait_seconds' fast path.
     double cursor_position_ = 0.0;
     double ring_end_position_ = static_cast<double>(kRingSize);
     std::vector<Timer> overflow_;     // min-heap by due time: beyond the ring's horizon
     std::size_t overflow_stale_ = 0;  // entries of routines that have ended since
+    // When a frame's due waits all sit in one bucket and nothing else is
+    // ready, the bucket is not copied out: its first deferred_count_ entries
+    // (those there when the clock advanced) are resumed from where they are.
+    static constexpr std::int64_t kNoBucket = -1;
+    std::int64_t deferred_bucket_ = kNoBucket;
+    std::size_t deferred_count_ = 0;
     std::vector<Ready> next_frame_;
     std::vector<Ready> ready_;
     bool in_phase_ = false;
@@ -176,10 +237,10 @@ inline void Scheduler::wait_seconds(std::uint32_t slot, double seconds) {
     // The common case: due inside the ring, past the cursor, with room in its
     // bucket. NaN and infinite waits fail these tests and go the slow way.
     if (position > cursor_position_ && in_ring(position)) {
-        auto& entries =
+        TimerBucket& entries =
             ring_[static_cast<std::size_t>(static_cast<std::int64_t>(position)) % kRingSize];
-        if (entries.size() < entries.capacity()) {
-            entries.push_back({due, seq, slot, h.generation});
+        if (entries.has_room()) {
+            entries.push_unchecked({due, seq, slot, h.generation});
             return;
         }
     }
