@@ -33,7 +33,12 @@ void check_properties(const Map& properties, const char* group, const std::strin
 }  // namespace
 
 void check_shaders(const scenefile::Content& content, scenefile::Diagnostics& diags) {
-    if (content.assets.materials.empty()) return;
+    // Content without a shaders folder (made before shaders were content)
+    // is not checked here; a run draws its materials magenta and logs why.
+    std::error_code ec;
+    if (content.assets.materials.empty() ||
+        !std::filesystem::is_directory(content.root.path() / "shaders", ec))
+        return;
     std::optional<GlContext> context;
     try {
         context.emplace();

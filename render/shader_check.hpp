@@ -3,7 +3,8 @@
 // read, compiled and linked in a headless context; a shader that fails is
 // an error on its file with the GL log; an authored material property its
 // shader does not use is a warning (a run ignores it). Without a GL context
-// the shaders are not checked, and a warning says why.
+// the shaders are not checked, and a warning says why; content without a
+// shaders folder is not checked at all.
 
 #include "scenefile/content.hpp"
 #include "scenefile/diagnostics.hpp"
