@@ -86,6 +86,7 @@ private:
     std::unique_ptr<UiPass> ui_;
     Target scene_target_, post_target_;
     GLuint last_framebuffer_ = 0;
+    const host::Scene* last_scene_ = nullptr;
     GLuint camera_texture_ = 0;
     int camera_width_ = 0, camera_height_ = 0;
     bool has_camera_image_ = false;
