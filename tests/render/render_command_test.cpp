@@ -27,8 +27,9 @@ std::string quote(const fs::path& p) {
 
 // `path_env` empty keeps PATH as it is.
 Outcome render_demo(const fs::path& scratch, const std::string& extra,
-                    const std::string& path_env = "", const std::string& size = "36x64") {
-    std::ofstream(scratch / "s.session") << "fps 10\nend 0.5\n";
+                    const std::string& path_env = "", const std::string& size = "36x64",
+                    const std::string& script = "fps 10\nend 0.5\n") {
+    std::ofstream(scratch / "s.session") << script;
     const fs::path err = scratch / "err";
     const std::string command =
         (path_env.empty() ? "" : "env PATH=" + quote(path_env) + " ") + quote(ARPRINT_BINARY) +
@@ -101,6 +102,15 @@ TEST(RenderCommand, RefusesABadSize) {
     EXPECT_NE(r.err.find("expected WIDTHxHEIGHT with each from 1 to 8192, found \"0x10\""),
               std::string::npos)
         << r.err;
+}
+
+TEST(RenderCommand, FailsOnAFailedExpectationLikePlay) {
+    probe::TempContent scratch;
+    const Outcome r = render_demo(scratch.outside(), "", "", "36x64",
+                                  "fps 10\nat 0.2 expect active Nowhere\nend 0.3\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("s.session:2: expected active Nowhere"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("failed: 1 of 1 expectations"), std::string::npos) << r.err;
 }
 
 }  // namespace
