@@ -57,7 +57,6 @@ public:
     // pixel. Copied; kept until replaced. Drawn to cover the picture,
     // centred, keeping its aspect.
     void set_camera_image(int width, int height, std::span<const std::uint8_t> rgb);
-    void clear_camera_image() { has_camera_image_ = false; }
 
     // `frame` drives the glitch; `time` is the frame's time on the run's clock.
     FrameStats draw(const host::Scene* scene, std::uint64_t frame, double time);

@@ -39,6 +39,10 @@ void write_shaders(const probe::TempContent& c) {
     c.write("shaders/oldglsl.vert", "#version 100\nvoid main() {}\n");
     c.write("shaders/oldglsl.frag", kGoodFragment);
     c.write("shaders/novert.frag", kGoodFragment);
+    // A symlink out of the content folder is not followed.
+    std::ofstream(c.outside() / "outside.vert") << kVertex;
+    std::filesystem::create_symlink(c.outside() / "outside.vert", c.dir() / "shaders/escape.vert");
+    c.write("shaders/escape.frag", kGoodFragment);
 }
 
 // clang-format off
@@ -52,6 +56,7 @@ const BrokenShaderCase kBrokenShaders[] = {
     {.shader = "oldglsl",   .logged = "expected the source to begin with \"#version 300 es\""},
     {.shader = "novert",    .logged = "shaders/novert.vert: expected a readable vertex shader"},
     {.shader = "../escape", .logged = "expected a shader name of letters"},
+    {.shader = "escape",    .logged = "shaders/escape.vert: expected a readable vertex shader, found "},
 };
 // clang-format on
 
