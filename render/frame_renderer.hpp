@@ -64,6 +64,8 @@ public:
     void read_pixels(std::vector<std::uint8_t>& rgba) const;
 
     const RenderOptions& options() const { return options_; }
+    // The framebuffer holding the last drawn picture (for a window to show).
+    GLuint picture_framebuffer() const { return last_framebuffer_; }
     // Programs, textures, buffers, vertex arrays and framebuffers made so far.
     std::size_t gl_objects_created() const;
 
