@@ -32,7 +32,6 @@ WindowContext::WindowContext(int width, int height, const std::string& title) {
     GLFWwindow* w = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
     if (w == nullptr) {
         const std::string reason = glfw_reason();
-        glfwTerminate();
         throw std::runtime_error("cannot open a GLES 3.0 window: " + reason);
     }
     window_ = w;
@@ -40,9 +39,11 @@ WindowContext::WindowContext(int width, int height, const std::string& title) {
     glfwSwapInterval(1);
 }
 
+// GLFW stays initialised for the process, as the headless EGL display does:
+// terminating it unloads the driver, whose own allocations then read as
+// leaks of unknown origin.
 WindowContext::~WindowContext() {
     glfwDestroyWindow(as_window(window_));
-    glfwTerminate();
 }
 
 bool WindowContext::should_close() const {

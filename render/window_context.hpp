@@ -1,8 +1,8 @@
 #pragma once
 // A window with a GLES 3.0 context (GLFW, through EGL), for watching content
 // run. The renderer draws offscreen as it does headless; present() scales
-// its picture into the window. One window per process at a time (GLFW's
-// own state is process-wide).
+// its picture into the window. GLFW's state is process-wide: it is
+// initialised with the first window and kept until the process ends.
 
 #include <string>
 
