@@ -1,11 +1,8 @@
 #include "scenefile/diagnostics.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
 #include <unordered_map>
-
-#include "scenefile/json_text.hpp"
 
 namespace scenefile {
 
@@ -98,65 +95,6 @@ std::string Diagnostics::to_string() const {
         out += '\n';
     }
     if (dropped_ > 0) out += "(" + std::to_string(dropped_) + " more problems not shown)\n";
-    return out;
-}
-
-namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
-
-void append_escape(std::string& out, std::uint32_t c) {
-    switch (c) {
-        case '\n':
-            out += "\\n";
-            return;
-        case '\r':
-            out += "\\r";
-            return;
-        case '\t':
-            out += "\\t";
-            return;
-        default:
-            out += "\\u00";
-            out += kHex[(c >> 4) & 15];
-            out += kHex[c & 15];
-    }
-}
-
-// The length of the well-formed UTF-8 sequence at `i` (0 if there is none)
-// and its code point.
-std::size_t utf8_sequence(std::string_view s, std::size_t i, std::uint32_t& cp) {
-    const std::size_t bad = find_invalid_utf8(s.substr(i, 4));
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t len = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
-    if (bad != std::string_view::npos && bad < len) return 0;
-    cp = len == 1 ? c : c & (0x7f >> len);
-    for (std::size_t k = 1; k < len; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-    return len;
-}
-
-}  // namespace
-
-std::string printable(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        std::uint32_t cp = 0;
-        const std::size_t len = utf8_sequence(text, i, cp);
-        if (len == 0) {
-            const auto c = static_cast<unsigned char>(text[i++]);
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else if (cp < 0x20 || (cp >= 0x7f && cp <= 0x9f)) {
-            append_escape(out, cp);
-            i += len;
-        } else {
-            out.append(text.substr(i, len));
-            i += len;
-        }
-    }
     return out;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/printable.hpp"
+
 namespace scenefile {
 
 enum class Severity { Error, Warning };
@@ -79,7 +81,7 @@ std::string utf8_prefix(std::string_view text, std::size_t max_bytes);
 
 // `text` with control characters (C0, DEL, C1) written as \n, \t, \u001b, …
 // and bytes that are not UTF-8 as \xff, so it prints as one inert line.
-std::string printable(std::string_view text);
+using host::printable;
 
 // A JSON pointer one level below `parent`, with '~' and '/' escaped.
 std::string child_pointer(std::string_view parent, std::string_view key);

@@ -5,23 +5,18 @@ Each picture is a deterministic mosaic with a thick frame and an off-centre
 mark, so it has plenty of corners to detect and no rotational symmetry.
 Only the standard library is used: python3 make_targets.py
 """
-import struct
-import zlib
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pngfile import write_png  # noqa: E402
 
 SIZE = 256
 CELL = 16
 
 
 def png(path, pixels):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + bytes(row) for row in pixels)
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 2, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    write_png(path, pixels, SIZE, SIZE, 3)
 
 
 def picture(seed, tint):
@@ -46,6 +41,8 @@ def picture(seed, tint):
 
 
 if __name__ == "__main__":
+    # Every picture has a seed of its own: pictures that differ only in tint
+    # look the same to a tracker, which sees grey levels.
     png("target_a.png", picture(7, (255, 230, 200)))
     png("target_b.png", picture(23, (200, 230, 255)))
     png("fx2_slides.png", picture(101, (255, 200, 200)))
@@ -54,7 +51,7 @@ if __name__ == "__main__":
     png("fx2_frames.png", picture(173, (255, 245, 190)))
     png("spat_turn.png", picture(41, (220, 255, 210)))
     png("spat_machine.png", picture(59, (255, 210, 240)))
-    png("seq1_reveal.png", picture(101, (255, 210, 210)))
+    png("seq1_reveal.png", picture(211, (255, 210, 210)))
     png("seq1_revealcards.png", picture(102, (210, 255, 210)))
     png("seq1_revealwait3.png", picture(103, (210, 210, 255)))
     png("seq1_revealwait3cards.png", picture(104, (255, 255, 200)))
@@ -64,8 +61,8 @@ if __name__ == "__main__":
     png("seq1_rocketmirror.png", picture(108, (180, 220, 240)))
     png("seq1_cloud.png", picture(109, (220, 240, 180)))
     png("seq1_cloudall.png", picture(110, (240, 180, 220)))
-    png("fx1_dissolve.png", picture(101, (255, 200, 255)))
-    png("fx1_glitch.png", picture(131, (200, 255, 210)))
-    png("seq2_reveal.png", picture(101, (255, 255, 210)))
+    png("fx1_dissolve.png", picture(301, (255, 200, 255)))
+    png("fx1_glitch.png", picture(331, (200, 255, 210)))
+    png("seq2_reveal.png", picture(401, (255, 255, 210)))
     png("seq2_typewriter.png", picture(137, (220, 255, 220)))
-    png("seq2_toggles.png", picture(173, (255, 210, 240)))
+    png("seq2_toggles.png", picture(473, (255, 210, 240)))

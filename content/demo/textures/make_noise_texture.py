@@ -4,8 +4,11 @@ reads: each texel is a smoothed mix of a fixed integer hash, so the file is
 the same on every machine. Standard library only:
 python3 make_noise_texture.py
 """
-import struct
-import zlib
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pngfile import write_png  # noqa: E402
 
 SIZE = 64
 CELL = 8
@@ -33,16 +36,7 @@ def value(x, y):
 
 def main():
     rows = [bytes([value(x, y) for x in range(SIZE)]) for y in range(SIZE)]
-    raw = b"".join(b"\x00" + r for r in rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 0, 0, 0, 0)
-    with open("Noise.png", "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    write_png("Noise.png", rows, SIZE, SIZE, 1)
 
 
 if __name__ == "__main__":
