@@ -19,6 +19,9 @@ namespace scenefile {
 // files that decode huge cannot exhaust memory together.
 inline constexpr std::size_t kMaxTextureBytes = 512u * 1024u * 1024u;
 inline constexpr std::size_t kMaxMeshBytes = 256u * 1024u * 1024u;
+// JSON values in one glTF document: far past any real model's nodes and
+// accessors, and a bound on what parsing it may take.
+inline constexpr std::size_t kMaxGltfValues = 1'000'000;
 struct LoadBudget {
     std::size_t texture_bytes = kMaxTextureBytes;  // decoded RGBA8 left
     std::size_t mesh_bytes = kMaxMeshBytes;        // glTF files and their buffers left

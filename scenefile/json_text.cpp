@@ -11,7 +11,16 @@ namespace {
 
 // The offset at which nesting first exceeds the limit, or npos. Brackets
 // inside strings do not count.
-std::size_t find_too_deep(std::string_view text) {
+// One pass over the structure outside strings: where nesting first goes too
+// deep, and an upper bound of the values held (each container and each comma
+// adds at most one).
+struct Structure {
+    std::size_t too_deep_at = std::string_view::npos;
+    std::size_t values = 1;
+};
+
+Structure scan_structure(std::string_view text) {
+    Structure out;
     int depth = 0;
     bool in_string = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -27,12 +36,16 @@ std::size_t find_too_deep(std::string_view text) {
         if (c == '"') {
             in_string = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > kMaxNesting) return i;
+            ++out.values;
+            if (++depth > kMaxNesting && out.too_deep_at == std::string_view::npos)
+                out.too_deep_at = i;
         } else if (c == ']' || c == '}') {
             --depth;
+        } else if (c == ',') {
+            ++out.values;
         }
     }
-    return std::string_view::npos;
+    return out;
 }
 
 // nlohmann's message without its "[json.exception...] " and "parse error at
@@ -184,6 +197,10 @@ std::string line_and_column(std::string_view text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+std::size_t json_value_bound(std::string_view text) {
+    return scan_structure(text).values;
+}
+
 std::string json_limits_refusal(std::string_view text) {
     if (text.size() > kMaxFileBytes) {
         return "expected a file of at most 64 MiB, found " + std::to_string(text.size()) + " bytes";
@@ -192,7 +209,7 @@ std::string json_limits_refusal(std::string_view text) {
         return "expected UTF-8 text, found an invalid byte sequence at " +
                line_and_column(text, bad);
     }
-    if (const std::size_t deep = find_too_deep(text); deep != std::string_view::npos) {
+    if (const std::size_t deep = scan_structure(text).too_deep_at; deep != std::string_view::npos) {
         return "expected nesting at most " + std::to_string(kMaxNesting) +
                " deep, found deeper at " + line_and_column(text, deep);
     }

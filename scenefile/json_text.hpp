@@ -26,6 +26,9 @@ std::optional<Json> parse_json_text(std::string_view text, const std::string& fi
 // Why `text` must not reach a JSON parser (too big, not UTF-8, nested too
 // deep: a recursive parser would overflow the stack), or "" when it may.
 std::string json_limits_refusal(std::string_view text);
+// At least as many as the values the text holds (containers, members and
+// elements), counted without parsing it.
+std::size_t json_value_bound(std::string_view text);
 
 // Adds a diagnostic at each key that repeats one before it in the same
 // object; `text` must be valid JSON within the limits. True when none did.

@@ -412,6 +412,12 @@ host::MeshPtr read_gltf(const std::filesystem::path& path, const std::string& na
         if (!chunk.refusal.empty()) return refuse(chunk.refusal);
         json = chunk.json;
     }
+    // Parsed, a value takes tens of times its text (twice over: our check and
+    // tinygltf's model), so the count is bounded before anything is built.
+    if (const std::size_t values = json_value_bound(json); values > kMaxGltfValues) {
+        return refuse("a document of up to " + std::to_string(values) + " JSON values; at most " +
+                      std::to_string(kMaxGltfValues) + " are read");
+    }
     // The same limits as every content file, before tinygltf's recursive parser sees it.
     const auto doc = parse_json_text(json, file, diags);
     if (!doc) return nullptr;

@@ -106,3 +106,25 @@ TEST(MeshBudget, BuffersAreTakenFromTheContentsBudgetAndRefusedPastIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MeshBudget, ADocumentOfTooManyValuesIsRefusedBeforeItIsParsed) {
+    // Two million empty nodes: small as text, gigabytes once parsed twice.
+    TempContent t;
+    std::string nodes;
+    for (int i = 0; i < 2'000'000; ++i)
+        nodes += i ? ",{}" : "{}";
+    t.write("meshes/empty.gltf", R"({"asset": {"version": "2.0"}, "nodes": [)" + nodes + "]}");
+    const scenefile::ContentRoot root(t.dir());
+    scenefile::LoadBudget budget;
+    scenefile::Diagnostics diags;
+    EXPECT_EQ(scenefile::read_gltf(t.dir() / "meshes/empty.gltf", "empty", "meshes/empty.gltf",
+                                   root, budget, diags),
+              nullptr);
+    ASSERT_EQ(diags.size(), 1u);
+    EXPECT_NE(diags.items()[0].message.find("at most 1000000 are read"), std::string::npos)
+        << diags.to_string();
+}
+
+}  // namespace
