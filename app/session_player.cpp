@@ -141,8 +141,10 @@ void SessionPlayer::deliver_events() {
 }
 
 void SessionPlayer::check_expectations() {
-    if (const int scene = runtime_.scenes().active_index(); scene != narrated_scene_) {
-        narrated_scene_ = scene;
+    // Every load is told, a reload of the running scene too.
+    if (const std::uint64_t loads = runtime_.scenes().switches(); loads != narrated_loads_) {
+        narrated_loads_ = loads;
+        const int scene = runtime_.scenes().active_index();
         narrate("scene " + std::to_string(scene) + " is running");
     }
     expectations_.take_due(script_, runtime_.clock().frame(), runtime_.clock().unscaled_time(),

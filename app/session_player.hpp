@@ -81,7 +81,7 @@ private:
     std::ostream* narration_;
     std::vector<Subject> values_;
     PlayState state_;
-    int narrated_scene_ = -1;
+    std::uint64_t narrated_loads_ = UINT64_MAX;  // scene loads told so far (none yet)
     int log_sink_ = 0;
     int current_line_ = 0;
 
