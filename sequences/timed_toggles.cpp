@@ -37,6 +37,10 @@ void PahPahPah::describe(host::Fields<PahPahPah>& f) {
 }
 
 void PahPahPah::start() {
+    start_flashing();
+}
+
+void PahPahPah::start_flashing() {
     start_routine(PahIE(), "PahIE");
 }
 
@@ -55,7 +59,7 @@ host::Routine PahPahPah::PahIE() {
         co_await host::seconds(kFlashStep);
     }
     Pah->set_active(false);
-    start_routine(PahIE(), "PahIE");
+    start_flashing();  // a fresh routine for the next cycle, not a recursion
 }
 
 void OnDestroyMe::describe(host::Fields<OnDestroyMe>& f) {

@@ -44,6 +44,7 @@ public:
 
 private:
     void start() override;
+    void start_flashing();
     host::Routine PahIE();
 };
 
