@@ -2,6 +2,7 @@
 
 #include "app/commands.hpp"
 #include "scenefile/content.hpp"
+#include "tracking/quality.hpp"
 
 namespace app {
 
@@ -29,6 +30,9 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
         err << '\n';
         return kExitFailed;
     }
+    for (const auto& t : content->build.targets)
+        if (const auto image = content->root.resolve(t.image).path)
+            out << tracking::quality_report(scenefile::printable(t.name), *image) << '\n';
     out << "ok: " << counts.scenes << " scenes, " << counts.objects << " objects, "
         << counts.components << " components, " << counts.materials << " materials";
     if (warnings > 0) out << ", " << count(warnings, "warning", "warnings");

@@ -6,6 +6,7 @@
 #include "app/all_components.hpp"
 #include "app/commands.hpp"
 #include "app/session_script.hpp"
+#include "app/track_command.hpp"
 
 namespace {
 
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
                          "each trace line; needs --trace")
             ->type_name("FILE");
 
+    app::TrackOptions track_options;
+    CLI::App* track = app::add_track_command(cli, track_options);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
         if (components->parsed()) return app::run_components(registry, components_json, std::cout);
         if (check->parsed())
             return app::run_check(check_dir, registry, werror, std::cout, std::cerr);
+        if (track->parsed()) return app::run_track(track_options, std::cout, std::cerr);
         play_options.content = play_dir;
         play_options.script = script;
         if (trace_option->count() > 0) play_options.trace = trace;

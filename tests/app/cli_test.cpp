@@ -101,7 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CheckCommand, SummarisesGoodContentOnStdout) {
     const Outcome r = arprint("check " + quote(kFormatContent));
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "ok: 2 scenes, 13 objects, 17 components, 1 materials\n");
+    // The format sample's target is a flat placeholder: a quality warning,
+    // not a failure.
+    EXPECT_EQ(r.out,
+              "warning: target Target_A: quality 0/100 (0 features, spread 0.00), below 40: too "
+              "few or too clumped features to be found fast and held\n"
+              "ok: 2 scenes, 13 objects, 17 components, 1 materials\n");
     EXPECT_EQ(r.err, "");
 }
 

@@ -1,0 +1,83 @@
+// The feature cache gives back the model it was given, and a damaged or
+// stale file is ignored and rewritten, never trusted.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "scenefile/temp_content.hpp"
+#include "tracking/feature_cache.hpp"
+#include "tracking/synth/sequence.hpp"
+
+namespace {
+
+using namespace tracking;
+
+class Cache : public ::testing::Test {
+protected:
+    Cache() : cache(dir.dir() / "cache") {
+        image = dir.dir() / "pic.png";
+        cv::imwrite(image.string(), synth::make_picture({400, 300}, 9));
+    }
+    static void expect_same(const TargetModel& a, const TargetModel& b) {
+        EXPECT_EQ(a.original_size, b.original_size);
+        EXPECT_EQ(cv::norm(a.image, b.image, cv::NORM_INF), 0);
+        ASSERT_EQ(a.keypoints.size(), b.keypoints.size());
+        EXPECT_EQ(a.keypoints[3].pt, b.keypoints[3].pt);
+        EXPECT_EQ(cv::norm(a.descriptors, b.descriptors, cv::NORM_HAMMING), 0);
+        EXPECT_EQ(a.track_points, b.track_points);
+        EXPECT_EQ(a.original_to_model(), b.original_to_model());
+    }
+    probe::TempContent dir;
+    FeatureCache cache;
+    std::filesystem::path image;
+    TrackerSettings settings;
+};
+
+TEST_F(Cache, GivesBackTheModelItWrote) {
+    const TargetModel fresh = load_target("P", image, 0.2f, settings);
+    const TargetModel first = cache.load("P", image, 0.2f, settings);
+    ASSERT_TRUE(std::filesystem::exists(cache.file_for(image)));
+    const TargetModel cached = cache.load("Q", image, 0.3f, settings);
+    expect_same(fresh, first);
+    expect_same(fresh, cached);
+    EXPECT_EQ(cached.name, "Q");  // name and width are the caller's, not the file's
+    EXPECT_FLOAT_EQ(cached.width_m, 0.3f);
+}
+
+TEST_F(Cache, DamagedOrStaleFilesAreRebuilt) {
+    const TargetModel fresh = cache.load("P", image, 0.2f, settings);
+    const auto file = cache.file_for(image);
+    const auto size = std::filesystem::file_size(file);
+    // clang-format off
+    const struct { const char* name; std::function<void()> damage; } cases[] = {
+        {"truncated", [&] { std::filesystem::resize_file(file, size / 2); }},
+        {"longer", [&] { std::ofstream(file, std::ios::app) << "x"; }},
+        {"bad magic", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.put('Z'); }},
+        {"huge count", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(44); f.write("\xff\xff\xff\x7f", 4); }},
+        {"empty", [&] { std::ofstream(file, std::ios::trunc); }},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        c.damage();
+        expect_same(fresh, cache.load("P", image, 0.2f, settings));
+        EXPECT_EQ(std::filesystem::file_size(file), size) << c.name;  // rewritten whole
+    }
+    // Other settings or another picture at the same path: not the cached model.
+    TrackerSettings fewer = settings;
+    fewer.target_features = 200;
+    EXPECT_LE(cache.load("P", image, 0.2f, fewer).keypoints.size(), 200u);
+    cv::imwrite(image.string(), synth::make_picture({200, 300}, 10));
+    EXPECT_EQ(cache.load("P", image, 0.2f, settings).original_size, cv::Size(200, 300));
+}
+
+TEST_F(Cache, AnUnwritableFolderOnlyCostsTheSpeed) {
+    dir.write("blocked", "a file where the folder should be");
+    const FeatureCache blocked(dir.dir() / "blocked" / "cache");
+    EXPECT_EQ(blocked.load("P", image, 0.2f, settings).keypoints.size(),
+              load_target("P", image, 0.2f, settings).keypoints.size());
+}
+
+}  // namespace

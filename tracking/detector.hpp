@@ -1,0 +1,54 @@
+#pragma once
+// Finding targets in a frame from nothing: ORB features of the frame,
+// ratio-test matches through the descriptor index, a RANSAC homography per
+// target with enough matches, a sanity check of its quad, then refinement.
+
+#include <optional>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+
+#include "tracking/descriptor_index.hpp"
+#include "tracking/settings.hpp"
+#include "tracking/target_model.hpp"
+
+namespace tracking {
+
+struct FrameFeatures {
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat descriptors;
+};
+
+struct Detection {
+    cv::Matx33d h;  // model pixels -> frame pixels
+    int inliers = 0;
+};
+
+class Detector {
+public:
+    Detector(const std::vector<TargetModel>& models, const TrackerSettings& settings,
+             IndexKind index = IndexKind::Auto);
+
+    FrameFeatures extract(const cv::Mat& grey) const;
+    // One entry per target: a detection for wanted targets that were found.
+    std::vector<std::optional<Detection>> detect(const cv::Mat& grey, const FrameFeatures& features,
+                                                 const std::vector<char>& wanted) const;
+    // Looks for one target inside `region` only (after tracking failed there).
+    std::optional<Detection> detect_in_region(std::size_t target, const cv::Mat& grey,
+                                              cv::Rect region) const;
+    const DescriptorIndex& index() const { return index_; }
+
+private:
+    std::optional<Detection> fit(const TargetModel& model, const cv::Mat& grey,
+                                 const std::vector<cv::Point2f>& model_points,
+                                 const std::vector<cv::Point2f>& frame_points) const;
+
+    const std::vector<TargetModel>& models_;
+    TrackerSettings settings_;
+    cv::Ptr<cv::ORB> orb_;
+    cv::Ptr<cv::ORB> region_orb_;
+    DescriptorIndex index_;
+};
+
+}  // namespace tracking

@@ -1,0 +1,39 @@
+#pragma once
+// A cache of target models on disk, so a large target set loads without
+// decoding every picture and extracting its features again.
+//
+// One file per target image, named after a hash of the image's absolute
+// path, holding the model (working-size grey image, keypoints, descriptors,
+// track points) and what it was made from: the image's size and
+// modification time and the settings that shape a model. A file whose key
+// does not match, or that is short or malformed in any way, is ignored and
+// rewritten; a cache folder that cannot be written only costs the speed.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tracking/settings.hpp"
+#include "tracking/target_model.hpp"
+
+namespace tracking {
+
+class FeatureCache {
+public:
+    explicit FeatureCache(std::filesystem::path dir) : dir_(std::move(dir)) {}
+    // $XDG_CACHE_HOME/arprint/targets, or ~/.cache/arprint/targets.
+    static std::optional<FeatureCache> user_default();
+
+    // The model of `image`, from the cache when it holds a current one;
+    // otherwise made (load_target) and written for the next time.
+    TargetModel load(std::string name, const std::filesystem::path& image, float width_m,
+                     const TrackerSettings& settings) const;
+
+    std::filesystem::path file_for(const std::filesystem::path& image) const;
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+}  // namespace tracking

@@ -1,0 +1,46 @@
+#pragma once
+// Feeds tracker results into a runtime's AR session.
+//
+// Call `submit` between frames, before `Runtime::step()`: the statuses it
+// sets become found and lost events in that step's event phase, before any
+// every-frame hook, so content shown on a found is active for the whole
+// frame in which the picture was recognised. The tracker runs only while
+// the AR camera's tracking behaviour is enabled and active; while it is
+// not, the tracker is reset and no target is in view (so none is found,
+// and a target found before is lost). A found target's scene objects (every
+// ImageTarget of that name) are placed relative to the AR camera by the
+// pose of the frame; between frames in which the target is located they
+// keep their last placement.
+//
+// Axes: the host's are x right, y up, z forward; the camera's optical axes
+// are x right, y down, z forward, so a pose is mirrored in y on the way in.
+// A target's object then has its origin at the picture's centre, x toward
+// its right edge, y toward its top edge and z into the picture, in metres.
+
+#include <opencv2/core.hpp>
+
+#include "host/host.hpp"
+#include "tracking/tracker.hpp"
+
+namespace tracking {
+
+class RuntimeFeed {
+public:
+    RuntimeFeed(host::Runtime& runtime, Tracker& tracker) : runtime_(runtime), tracker_(tracker) {}
+
+    void submit(const cv::Mat& frame, double dt);
+
+private:
+    void place(const std::string& target, const Pose& pose);
+    void clear_all();
+
+    host::Runtime& runtime_;
+    Tracker& tracker_;
+    bool was_running_ = false;
+};
+
+// The pose as a host rotation and position relative to the camera.
+host::Quat host_rotation(const Pose& pose);
+host::Vec3 host_position(const Pose& pose);
+
+}  // namespace tracking

@@ -1,0 +1,43 @@
+#pragma once
+// Every tunable of the tracker in one place. The defaults are the values the
+// bench (bench/tracking_bench.cpp) measured as the best trade-off; see
+// docs/tracking.md for the figures.
+
+namespace tracking {
+
+struct OneEuroSettings {
+    bool enabled = true;
+    double min_cutoff = 1.0;  // Hz: smoothing when the picture is still
+    double beta = 1.0;        // Hz of cutoff added per px/s of corner speed
+    double d_cutoff = 1.0;    // Hz: cutoff of the speed estimate
+};
+
+struct TrackerSettings {
+    // Found after this many consecutive located frames, lost after this many
+    // consecutive misses. With 60 fps frames, K = 2 reports a target in the
+    // frame after the first one in which it was seen; L = 4 keeps it through
+    // three frames of blur or occlusion.
+    int found_after = 2;
+    int lost_after = 4;
+
+    // Detection.
+    int frame_features = 1000;  // ORB keypoints per camera frame
+    int target_features = 500;  // ORB keypoints per target, over the pyramid
+    int target_max_side = 480;  // target images are scaled down to this
+    float ratio = 0.8f;         // Lowe's ratio test
+    int min_matches = 12;       // ratio-test matches before RANSAC is tried
+    int min_inliers = 15;       // RANSAC inliers for a detection to count
+    double ransac_px = 5.0;     // RANSAC reprojection threshold, frame pixels
+    double min_quad_side = 12;  // frame pixels; smaller quads are refused
+
+    // Tracking.
+    int track_points = 150;      // KLT points per target
+    int min_track_inliers = 12;  // below this, re-detect in the region
+    int refine_interval = 5;     // frames between refinements while tracked
+    int max_tracked = 4;         // targets tracked at once
+    bool track = true;           // false: detect every frame (the baseline)
+
+    OneEuroSettings filter;
+};
+
+}  // namespace tracking

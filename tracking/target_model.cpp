@@ -1,0 +1,108 @@
+#include "tracking/target_model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "tracking/error.hpp"
+
+namespace tracking {
+
+Quad TargetModel::corners() const {
+    const auto w = static_cast<float>(image.cols);
+    const auto h = static_cast<float>(image.rows);
+    return {cv::Point2f{0, 0}, {w, 0}, {w, h}, {0, h}};
+}
+
+Quad TargetModel::original_corners() const {
+    const auto w = static_cast<float>(original_size.width);
+    const auto h = static_cast<float>(original_size.height);
+    return {cv::Point2f{0, 0}, {w, 0}, {w, h}, {0, h}};
+}
+
+float TargetModel::height_m() const {
+    return width_m * float(original_size.height) / float(original_size.width);
+}
+
+cv::Matx33d TargetModel::original_to_model() const {
+    // Per axis: the scaled image's sides are rounded to whole pixels.
+    const double sx = double(image.cols) / original_size.width;
+    const double sy = double(image.rows) / original_size.height;
+    return {sx, 0, 0, 0, sy, 0, 0, 0, 1};
+}
+
+cv::Mat read_grey(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw TrackingError(file.string() + ": no such image file");
+    cv::Mat grey;
+    try {
+        grey = cv::imread(file.string(), cv::IMREAD_GRAYSCALE);
+    } catch (const cv::Exception&) {
+        grey.release();  // a decoder that throws on a corrupt file: same answer
+    }
+    if (grey.empty()) throw TrackingError(file.string() + ": not a readable image");
+    return grey;
+}
+
+namespace {
+
+cv::Mat to_grey(const cv::Mat& image) {
+    if (image.channels() == 1) return image;
+    cv::Mat grey;
+    cv::cvtColor(image, grey, image.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+    return grey;
+}
+
+}  // namespace
+
+TargetModel make_target(std::string name, const cv::Mat& image, float width_m,
+                        const TrackerSettings& settings, const std::string& source) {
+    if (image.empty() || image.depth() != CV_8U)
+        throw TrackingError(source + ": expected an 8-bit image, found none");
+    if (std::min(image.cols, image.rows) < kMinTargetSide)
+        throw TrackingError(source + ": target image is " + std::to_string(image.cols) + "x" +
+                            std::to_string(image.rows) + " pixels, expected at least " +
+                            std::to_string(kMinTargetSide) + " on each side");
+    if (!(width_m > 0.0f) || !std::isfinite(width_m))
+        throw TrackingError(source + ": expected a physical width > 0 m, found " +
+                            std::to_string(width_m));
+    TargetModel m;
+    m.name = std::move(name);
+    m.width_m = width_m;
+    m.original_size = image.size();
+    const int side = std::max(image.cols, image.rows);
+    const double scale =
+        side > settings.target_max_side ? double(settings.target_max_side) / side : 1.0;
+    const cv::Mat grey = to_grey(image);
+    if (scale < 1.0) {
+        cv::resize(grey, m.image, cv::Size(), scale, scale, cv::INTER_AREA);
+    } else {
+        m.image = grey.clone();
+    }
+    // ORB's own pyramid (8 levels, 1.2 apart) covers a target from about a
+    // quarter of its working size up to full size in the frame.
+    // Same patch size as the frame's detector: descriptors of different
+    // patch sizes do not compare.
+    auto orb = cv::ORB::create(settings.target_features, 1.2f, 8, kOrbPatch, 0, 2,
+                               cv::ORB::HARRIS_SCORE, kOrbPatch, 10);
+    orb->detectAndCompute(m.image, cv::noArray(), m.keypoints, m.descriptors);
+    if (static_cast<int>(m.keypoints.size()) < kMinTargetFeatures)
+        throw TrackingError(source + ": target has too little texture (" +
+                            std::to_string(m.keypoints.size()) + " features, expected at least " +
+                            std::to_string(kMinTargetFeatures) + ")");
+    cv::goodFeaturesToTrack(m.image, m.track_points, settings.track_points, 0.01,
+                            std::max(4.0, std::min(m.image.cols, m.image.rows) / 30.0));
+    return m;
+}
+
+TargetModel load_target(std::string name, const std::filesystem::path& image, float width_m,
+                        const TrackerSettings& settings) {
+    return make_target(std::move(name), read_grey(image), width_m, settings, image.string());
+}
+
+}  // namespace tracking

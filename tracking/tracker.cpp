@@ -1,0 +1,252 @@
+#include "tracking/tracker.hpp"
+
+#include <algorithm>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include "tracking/quad.hpp"
+#include "tracking/refine.hpp"
+
+namespace tracking {
+
+namespace {
+
+// KLT points closer than this to the frame's border are dropped.
+constexpr float kBorder = 8.0f;
+// Region searched again around a quad that tracking lost: its box grown by a quarter.
+constexpr double kRegionMargin = 0.25;
+const cv::Size kKltWindow(15, 15);
+constexpr int kKltLevels = 3;
+// The tracked points' reprojection threshold, frame pixels.
+constexpr double kTrackRansacPx = 3.0;
+
+cv::Mat grey_of(const cv::Mat& frame) {
+    if (frame.channels() == 1) return frame.clone();
+    cv::Mat grey;
+    cv::cvtColor(frame, grey, frame.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+    return grey;
+}
+
+}  // namespace
+
+Tracker::Tracker(std::vector<TargetModel> models, TrackerSettings settings, Camera camera,
+                 IndexKind index)
+    : models_(std::move(models)),
+      settings_(settings),
+      camera_(std::move(camera)),
+      detector_(models_, settings_, index),
+      tracks_(models_.size()) {
+    for (auto& t : tracks_)
+        t.filter = QuadFilter(settings_.filter);
+}
+
+void Tracker::reset() {
+    for (auto& t : tracks_) {
+        t = Track{};
+        t.filter = QuadFilter(settings_.filter);
+    }
+    previous_.release();
+    previous_pyramid_.clear();
+}
+
+namespace {
+
+// Why a frame cannot be searched; empty when it can.
+std::string frame_problem(const cv::Mat& frame) {
+    if (frame.empty()) return "empty frame";
+    if (frame.depth() != CV_8U ||
+        (frame.channels() != 1 && frame.channels() != 3 && frame.channels() != 4))
+        return "expected an 8-bit grey or colour frame";
+    if (std::min(frame.cols, frame.rows) < kMinFrameSide)
+        return "frame of " + std::to_string(frame.cols) + "x" + std::to_string(frame.rows) +
+               " pixels is too small to search (expected at least " +
+               std::to_string(kMinFrameSide) + " on each side)";
+    return "";
+}
+
+}  // namespace
+
+const FrameResult& Tracker::process(const cv::Mat& frame, double dt) {
+    result_.targets.assign(models_.size(), TargetResult{});
+    result_.error = frame_problem(frame);
+    cv::Mat grey;
+    if (result_.error.empty()) {
+        try {
+            grey = grey_of(frame);
+            track_and_detect(grey);
+        } catch (const cv::Exception& e) {
+            // OpenCV refusing an input we did not foresee: a miss, not a crash.
+            result_.error = std::string("OpenCV: ") + e.what();
+        }
+    }
+    if (!result_.error.empty()) {
+        for (auto& t : tracks_)
+            t.located = false;
+        previous_.release();
+        previous_pyramid_.clear();
+        grey.release();
+    }
+    for (std::size_t t = 0; t < tracks_.size(); ++t)
+        report(t, grey.size(), dt);
+    return result_;
+}
+
+void Tracker::track_and_detect(const cv::Mat& grey) {
+    if (!previous_.empty() && previous_.size() != grey.size()) {
+        for (auto& t : tracks_)
+            t.located = false;  // a new camera size: nothing carries over
+        previous_.release();
+        previous_pyramid_.clear();
+    }
+    const bool following =
+        settings_.track && !previous_.empty() &&
+        std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.located; });
+    std::vector<cv::Mat> pyramid;
+    if (following) {
+        // Each frame's pyramid is built once and serves as the next frame's
+        // previous one.
+        if (previous_pyramid_.empty())
+            cv::buildOpticalFlowPyramid(previous_, previous_pyramid_, kKltWindow, kKltLevels);
+        cv::buildOpticalFlowPyramid(grey, pyramid, kKltWindow, kKltLevels);
+    }
+    for (std::size_t t = 0; t < tracks_.size(); ++t) {
+        if (!tracks_[t].located) continue;
+        if (following) {
+            follow(t, grey, pyramid);
+        } else {
+            tracks_[t].located = false;  // the baseline detects every frame
+        }
+    }
+    detect_missing(grey);
+    previous_ = grey;
+    previous_pyramid_ = std::move(pyramid);  // empty when nothing was followed: built on demand
+}
+
+void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::Mat>& pyramid) {
+    Track& tr = tracks_[t];
+    std::vector<cv::Point2f> next;
+    std::vector<unsigned char> status;
+    std::vector<float> err;
+    cv::calcOpticalFlowPyrLK(previous_pyramid_, pyramid, tr.frame_points, next, status, err,
+                             kKltWindow, kKltLevels);
+    std::vector<cv::Point2f> src, dst;
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (!status[i]) continue;
+        src.push_back(tr.model_points[i]);
+        dst.push_back(next[i]);
+    }
+    bool ok = false;
+    if (static_cast<int>(src.size()) >= settings_.min_track_inliers) {
+        std::vector<unsigned char> mask;
+        const cv::Mat h =
+            cv::findHomography(src, dst, cv::RANSAC, kTrackRansacPx, mask, 500, 0.995);
+        if (!h.empty() && cv::countNonZero(mask) >= settings_.min_track_inliers &&
+            sane_quad(project(cv::Matx33d(h), models_[t].corners()), settings_.min_quad_side)) {
+            ok = true;
+            tr.h = cv::Matx33d(h);
+            std::vector<cv::Point2f> keep_model, keep_frame;
+            for (std::size_t i = 0; i < mask.size(); ++i) {
+                if (!mask[i]) continue;
+                keep_model.push_back(src[i]);
+                keep_frame.push_back(dst[i]);
+            }
+            tr.model_points = std::move(keep_model);
+            tr.frame_points = std::move(keep_frame);
+        }
+    }
+    if (!ok) {
+        const cv::Rect region =
+            region_around(project(tr.h, models_[t].corners()), kRegionMargin, grey.size());
+        if (const auto d = detector_.detect_in_region(t, grey, region)) {
+            seed(t, d->h, grey.size());
+            return;
+        }
+        tr.located = false;
+        return;
+    }
+    // Refine on schedule, and early when half the points have gone.
+    const bool thin = tr.frame_points.size() * 2 < models_[t].track_points.size();
+    if (++tr.since_refine >= settings_.refine_interval || thin) {
+        if (const auto r = refine_homography(models_[t], grey, tr.h, 1)) {
+            if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side))
+                seed(t, *r, grey.size());
+        }
+    }
+}
+
+void Tracker::detect_missing(const cv::Mat& grey) {
+    std::vector<char> wanted(models_.size(), 0);
+    int located = 0;
+    for (std::size_t t = 0; t < tracks_.size(); ++t) {
+        if (tracks_[t].located) {
+            ++located;
+        } else {
+            wanted[t] = 1;
+        }
+    }
+    const int room = settings_.max_tracked - located;
+    if (room <= 0 || std::none_of(wanted.begin(), wanted.end(), [](char w) { return w != 0; }))
+        return;
+    const FrameFeatures features = detector_.extract(grey);
+    const auto found = detector_.detect(grey, features, wanted);
+    // The best supported detections take the free places.
+    std::vector<std::size_t> order;
+    for (std::size_t t = 0; t < found.size(); ++t)
+        if (found[t]) order.push_back(t);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return found[a]->inliers > found[b]->inliers; });
+    if (static_cast<int>(order.size()) > room) order.resize(static_cast<std::size_t>(room));
+    for (std::size_t t : order)
+        seed(t, found[t]->h, grey.size());
+}
+
+void Tracker::seed(std::size_t t, const cv::Matx33d& h, cv::Size frame) {
+    Track& tr = tracks_[t];
+    tr.located = true;
+    tr.h = h;
+    tr.since_refine = 0;
+    tr.model_points.clear();
+    tr.frame_points.clear();
+    const cv::Rect2f inside(kBorder, kBorder, float(frame.width) - 2 * kBorder,
+                            float(frame.height) - 2 * kBorder);
+    for (const auto& p : models_[t].track_points) {
+        const cv::Point2f q = project(h, p);
+        if (!inside.contains(q)) continue;
+        tr.model_points.push_back(p);
+        tr.frame_points.push_back(q);
+    }
+}
+
+void Tracker::report(std::size_t t, cv::Size frame, double dt) {
+    Track& tr = tracks_[t];
+    TargetResult& out = result_.targets[t];
+    if (tr.located) {
+        tr.misses = 0;
+        if (++tr.good >= settings_.found_after) tr.found = true;
+    } else {
+        tr.good = 0;
+        if (++tr.misses >= settings_.lost_after && tr.found) {
+            tr.found = false;
+            tr.filter.reset();
+        }
+    }
+    out.state = tr.found ? TargetState::Found : TargetState::Lost;
+    out.located = tr.located;
+    if (!tr.located) return;
+    const TargetModel& m = models_[t];
+    out.points = static_cast<int>(tr.frame_points.size());
+    out.corners = project(tr.h * m.original_to_model(), m.original_corners());
+    if (tr.found && settings_.filter.enabled) {
+        std::array<float, 8> xy;
+        for (std::size_t i = 0; i < 4; ++i)
+            xy[2 * i] = out.corners[i].x, xy[2 * i + 1] = out.corners[i].y;
+        xy = tr.filter.filter(xy, dt);
+        for (std::size_t i = 0; i < 4; ++i)
+            out.corners[i] = {xy[2 * i], xy[2 * i + 1]};
+    }
+    out.pose = camera_.pose(out.corners, m.width_m, m.height_m(), frame);
+}
+
+}  // namespace tracking
