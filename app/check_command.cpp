@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/commands.hpp"
+#include "render/shader_check.hpp"
 #include "scenefile/content.hpp"
 #include "tracking/quality.hpp"
 
@@ -19,7 +20,10 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
     scenefile::Diagnostics diags;
     const auto content = scenefile::read_content(content_dir, diags);
     scenefile::CheckCounts counts;
-    if (content) counts = scenefile::check_content(*content, registry, diags);
+    if (content) {
+        counts = scenefile::check_content(*content, registry, diags);
+        render::check_shaders(*content, diags);  // compiled and linked, with the GL log
+    }
     if (!diags.empty()) err << scenefile::format_content_report(content.get(), content_dir, diags);
     const std::size_t warnings = diags.warnings();
     if (diags.errors() > 0 || (werror && warnings > 0)) {

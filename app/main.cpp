@@ -5,6 +5,7 @@
 
 #include "app/all_components.hpp"
 #include "app/commands.hpp"
+#include "app/render_command.hpp"
 #include "app/session_script.hpp"
 #include "app/track_command.hpp"
 
@@ -83,6 +84,28 @@ int main(int argc, char** argv) {
 
     app::TrackOptions track_options;
     CLI::App* track = app::add_track_command(cli, track_options);
+    app::RenderOptions render_options;
+    std::string render_dir, render_script, render_out, render_video;
+    CLI::App* render_cmd =
+        cli.add_subcommand("render", "Run content headless and write PNG frames (and an MP4)");
+    render_cmd->add_option("content", render_dir, "Content folder (with build.json)")->required();
+    render_cmd->add_option("--script", render_script, "Session script")->required();
+    render_cmd->add_option("--out", render_out, "Folder for the PNG frames")->required();
+    CLI::Option* render_video_option =
+        render_cmd->add_option("--video", render_video, "Also write an MP4 (needs ffmpeg)")
+            ->type_name("FILE");
+    render_cmd
+        ->add_option_function<std::string>(
+            "--size",
+            [&](const std::string& s) {
+                std::string problem;
+                if (!app::parse_size(s, render_options.width, render_options.height, problem))
+                    throw CLI::ValidationError("--size", problem);
+            },
+            "Picture size, default 720x1280")
+        ->type_name("WxH");
+    render_cmd->add_flag("--quiet", render_options.quiet,
+                         "Do not stream the log or the progress bar to stderr");
 
     try {
         cli.parse(argc, argv);
@@ -96,6 +119,13 @@ int main(int argc, char** argv) {
         if (check->parsed())
             return app::run_check(check_dir, registry, werror, std::cout, std::cerr);
         if (track->parsed()) return app::run_track(track_options, std::cout, std::cerr);
+        if (render_cmd->parsed()) {
+            render_options.content = render_dir;
+            render_options.script = render_script;
+            render_options.out = render_out;
+            if (render_video_option->count() > 0) render_options.video = render_video;
+            return app::run_render(render_options, registry, std::cout, std::cerr);
+        }
         play_options.content = play_dir;
         play_options.script = script;
         if (trace_option->count() > 0) play_options.trace = trace;

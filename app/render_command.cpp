@@ -1,0 +1,178 @@
+#include "app/render_command.hpp"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <charconv>
+#include <memory>
+
+#include "app/commands.hpp"
+#include "app/session_player.hpp"
+#include "app/session_script.hpp"
+#include "render/frame_renderer.hpp"
+#include "render/gl_context.hpp"
+#include "render/png.hpp"
+#include "render/video_encoder.hpp"
+#include "scenefile/content.hpp"
+
+namespace app {
+
+namespace {
+
+// "[#####.....]  42%  frame 120 of 300" on one rewritten line.
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& err, std::uint64_t total, bool shown)
+        : err_(err), total_(total), shown_(shown) {}
+    void update(std::uint64_t done) {
+        if (!shown_ || total_ == 0) return;
+        const auto percent = static_cast<int>(done * 100 / total_);
+        if (percent == last_ && done != total_) return;
+        last_ = percent;
+        const int filled = percent * 30 / 100;
+        err_ << '\r' << '[' << std::string(static_cast<std::size_t>(filled), '#')
+             << std::string(static_cast<std::size_t>(30 - filled), '.') << "] "
+             << fmt::format("{:3d}%  frame {} of {}", percent, done, total_) << std::flush;
+        if (done == total_) err_ << '\n';
+    }
+
+private:
+    std::ostream& err_;
+    std::uint64_t total_;
+    bool shown_;
+    int last_ = -1;
+};
+
+bool read_script(const std::filesystem::path& path, ScriptParse& parsed, std::ostream& err) {
+    const scenefile::FileText text = scenefile::read_text_file(path);
+    if (!text.text) {
+        err << path.string() << ": expected a readable session script, found " << text.refusal
+            << '\n';
+        return false;
+    }
+    parsed = parse_session_script(*text.text);
+    for (const ScriptError& e : parsed.errors)
+        err << path.string() << ":" << e.line << ": " << e.message << '\n';
+    return parsed.errors.empty();
+}
+
+}  // namespace
+
+bool parse_size(std::string_view text, int& width, int& height, std::string& problem) {
+    const auto x = text.find('x');
+    auto number = [](std::string_view s, int& v) {
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        return r.ec == std::errc{} && r.ptr == s.data() + s.size() && v >= 1 && v <= 8192;
+    };
+    if (x == std::string_view::npos || !number(text.substr(0, x), width) ||
+        !number(text.substr(x + 1), height)) {
+        problem =
+            "expected WIDTHxHEIGHT with each from 1 to 8192, found \"" + std::string(text) + "\"";
+        return false;
+    }
+    return true;
+}
+
+int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,
+               std::ostream& err) {
+    ScriptParse parsed;
+    if (!read_script(options.script, parsed, err)) return kExitFailed;
+    const std::string script_name = options.script.string();
+
+    std::optional<std::filesystem::path> ffmpeg;
+    if (options.video) {
+        ffmpeg = render::find_ffmpeg();
+        if (!ffmpeg)
+            err << "note: ffmpeg is not on PATH, so no video is made (install the ffmpeg "
+                   "package); PNG frames are still written\n";
+    }
+
+    scenefile::Diagnostics diags;
+    const auto content = scenefile::read_content(options.content, diags);
+    const std::vector<std::string> targets =
+        content ? content->target_names() : std::vector<std::string>{};
+    if (const auto errors = validate_script(parsed.script, registry, content ? &targets : nullptr);
+        !errors.empty()) {
+        for (const ScriptError& e : errors)
+            err << script_name << ":" << e.line << ": " << e.message << '\n';
+        return kExitFailed;
+    }
+    if (content) scenefile::check_content(*content, registry, diags);
+    if (diags.errors() > 0 || (!diags.empty() && !options.quiet))
+        err << scenefile::format_content_report(content.get(), options.content, diags);
+    if (diags.errors() > 0) return kExitFailed;
+
+    const int fps = parsed.script.fps.value_or(60);
+    const std::uint64_t total = frames_to_run(parsed.script, fps);
+    if (total > kMaxRunFrames) {
+        err << script_name << ": expected a run of at most " << kMaxRunFrames << " frames, found "
+            << total << '\n';
+        return kExitFailed;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.out, ec);
+    if (ec) {
+        err << "error: --out " << options.out.string() << ": " << ec.message() << '\n';
+        return kExitFailed;
+    }
+
+    std::unique_ptr<render::GlContext> context;
+    try {
+        context = std::make_unique<render::GlContext>();
+    } catch (const std::exception& e) {
+        err << "error: " << e.what() << '\n';
+        return kExitFailed;
+    }
+
+    host::Runtime runtime(
+        host::RuntimeOptions{1.0 / fps, parsed.script.seed.value_or(1), !options.quiet, &registry});
+    scenefile::install_content(*content, registry, runtime);
+    render::FrameRenderer renderer(
+        options.content, render::RenderOptions{.width = options.width, .height = options.height},
+        [&runtime](const std::string& line) { runtime.log().error("error: " + line); });
+
+    render::VideoEncoder video;
+    std::string problem;
+    if (ffmpeg &&
+        !video.start(*ffmpeg, *options.video, options.width, options.height, fps, problem)) {
+        err << "error: " << problem << '\n';
+        return kExitFailed;
+    }
+    ProgressBar progress(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
+    render::Picture picture{options.width, options.height, {}};
+    bool write_failed = false;
+    std::uint64_t written = 0;
+    runtime.set_draw([&] {
+        if (write_failed) return;
+        renderer.draw(runtime.scenes().active(), runtime.clock().frame(), runtime.clock().time());
+        renderer.read_pixels(picture.rgba);
+        const auto file = options.out / fmt::format("frame_{:06d}.png", runtime.clock().frame());
+        if (!render::write_png(file, picture, problem) ||
+            (ffmpeg && !video.write_frame(picture.rgba, problem))) {
+            write_failed = true;
+            return;
+        }
+        progress.update(++written);
+    });
+    SessionPlayer player(runtime, registry, parsed.script, script_name, err, nullptr);
+    const SessionPlayer::Result result = player.run();
+    runtime.set_draw({});
+    if (!result.started) {
+        err << "error: the first scene of " << options.content.string() << " did not load\n";
+        return kExitFailed;
+    }
+    if (write_failed) {
+        err << "error: " << problem << '\n';
+        return kExitFailed;  // the encoder's destructor leaves no partial video
+    }
+    if (ffmpeg && !video.finish(problem)) {
+        err << "error: " << problem << '\n';
+        return kExitFailed;
+    }
+    out << "ok: " << written << " frames in " << options.out.string();
+    if (ffmpeg) out << ", video " << options.video->string();
+    out << '\n';
+    return result.failures > 0 || result.refused_inputs > 0 ? kExitFailed : kExitOk;
+}
+
+}  // namespace app

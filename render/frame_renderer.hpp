@@ -1,0 +1,95 @@
+#pragma once
+// Draws a scene as the phone would, into an offscreen picture:
+//   1. camera image (or the first camera's background colour),
+//   2. every enabled camera in scene order (the first clears, later ones
+//      such as a mirror camera draw over it after clearing depth): its
+//      enabled renderers' material slots, opaque queues (<= 2500) first in
+//      queue order, then transparent ones (> 2500) by queue and far to near,
+//   3. the camera glitch of the first drawn camera whose CameraGlitch is
+//      active and enabled, over the whole picture,
+//   4. the UI of every active canvas.
+// Failures (a broken shader, texture or mesh) are reported once through
+// the reporter and drawn magenta; nothing here throws after construction.
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/camera_glitch.hpp"
+#include "host/scene.hpp"
+#include "render/gpu_cache.hpp"
+#include "render/shader_library.hpp"
+#include "render/text_atlas.hpp"
+
+namespace render {
+
+class UiPass;
+
+struct RenderOptions {
+    int width = 720;
+    int height = 1280;
+    // Canvas units: the canvas is scaled by min(width / x, height / y).
+    glm::vec2 reference_resolution{720.0f, 1280.0f};
+    std::string font = kDefaultFont;
+};
+
+struct FrameStats {
+    int draw_calls = 0;
+    bool glitch = false;
+};
+
+class FrameRenderer {
+public:
+    using Reporter = std::function<void(const std::string&)>;
+    // Needs a current GLES 3.0 context (GlContext) for its whole life.
+    FrameRenderer(std::filesystem::path content_folder, RenderOptions options, Reporter report);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+    // The camera image behind the scene: rows top to bottom, 3 bytes per
+    // pixel. Copied; kept until replaced. Drawn to cover the picture,
+    // centred, keeping its aspect.
+    void set_camera_image(int width, int height, std::span<const std::uint8_t> rgb);
+    void clear_camera_image() { has_camera_image_ = false; }
+
+    // `frame` drives the glitch; `time` is the frame's time on the run's clock.
+    FrameStats draw(const host::Scene* scene, std::uint64_t frame, double time);
+    // The last drawn picture, RGBA, rows top to bottom.
+    void read_pixels(std::vector<std::uint8_t>& rgba) const;
+
+    const RenderOptions& options() const { return options_; }
+    // Programs, textures, buffers, vertex arrays and framebuffers made so far.
+    std::size_t gl_objects_created() const;
+
+private:
+    struct Target {
+        GLuint framebuffer = 0, color = 0, depth = 0;
+    };
+    Target make_target();
+    void free_target(Target& t);
+    void draw_background(const host::Scene* scene, FrameStats& stats);
+    void draw_cameras(const host::Scene& scene, double time, FrameStats& stats,
+                      const host::CameraGlitch*& glitch);
+    void draw_glitch(const host::CameraGlitch& glitch, std::uint64_t frame, FrameStats& stats);
+
+    RenderOptions options_;
+    Reporter report_;
+    ShaderLibrary shaders_;
+    GpuCache cache_;
+    std::unique_ptr<UiPass> ui_;
+    Target scene_target_, post_target_;
+    GLuint last_framebuffer_ = 0;
+    GLuint camera_texture_ = 0;
+    int camera_width_ = 0, camera_height_ = 0;
+    bool has_camera_image_ = false;
+    std::size_t own_objects_ = 0;
+};
+
+}  // namespace render

@@ -1,0 +1,61 @@
+#include "render/png.hpp"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace render {
+
+bool write_png(const std::filesystem::path& path, const Picture& picture, std::string& problem) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgba.size() != static_cast<std::size_t>(picture.width) *
+                                   static_cast<std::size_t>(picture.height) * 4) {
+        problem = path.string() + ": expected a picture with RGBA pixels, found none";
+        return false;
+    }
+    std::filesystem::path partial = path;
+    partial += ".partial";
+    if (stbi_write_png(partial.string().c_str(), picture.width, picture.height, 4,
+                       picture.rgba.data(), picture.width * 4) == 0) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        problem = path.string() + ": could not be written";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, path, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        problem = path.string() + ": could not be written";
+        return false;
+    }
+    return true;
+}
+
+bool read_png(const std::filesystem::path& path, Picture& picture, std::string& problem) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels =
+        bytes.empty() || bytes.size() > 1u << 30
+            ? nullptr
+            : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                    static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (pixels == nullptr) {
+        problem = path.string() + ": expected a PNG picture, found " +
+                  (stbi_failure_reason() ? stbi_failure_reason() : "none");
+        return false;
+    }
+    picture.width = w;
+    picture.height = h;
+    picture.rgba.assign(pixels,
+                        pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+}  // namespace render

@@ -1,0 +1,22 @@
+#pragma once
+// PNG files of rendered pictures (RGBA, rows top to bottom).
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace render {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// Writes to `path` through a temporary file in the same folder and renames
+// it, so a failed write leaves no partial picture. False with `problem` set.
+bool write_png(const std::filesystem::path& path, const Picture& picture, std::string& problem);
+// Reads any PNG as RGBA; false with `problem` set.
+bool read_png(const std::filesystem::path& path, Picture& picture, std::string& problem);
+
+}  // namespace render
