@@ -36,10 +36,17 @@ struct PlayOptions {
     bool strict = false;
     // A file of values to record in each trace line (needs `trace`).
     std::optional<std::filesystem::path> trace_values;
+    // The run's report page (see docs/run-report.md), written even when
+    // expectations fail.
+    std::optional<std::filesystem::path> report;
 };
 
 // Runs a content folder headless under a session script.
 int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std::ostream& out,
              std::ostream& err);
+
+// Writes the report page of a trace written earlier by `play --trace`.
+int run_report(const std::filesystem::path& trace, const std::filesystem::path& page,
+               std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -106,6 +106,24 @@ int main(int argc, char** argv) {
         ->type_name("WxH");
     render_cmd->add_flag("--quiet", render_options.quiet,
                          "Do not stream the log or the progress bar to stderr");
+    const auto non_empty = [](const std::string& path) {
+        return path.empty() ? "expected a file path, found an empty one" : "";
+    };
+    std::string report;
+    CLI::Option* report_option =
+        play->add_option("--report", report, "Write the run's report page (one HTML file) here")
+            ->check(non_empty, "")
+            ->type_name("PATH");
+    std::string report_trace, report_page;
+    CLI::App* report_command =
+        cli.add_subcommand("report", "Write the report page of a trace written by play --trace");
+    report_command->add_option("trace", report_trace, "Trace file (JSON lines)")
+        ->required()
+        ->check(non_empty, "");
+    report_command->add_option("-o,--output", report_page, "The HTML page to write")
+        ->required()
+        ->check(non_empty, "")
+        ->type_name("PATH");
 
     try {
         cli.parse(argc, argv);
@@ -126,10 +144,13 @@ int main(int argc, char** argv) {
             if (render_video_option->count() > 0) render_options.video = render_video;
             return app::run_render(render_options, registry, std::cout, std::cerr);
         }
+        if (report_command->parsed())
+            return app::run_report(report_trace, report_page, std::cout, std::cerr);
         play_options.content = play_dir;
         play_options.script = script;
         if (trace_option->count() > 0) play_options.trace = trace;
         if (trace_values_option->count() > 0) play_options.trace_values = trace_values;
+        if (report_option->count() > 0) play_options.report = report;
         return app::run_play(play_options, registry, std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "error: " << e.what() << '\n';

@@ -1,8 +1,12 @@
 #include <fmt/format.h>
 
+#include <stdlib.h>
+
 #include <memory>
+#include <stdexcept>
 
 #include "app/commands.hpp"
+#include "app/report.hpp"
 #include "app/session_player.hpp"
 #include "app/session_script.hpp"
 #include "app/trace_writer.hpp"
@@ -85,15 +89,57 @@ bool read_value_list(const std::filesystem::path& path, const host::TypeRegistry
     return true;
 }
 
+// The trace a --report run writes when no --trace was asked for: in a
+// folder of its own under the system's temporary folder, removed after.
+class ScratchTrace {
+public:
+    ScratchTrace() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "arprint-report-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary folder for the report's trace");
+        folder_ = pattern;
+    }
+    ~ScratchTrace() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    ScratchTrace(const ScratchTrace&) = delete;
+    ScratchTrace& operator=(const ScratchTrace&) = delete;
+    std::filesystem::path trace() const { return folder_ / "trace.jsonl"; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The report page may go where a trace may (not the script, not into the
+// content), and not over the trace itself.
+bool check_report_target(const PlayOptions& options, std::ostream& err) {
+    const TraceTarget target =
+        resolve_trace_target(*options.report, options.script, options.content);
+    std::string problem = target.problem;
+    if (problem.empty() && options.trace &&
+        resolve_trace_target(*options.trace, options.script, options.content).path == target.path)
+        problem = "expected a file other than the trace, found the --trace file";
+    if (problem.empty()) return true;
+    err << "error: --report " << options.report->string() << ": " << problem << '\n';
+    return false;
+}
+
 }  // namespace
 
 int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std::ostream& out,
              std::ostream& err) {
     // A bad trace location fails at once, before the script or content is read.
     std::unique_ptr<TraceWriter> trace;
+    if (options.report && !check_report_target(options, err)) return kExitFailed;
+    std::unique_ptr<ScratchTrace> scratch;
     if (options.trace) {
         trace = open_trace(*options.trace, options, err);
         if (!trace) return kExitFailed;
+    } else if (options.report) {
+        scratch = std::make_unique<ScratchTrace>();
+        trace = std::make_unique<TraceWriter>(scratch->trace());
     }
     const std::string script_name = options.script.string();
     const scenefile::FileText text = scenefile::read_text_file(options.script);
@@ -156,6 +202,14 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
         std::string problem;
         if (!trace->finish(problem)) {
             err << "error: " << problem << '\n';
+            return kExitFailed;
+        }
+    }
+    if (options.report) {
+        std::string problem;
+        const std::filesystem::path written = scratch ? scratch->trace() : *options.trace;
+        if (!write_report(written, *options.report, script_name, problem)) {
+            err << "error: --report: " << problem << '\n';
             return kExitFailed;
         }
     }

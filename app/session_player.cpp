@@ -74,7 +74,7 @@ SessionPlayer::SessionPlayer(host::Runtime& runtime, const host::TypeRegistry& r
         for (auto& [prefix, n] : w.log_prefixes)
             if (std::string_view(line.text).starts_with(prefix)) ++n;
         if (line.level == host::LogLevel::Error) state_.error_logged(line);
-        if (trace_ != nullptr) trace_->log_line(line.text);
+        if (trace_ != nullptr) trace_->log_line(line.text, line.level == host::LogLevel::Error);
     });
     runtime_.urls().keep_history(false);
     runtime_.urls().set_handler([this](const std::string& url) {
@@ -174,16 +174,19 @@ void SessionPlayer::check(const ScriptCommand& c) {
             }
         },
         c.verb);
-    if (seen.empty()) return;
-    ++result_.failures;
+    if (seen.empty() && trace_ == nullptr) return;
     std::string expected = describe(c);
     expected.erase(0, std::string_view("expect ").size());
+    if (trace_ != nullptr) trace_->expectation(c.line, expected, seen);
+    if (seen.empty()) return;
+    ++result_.failures;
     failures_out_ << script_name_ << ":" << c.line << ": expected " << expected << ", saw " << seen
                   << '\n';
 }
 
 void SessionPlayer::refuse(const std::string& text) {
     ++result_.refused_inputs;
+    if (trace_ != nullptr) trace_->refused_input(current_line_, text);
     failures_out_ << script_name_ << ":" << current_line_ << ": " << text << '\n';
 }
 

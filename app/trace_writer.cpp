@@ -173,6 +173,11 @@ void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
         {"urls", take(urls_)},
         {"scene", scene},
     };
+    // The optional keys appear only in frames that have them, so traces of
+    // runs without them read as they always did.
+    if (!errors_.empty()) line["errors"] = take(errors_);
+    if (!expectations_.empty()) line["expectations"] = take(expectations_);
+    if (!refused_.empty()) line["refused"] = take(refused_);
     // Only asked-for values (--trace-values), so plain traces stay as they were.
     if (!values_.empty()) {
         line["values"] = std::move(values_);
@@ -196,6 +201,21 @@ bool TraceWriter::finish(std::string& problem) {
     }
     finished_ = true;
     return true;
+}
+
+void TraceWriter::log_line(std::string_view text, bool error) {
+    if (error) errors_.push_back(log_.size());
+    log_.emplace_back(text);
+}
+
+void TraceWriter::expectation(int line, std::string expect, std::string seen) {
+    Line e = {{"line", line}, {"expect", std::move(expect)}, {"passed", seen.empty()}};
+    if (!seen.empty()) e["saw"] = std::move(seen);
+    expectations_.push_back(std::move(e));
+}
+
+void TraceWriter::refused_input(int line, std::string text) {
+    refused_.push_back({{"line", line}, {"text", std::move(text)}});
 }
 
 void TraceWriter::object_activated(const host::Object& o) {

@@ -39,8 +39,15 @@ public:
     TraceWriter& operator=(const TraceWriter&) = delete;
 
     void event(std::string text) { events_.push_back(std::move(text)); }
-    void log_line(std::string_view text) { log_.emplace_back(text); }
+    // An error line is also listed by its index in "errors", so a reader
+    // need not guess from the text.
+    void log_line(std::string_view text, bool error = false);
     void url(std::string_view url) { urls_.emplace_back(url); }
+    // An expectation checked this frame at script line `line`: `seen` is
+    // empty when it held, else what was seen instead.
+    void expectation(int line, std::string expect, std::string seen);
+    // An input that could not happen, with the text printed for it.
+    void refused_input(int line, std::string text);
     // A value recorded this frame under `name` ("field Canvas/Logo#Image.fillAmount").
     void value(const std::string& name, const scenefile::Json& v) { values_[name] = v; }
 
@@ -74,7 +81,8 @@ private:
     std::string problem_;
     bool finished_ = false;
     std::vector<std::string> events_, activated_, deactivated_, log_, urls_;
-    std::vector<Line> started_, ended_;
+    std::vector<Line> started_, ended_, expectations_, refused_;
+    std::vector<std::size_t> errors_;
     Line values_ = Line::object();
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+// The report page of a run: one self-contained HTML file (inline CSS, SVG
+// and a little plain JavaScript; nothing fetched). Lanes are SVG tracks in
+// frame units whose viewBox the script moves to zoom and pan; every bar is
+// one span and every mark one frame's events of one kind, so the page grows
+// with the changes of a run, not with its frames.
+
+#include <string>
+
+#include "app/report_run.hpp"
+
+namespace app {
+
+// `title` names the run (the script or trace file); it is escaped like all
+// content text.
+std::string report_html(const Run& run, const std::string& title);
+
+// The page's fixed style and script (report_assets.cpp).
+extern const char* const kReportStyle;
+extern const char* const kReportScript;
+
+}  // namespace app

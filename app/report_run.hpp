@@ -1,0 +1,111 @@
+#pragma once
+// A run as the report page shows it: frame spans per lane, marks per frame
+// and the trace records of the frames that have marks. Built one trace line
+// at a time, so a long run costs memory per change, never per frame.
+//
+// Span rule: a bar starts at the frame of its start and ends at the frame
+// of its end, at least one frame wide. An object activated in frame 10 and
+// deactivated in frame 25 is a bar over frames [10, 25); a routine started
+// and ended in frame 40 is [40, 41). What is still open when the trace ends
+// runs to its end. The activity changes of a frame in which a scene loads
+// (frame 0, and each frame whose "scene" differs from the frame before) are
+// that scene's setup, not changes: an object gets a lane only when its
+// activity changes in another frame, and its bar then reaches back to when
+// it became active. A scene switch in frame k closes every bar of the scene
+// it leaves at k + 1.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "scenefile/json_text.hpp"
+
+namespace app {
+
+struct Span {
+    std::uint64_t begin = 0, end = 0;  // frames [begin, end)
+};
+
+struct Lane {
+    std::string object;   // the object's path
+    std::string routine;  // "Component.Routine" for a routine lane, empty for activity
+    std::uint64_t first_change = 0;
+    std::vector<Span> spans;
+};
+
+enum class MarkKind { Event, Log, Error, Link, Passed, Failed };
+inline constexpr int kMarkKinds = 6;
+
+// Everything of one kind in one frame is one mark; its lines are its text.
+struct Mark {
+    std::uint64_t frame = 0;
+    MarkKind kind = MarkKind::Event;
+    std::vector<std::string> lines;
+};
+
+struct SceneBand {
+    int scene = -1;
+    std::uint64_t begin = 0, end = 0;
+};
+
+// Where the clock's step changes: (frame, time) from which time goes on in
+// equal steps to the next point, so the ruler needs no time per frame.
+struct ClockPoint {
+    std::uint64_t frame = 0;
+    double time = 0.0;
+    double step = 0.0;
+};
+
+// Past this many frames with marks, records are no longer embedded (the
+// marks still are), so a run that logs every frame stays a page of bounded
+// size: a record is a few hundred bytes.
+inline constexpr std::size_t kMaxRecords = 5000;
+
+struct Run {
+    std::uint64_t first_frame = 0, end_frame = 0;  // frames [first, end)
+    std::vector<ClockPoint> clock;
+    std::vector<Lane> lanes;  // sorted by first change, then path
+    std::vector<Mark> marks;  // by frame, then kind
+    std::vector<SceneBand> scenes;
+    std::map<std::uint64_t, scenefile::Json> records;  // frame -> its trace line
+    bool records_capped = false;
+    std::size_t passed = 0, failed = 0;
+    bool has_failure = false;
+    std::uint64_t first_failure = 0;
+};
+
+class RunBuilder {
+public:
+    // `line` is one trace line already checked for shape (see report_trace).
+    void add(const scenefile::Json& line);
+    Run finish();
+
+private:
+    struct OpenLane {
+        std::size_t lane = 0;
+        std::uint64_t since = 0;
+        int open = 0;  // routines of one name may overlap: one bar while any runs
+    };
+    OpenLane& lane(const std::string& key, const std::string& object, const std::string& routine,
+                   std::uint64_t frame);
+    void open(OpenLane& l, std::uint64_t frame);
+    void close(OpenLane& l, std::uint64_t frame);
+    void mark(std::uint64_t frame, MarkKind kind, std::string text);
+    void note_clock(std::uint64_t frame, double time);
+
+    Run run_;
+    bool started_ = false;
+    bool step_known_ = false;
+    std::uint64_t last_frame_ = 0;
+    double last_time_ = 0.0;
+    std::unordered_map<std::string, OpenLane> lanes_;
+    // Objects active since frame 0 without a lane yet: the frame they
+    // became active, for when their first change makes them one.
+    std::unordered_map<std::string, std::uint64_t> quiet_active_;
+    std::map<std::pair<std::uint64_t, int>, std::size_t> mark_index_;
+    bool frame_marked_ = false;
+};
+
+}  // namespace app

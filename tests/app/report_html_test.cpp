@@ -1,0 +1,96 @@
+#include "app/report_html.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "app/report.hpp"
+#include "app/report_escape.hpp"
+#include "app/report_trace.hpp"
+#include "scenefile/temp_content.hpp"
+#include "support/report_traces.hpp"
+
+namespace {
+
+using report_test::trace_line;
+
+// A name that tries markup, attribute breaking, a script-block close and
+// control characters, in every place content text lands.
+const std::string kHostile =
+    "<script>document.title='pwned'</script>\"'><img src=x onerror=alert(1)>\x01\x1b";
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(ReportPage, ContentTextStaysTextInMarkupAttributesAndTheJsonBlock) {
+    app::RunBuilder b;
+    scenefile::Json first = trace_line(0);
+    b.add(first);
+    scenefile::Json line = trace_line(3);
+    line["activated"] = {"Canvas/" + kHostile};
+    line["log"] = {kHostile};
+    line["urls"] = {"https://example.com/?q=</script>"};
+    line["events"] = {"click " + kHostile};
+    b.add(line);
+    const std::string page = app::report_html(b.finish(), kHostile);
+
+    // The page's own scripts only: two JSON blocks and the code.
+    EXPECT_EQ(count(page, "<script"), 3u);
+    EXPECT_EQ(count(page, "</script>"), 3u);
+    EXPECT_EQ(page.find("<img"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;document.title=&#39;pwned&#39;&lt;/script&gt;&quot;"),
+              std::string::npos);
+    // Control characters show as their pictures, in text and attributes alike.
+    EXPECT_EQ(page.find('\x01'), std::string::npos);
+    EXPECT_EQ(page.find('\x1b'), std::string::npos);
+    EXPECT_NE(page.find("\u2401\u241b"), std::string::npos);
+    // In the JSON block: no '<' at all, the text still whole once parsed.
+    const std::size_t open = page.find("<script type=\"application/json\" id=\"records\">");
+    ASSERT_NE(open, std::string::npos);
+    const std::size_t from = page.find('>', open) + 1;
+    const std::string block = page.substr(from, page.find("</script>", from) - from);
+    EXPECT_EQ(block.find('<'), std::string::npos);
+    const scenefile::Json records = scenefile::Json::parse(block);
+    EXPECT_EQ(records.at("3").at("log").at(0).get<std::string>(), kHostile);
+}
+
+TEST(ReportPage, EscapingCoversEveryCharacterThatHtmlTreatsSpecially) {
+    // clang-format off
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {.in = "a&b",     .out = "a&amp;b"},
+        {.in = "<>",      .out = "&lt;&gt;"},
+        {.in = "\"'",     .out = "&quot;&#39;"},
+        {.in = "\x7f",    .out = "\u2421"},
+        {.in = "Переместил", .out = "Переместил"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(app::html_text(c.in), c.out) << c.in;
+    EXPECT_EQ(app::html_text(std::string_view("\0", 1)), "\u2400");
+    EXPECT_EQ(app::json_for_script(scenefile::Json("</script><!--&")),
+              "\"\\u003c/script\\u003e\\u003c!--\\u0026\"");
+}
+
+TEST(ReportPage, ALongRunOfAThousandLanesStaysUnderTenMegabytes) {
+    probe::TempContent t;
+    const auto trace = t.outside() / "large.jsonl", page = t.outside() / "large.html";
+    report_test::write_large_trace(trace, 100'000, 1000);
+    std::string problem;
+    ASSERT_TRUE(app::write_report(trace, page, "large", problem)) << problem;
+    const auto bytes = std::filesystem::file_size(page);
+    EXPECT_LT(bytes, 10u * 1000 * 1000);
+    const app::TraceRead read = app::read_trace_for_report(trace);
+    ASSERT_TRUE(read.run);
+    // 1000 activity lanes and 100 routine lanes, five bars each: spans, not frames.
+    EXPECT_EQ(read.run->lanes.size(), 1100u);
+    for (const app::Lane& l : read.run->lanes)
+        EXPECT_EQ(l.spans.size(), 5u) << l.object << " " << l.routine;
+}
+
+}  // namespace
