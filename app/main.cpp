@@ -5,6 +5,7 @@
 
 #include "app/all_components.hpp"
 #include "app/commands.hpp"
+#include "app/pipeline.hpp"
 #include "app/render_command.hpp"
 #include "app/session_script.hpp"
 #include "app/track_command.hpp"
@@ -106,6 +107,30 @@ int main(int argc, char** argv) {
         ->type_name("WxH");
     render_cmd->add_flag("--quiet", render_options.quiet,
                          "Do not stream the log or the progress bar to stderr");
+
+    app::PipelineOptions demo_options;
+    std::string demo_dir, demo_script, demo_video, demo_out;
+    CLI::App* demo_cmd = cli.add_subcommand(
+        "demo",
+        "Run content on a recorded camera clip through tracker and renderer: MP4, "
+        "contact sheet and report page");
+    demo_cmd->add_option("content", demo_dir, "Content folder (with build.json)")->required();
+    demo_cmd->add_option("--script", demo_script, "Session script of the taps")->required();
+    demo_cmd->add_option("--video", demo_video, "The camera clip")->required()->type_name("FILE");
+    demo_cmd->add_option("--out", demo_out, "Folder for demo.mp4, demo-contact.png, demo.html")
+        ->required();
+    demo_cmd
+        ->add_option_function<std::string>(
+            "--size",
+            [&](const std::string& s) {
+                std::string problem;
+                if (!app::parse_size(s, demo_options.width, demo_options.height, problem))
+                    throw CLI::ValidationError("--size", problem);
+            },
+            "Picture size, default 360x640")
+        ->type_name("WxH");
+    demo_cmd->add_flag("--quiet", demo_options.quiet, "Do not show the progress bar");
+    demo_cmd->add_flag("--no-video", demo_options.no_video, "Do not write the MP4");
     const auto non_empty = [](const std::string& path) {
         return path.empty() ? "expected a file path, found an empty one" : "";
     };
@@ -137,6 +162,13 @@ int main(int argc, char** argv) {
         if (check->parsed())
             return app::run_check(check_dir, registry, werror, std::cout, std::cerr);
         if (track->parsed()) return app::run_track(track_options, std::cout, std::cerr);
+        if (demo_cmd->parsed()) {
+            demo_options.content = demo_dir;
+            demo_options.script = demo_script;
+            demo_options.video = demo_video;
+            demo_options.out = demo_out;
+            return app::run_pipeline(demo_options, registry, std::cout, std::cerr);
+        }
         if (render_cmd->parsed()) {
             render_options.content = render_dir;
             render_options.script = render_script;
