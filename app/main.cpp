@@ -7,6 +7,7 @@
 #include "app/commands.hpp"
 #include "app/pipeline.hpp"
 #include "app/render_command.hpp"
+#include "app/run_command.hpp"
 #include "app/session_script.hpp"
 #include "app/track_command.hpp"
 
@@ -131,6 +132,23 @@ int main(int argc, char** argv) {
         ->type_name("WxH");
     demo_cmd->add_flag("--quiet", demo_options.quiet, "Do not show the progress bar");
     demo_cmd->add_flag("--no-video", demo_options.no_video, "Do not write the MP4");
+
+    app::RunOptions run_options;
+    std::string run_dir;
+    CLI::App* run_cmd = cli.add_subcommand(
+        "run",
+        "Run content in a window on a live camera or a video (exit 1 when there is no "
+        "display or camera)");
+    run_cmd->add_option("content", run_dir, "Content folder (with build.json)")->required();
+    CLI::Option* run_camera =
+        run_cmd->add_option("--camera", run_options.camera, "Camera number (default 0)")
+            ->check(CLI::NonNegativeNumber);
+    run_cmd->add_option("--video", run_options.video, "Play this clip as the camera")
+        ->type_name("FILE")
+        ->excludes(run_camera);
+    run_cmd->add_option("--frames", run_options.frames, "Close the window after N frames")
+        ->check(CLI::PositiveNumber);
+    run_cmd->add_flag("--quiet", run_options.quiet, "Do not stream the log to stderr");
     const auto non_empty = [](const std::string& path) {
         return path.empty() ? "expected a file path, found an empty one" : "";
     };
@@ -162,6 +180,10 @@ int main(int argc, char** argv) {
         if (check->parsed())
             return app::run_check(check_dir, registry, werror, std::cout, std::cerr);
         if (track->parsed()) return app::run_track(track_options, std::cout, std::cerr);
+        if (run_cmd->parsed()) {
+            run_options.content = run_dir;
+            return app::run_window(run_options, registry, std::cout, std::cerr);
+        }
         if (demo_cmd->parsed()) {
             demo_options.content = demo_dir;
             demo_options.script = demo_script;
