@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -43,6 +44,8 @@ public:
             return;
         }
         const int n = o.camera.value_or(0);
+        // OpenCV's own warnings on a missing device would bury the message below.
+        cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
         live_ = std::make_unique<cv::VideoCapture>(n);
         if (!live_->isOpened())
             throw std::runtime_error("no camera " + std::to_string(n) +
