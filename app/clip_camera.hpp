@@ -10,9 +10,24 @@
 
 #include <opencv2/core.hpp>
 
+#include "tracking/camera.hpp"
 #include "tracking/frame_source.hpp"
 
 namespace app {
+
+// The tracker's intrinsics for frames of `frame` size, matched to the
+// renderer's camera, whose field of view is vertical (60 degrees unless the
+// scene says otherwise) while the tracker's is horizontal: with both the
+// same, content placed at a tracked pose is drawn over its picture when
+// the camera image fills the output exactly (same aspect). A 60 degree
+// vertical view over a 360x640 portrait frame is 2 atan(tan 30 deg x 9/16)
+// = 36.0 degrees across.
+inline tracking::Camera camera_matching_renderer(cv::Size frame, double vertical_fov_deg = 60.0) {
+    if (frame.width <= 0 || frame.height <= 0) return tracking::Camera::from_fov();
+    const double half = vertical_fov_deg * CV_PI / 360.0;
+    const double across = 2.0 * std::atan(std::tan(half) * frame.width / frame.height);
+    return tracking::Camera::from_fov(across * 180.0 / CV_PI);
+}
 
 class ClipCamera {
 public:

@@ -78,6 +78,12 @@ std::vector<tracking::TargetModel> load_models(const scenefile::Content& content
     return models;
 }
 
+cv::Size clip_size(const std::filesystem::path& video) {
+    cv::VideoCapture probe(video.string());
+    return {static_cast<int>(probe.get(cv::CAP_PROP_FRAME_WIDTH)),
+            static_cast<int>(probe.get(cv::CAP_PROP_FRAME_HEIGHT))};
+}
+
 // "[######........]  40%  12.0 s of 30.0 s  found: Target_A" on one line.
 class Progress {
 public:
@@ -158,8 +164,10 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     std::unique_ptr<ClipCamera> camera;
     std::unique_ptr<render::GlContext> context;
     try {
-        tracker = std::make_unique<tracking::Tracker>(load_models(*in.content));
         camera = std::make_unique<ClipCamera>(tracking::FrameSource::open_video(o.video));
+        tracker = std::make_unique<tracking::Tracker>(load_models(*in.content),
+                                                      tracking::TrackerSettings{},
+                                                      camera_matching_renderer(clip_size(o.video)));
         context = std::make_unique<render::GlContext>();
     } catch (const std::exception& e) {
         err << "error: " << e.what() << '\n';

@@ -41,6 +41,9 @@ public:
     explicit CameraPictures(const RunOptions& o) {
         if (o.video) {
             clip_ = std::make_unique<ClipCamera>(tracking::FrameSource::open_video(*o.video));
+            const cv::VideoCapture probe(o.video->string());
+            size_ = {static_cast<int>(probe.get(cv::CAP_PROP_FRAME_WIDTH)),
+                     static_cast<int>(probe.get(cv::CAP_PROP_FRAME_HEIGHT))};
             return;
         }
         const int n = o.camera.value_or(0);
@@ -52,7 +55,10 @@ public:
                                      " could be opened (is one connected, and may this user "
                                      "read /dev/video" +
                                      std::to_string(n) + "?); use --video FILE to run on a clip");
+        size_ = {static_cast<int>(live_->get(cv::CAP_PROP_FRAME_WIDTH)),
+                 static_cast<int>(live_->get(cv::CAP_PROP_FRAME_HEIGHT))};
     }
+    cv::Size size() const { return size_; }
     // True with a new picture for the frame at `time`.
     bool next(double time, cv::Mat& picture) {
         if (live_) return live_->read(picture) && !picture.empty();
@@ -65,6 +71,7 @@ public:
 private:
     std::unique_ptr<ClipCamera> clip_;
     std::unique_ptr<cv::VideoCapture> live_;
+    cv::Size size_;
 };
 
 // Window events, delivered in the runtime's input phase (the frame's start).
@@ -194,7 +201,8 @@ int run_in(GLFWwindow* window, const RunOptions& o, const host::TypeRegistry& re
     render::FrameRenderer renderer(
         o.content, render::RenderOptions{.width = kWidth, .height = kHeight},
         [&runtime](const std::string& line) { runtime.log().error("error: " + line); });
-    tracking::Tracker tracker(models_of(content));
+    tracking::Tracker tracker(models_of(content), tracking::TrackerSettings{},
+                              camera_matching_renderer(camera.size()));
     tracking::RuntimeFeed feed(runtime, tracker);
     WindowInput input;
     input.runtime = &runtime;
