@@ -7,7 +7,7 @@ FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test asan bench demo demo-play format format-check tidy fuzz-smoke clean
+.PHONY: all deps build test asan bench demo demo-play screenshot format format-check tidy fuzz-smoke clean
 
 all: build
 
@@ -37,6 +37,11 @@ bench: deps
 demo: build
 	./$(BUILD)/app/arprint demo content/demo --script content/demo/recordings/demo_taps.session \
 		--video $(BUILD)/demo/recording.avi --out out
+
+# The README's picture: a frame of the demo's video.
+screenshot: demo
+	ffmpeg -loglevel error -y -ss 26 -i out/demo.mp4 -frames:v 1 \
+		-vf "split[a][b];[a]palettegen=max_colors=128[p];[b][p]paletteuse=dither=none" docs/screenshot.png
 
 # The scripted walk without camera or renderer, narrated on the terminal.
 demo-play: build
