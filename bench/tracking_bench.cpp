@@ -232,10 +232,10 @@ std::vector<cv::Mat> frames_of(Condition c, std::uint64_t seed, int n = 60) {
     return out;
 }
 
-void track_found(benchmark::State& state, bool tracking) {
+void track_found(benchmark::State& state, bool tracking, int loaded = 1) {
     TrackerSettings s;
     s.track = tracking;
-    Tracker tracker({picture_target(1, s)}, s);
+    Tracker tracker(targets(loaded, s), s);  // the first is the picture in view
     const auto frames = frames_of(Condition::Rotation, 1, 120);
     std::size_t i = 0;
     for (int k = 0; k < 5; ++k)
@@ -256,7 +256,13 @@ void BM_TrackFoundTarget(benchmark::State& state) {
 void BM_BaselineDetectEveryFrame(benchmark::State& state) {
     track_found(state, false);
 }
+// One found among 20 loaded: tracking plus the search for the other 19 in
+// every third frame.
+void BM_TrackFoundTargetOf20(benchmark::State& state) {
+    track_found(state, true, 20);
+}
 BENCHMARK(BM_TrackFoundTarget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackFoundTargetOf20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineDetectEveryFrame)->Unit(benchmark::kMillisecond);
 
 // Detection from nothing in every frame (the tracker is reset), with the

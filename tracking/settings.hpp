@@ -35,6 +35,7 @@ struct TrackerSettings {
     int min_track_inliers = 12;  // below this, re-detect in the region
     int refine_interval = 5;     // frames between refinements while tracked
     int max_tracked = 4;         // targets tracked at once
+    int detect_interval = 3;     // while tracking, search for the others every this many frames
     bool track = true;           // false: detect every frame (the baseline)
 
     OneEuroSettings filter;

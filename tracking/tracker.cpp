@@ -49,6 +49,7 @@ void Tracker::reset() {
     }
     previous_.release();
     previous_pyramid_.clear();
+    since_detection_ = 0;
 }
 
 namespace {
@@ -189,6 +190,11 @@ void Tracker::detect_missing(const cv::Mat& grey) {
     const int room = settings_.max_tracked - located;
     if (room <= 0 || std::none_of(wanted.begin(), wanted.end(), [](char w) { return w != 0; }))
         return;
+    // While something is tracked, the others are searched for in every
+    // `detect_interval`-th frame only, so tracking keeps its speed.
+    ++since_detection_;
+    if (located > 0 && since_detection_ < settings_.detect_interval) return;
+    since_detection_ = 0;
     const FrameFeatures features = detector_.extract(grey);
     const auto found = detector_.detect(grey, features, wanted);
     // The best supported detections take the free places.

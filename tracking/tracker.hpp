@@ -8,7 +8,10 @@
 // detection) the homography is refined against the target image and the
 // points re-seeded from it, so the quad does not keep the error of its
 // first detection and KLT drift does not build up. Targets not located are
-// detected in the whole frame while fewer than `max_tracked` are located.
+// detected in the whole frame while fewer than `max_tracked` are located:
+// in every frame while none is located, and in every `detect_interval`-th
+// frame while some are (with 3, a second picture entering the view while a
+// first is tracked is searched for at most 2 frames late).
 //
 // Hysteresis: a target becomes found in the frame in which it has been
 // located `found_after` (K) frames in a row, and lost in the frame of its
@@ -95,6 +98,7 @@ private:
     std::vector<Track> tracks_;
     cv::Mat previous_;
     std::vector<cv::Mat> previous_pyramid_;
+    int since_detection_ = 0;  // frames since the last full-frame detection
     FrameResult result_;
 };
 

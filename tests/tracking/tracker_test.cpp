@@ -55,48 +55,69 @@ INSTANTIATE_TEST_SUITE_P(Conditions, Motion, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-TEST(ManyTargets, FourOfTwentyInViewAreFoundAndTrackedTogether) {
-    const TrackerSettings settings;
-    std::vector<TargetModel> models;
-    std::vector<cv::Mat> pictures;
-    for (int i = 0; i < 20; ++i) {
-        pictures.push_back(synth::make_picture({400, 300}, 50 + unsigned(i)));
-        models.push_back(
-            make_target("T" + std::to_string(i), pictures.back(), 0.2f, settings, "T"));
-    }
-    // Targets 2, 7, 11 and 19, one per quarter of a 1280 x 960 frame.
-    const int shown[] = {2, 7, 11, 19};
-    cv::Mat frame = synth::make_background({1280, 960}, 50);
-    std::vector<Quad> truth;
-    for (int k = 0; k < 4; ++k) {
-        const cv::Point2f origin(float(60 + (k % 2) * 640), float(90 + (k / 2) * 480));
-        const float w = 480, h = 360;
-        const Quad q{origin, origin + cv::Point2f(w, 20), origin + cv::Point2f(w - 10, h + 10),
-                     origin + cv::Point2f(5, h)};
-        const cv::Point2f src[4] = {{0, 0}, {400, 0}, {400, 300}, {0, 300}};
-        cv::Mat warped, mask;
-        const cv::Mat H = cv::getPerspectiveTransform(src, q.data());
-        cv::warpPerspective(pictures[std::size_t(shown[k])], warped, H, frame.size());
-        cv::warpPerspective(cv::Mat(300, 400, CV_8U, cv::Scalar(255)), mask, H, frame.size());
-        warped.copyTo(frame, mask > 127);
-        truth.push_back(q);
-    }
-    Tracker tracker(std::move(models), settings);
-    for (int i = 0; i < 4; ++i) {
-        const FrameResult& r = tracker.process(frame, 1 / 30.0);
-        if (i < 1) continue;
-        for (int t = 0; t < 20; ++t) {
-            const auto* at = std::find(std::begin(shown), std::end(shown), t);
-            const bool in_view = at != std::end(shown);
-            EXPECT_EQ(r.targets[std::size_t(t)].state == TargetState::Found, in_view)
-                << t << " " << i;
-            if (!in_view) continue;
-            EXPECT_LT(mean_corner_error(r.targets[std::size_t(t)].corners,
-                                        truth[std::size_t(at - std::begin(shown))]),
-                      2.0)
-                << t;
+// Twenty targets loaded; some of them shown, one per quarter of a
+// 1280 x 960 frame, each as a slightly skewed 480 x 360 quad.
+class ManyTargets : public ::testing::Test {
+protected:
+    ManyTargets() {
+        for (int i = 0; i < 20; ++i) {
+            pictures.push_back(synth::make_picture({400, 300}, 50 + unsigned(i)));
+            models.push_back(make_target("T" + std::to_string(i), pictures.back(), 0.2f, {}, "T"));
+        }
+        for (int k = 0; k < 4; ++k) {
+            const cv::Point2f o(float(60 + (k % 2) * 640), float(90 + (k / 2) * 480));
+            truth.push_back(
+                {o, o + cv::Point2f(480, 20), o + cv::Point2f(470, 370), o + cv::Point2f(5, 360)});
         }
     }
+    cv::Mat frame_with(const std::vector<int>& shown) const {
+        cv::Mat frame = synth::make_background({1280, 960}, 50);
+        const cv::Point2f src[4] = {{0, 0}, {400, 0}, {400, 300}, {0, 300}};
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            cv::Mat warped, mask;
+            const cv::Mat H = cv::getPerspectiveTransform(src, truth[k].data());
+            cv::warpPerspective(pictures[std::size_t(shown[k])], warped, H, frame.size());
+            cv::warpPerspective(cv::Mat(300, 400, CV_8U, cv::Scalar(255)), mask, H, frame.size());
+            warped.copyTo(frame, mask > 127);
+        }
+        return frame;
+    }
+    // Whether exactly the `shown` targets are found, each on its quad.
+    void expect_found(const FrameResult& r, const std::vector<int>& shown, int frame) const {
+        for (int t = 0; t < 20; ++t) {
+            const auto at = std::find(shown.begin(), shown.end(), t);
+            const TargetResult& tr = r.targets[std::size_t(t)];
+            EXPECT_EQ(tr.state == TargetState::Found, at != shown.end()) << t << " frame " << frame;
+            if (at == shown.end() || !tr.located) continue;
+            EXPECT_LT(mean_corner_error(tr.corners, truth[std::size_t(at - shown.begin())]), 2.0)
+                << t << " frame " << frame;
+        }
+    }
+    std::vector<cv::Mat> pictures;
+    std::vector<TargetModel> models;
+    std::vector<Quad> truth;
+};
+
+TEST_F(ManyTargets, FourInViewAreFoundAndTrackedTogether) {
+    const std::vector<int> shown{2, 7, 11, 19};
+    const cv::Mat frame = frame_with(shown);
+    Tracker tracker(std::move(models));
+    tracker.process(frame, 1 / 30.0);  // all located in frame 0, found in frame 1
+    for (int i = 1; i < 4; ++i)
+        expect_found(tracker.process(frame, 1 / 30.0), shown, i);
+}
+
+TEST_F(ManyTargets, PicturesEnteringWhileOneIsTrackedAreFoundWithinTheDetectionInterval) {
+    Tracker tracker(std::move(models));
+    const cv::Mat one = frame_with({2}), four = frame_with({2, 7, 11, 19});
+    for (int i = 0; i < 5; ++i)
+        tracker.process(one, 1 / 30.0);  // target 2 found and tracked
+    // From frame 5 all four are in view. Detection runs in every third frame
+    // while something is tracked: one of frames 5 to 7 sees the newcomers,
+    // and they are found in the frame after, by frame 8 at the latest.
+    for (int i = 5; i < 8; ++i)
+        tracker.process(four, 1 / 30.0);
+    expect_found(tracker.process(four, 1 / 30.0), {2, 7, 11, 19}, 8);
 }
 
 }  // namespace
