@@ -116,7 +116,7 @@ private:
 // content), and not over the trace itself.
 bool check_report_target(const PlayOptions& options, std::ostream& err) {
     const TraceTarget target =
-        resolve_trace_target(*options.report, options.script, options.content);
+        resolve_trace_target(*options.report, options.script, options.content, "report page");
     std::string problem = target.problem;
     if (problem.empty() && options.trace &&
         resolve_trace_target(*options.trace, options.script, options.content).path == target.path)

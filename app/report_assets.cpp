@@ -35,7 +35,7 @@ line.mark.error { stroke: #8b0000; }
 line.mark.link { stroke: #00808a; }
 line.mark.pass { stroke: #2e9a3a; }
 line.mark.fail { stroke: #e0002a; stroke-width: 5px; }
-line.mark.current { stroke: #000; }
+line.mark.current { stroke-width: 8px; }
 details > summary { list-style: none; cursor: pointer; }
 details > summary::-webkit-details-marker { display: none; }
 details > summary > .label::before { content: "\25be  "; }
@@ -113,6 +113,16 @@ const char* const kReportScript = R"js(
     x0 = f - at * w;
     apply();
   }
+  // The keys in the order the trace writer writes them.
+  const keyOrder = ["frame", "time", "events", "activated", "deactivated", "log",
+                    "routines_started", "routines_ended", "urls", "scene", "errors",
+                    "expectations", "refused", "values"];
+  function inTraceOrder(rec) {
+    const out = {};
+    for (const k of keyOrder) if (k in rec) out[k] = rec[k];
+    for (const k in rec) if (!(k in out)) out[k] = rec[k];
+    return out;
+  }
   function show(frame) {
     for (const m of document.querySelectorAll("line.mark.current")) m.classList.remove("current");
     for (const m of document.querySelectorAll('line.mark[data-frame="' + frame + '"]'))
@@ -121,7 +131,7 @@ const char* const kReportScript = R"js(
         "Frame " + frame + " (" + timeOf(frame).toFixed(3) + " s)";
     const rec = records[String(frame)];
     document.getElementById("record-text").textContent = rec
-        ? JSON.stringify(rec, null, 2)
+        ? JSON.stringify(inTraceOrder(rec), null, 2)
         : "This frame's record is not in the page (past the limit of embedded records).";
   }
 

@@ -144,25 +144,54 @@ public:
     }
 
     void mark_rows() {
+        std::vector<const Mark*> row_marks;
         for (const MarkRow& row : kMarkRows) {
+            row_marks.clear();
+            for (const Mark& m : run_.marks)
+                if (std::find(row.kinds.begin(), row.kinds.end(), m.kind) != row.kinds.end())
+                    row_marks.push_back(&m);
             out_ += "<div class=\"row marks\">";
             label(row.label, row.label, 0);
             track_open();
-            for (const Mark& m : run_.marks) {
-                if (std::find(row.kinds.begin(), row.kinds.end(), m.kind) == row.kinds.end())
-                    continue;
-                out_ += fmt::format(
-                    "<line class=\"mark {}\" data-frame=\"{}\" x1=\"{}.5\" x2=\"{}.5\" y1=\"0\" "
-                    "y2=\"1\"><title>frame {}",
-                    mark_class(m.kind), m.frame, m.frame, m.frame, m.frame);
-                for (const std::string& line : m.lines) {
-                    out_ += '\n';
-                    append_html_text(out_, line);
+            // Past the cap, marks within one bucket of frames are one mark.
+            const std::uint64_t frames =
+                std::max<std::uint64_t>(1, run_.end_frame - run_.first_frame);
+            const std::uint64_t bucket = row_marks.size() <= kMaxMarksPerRow
+                                             ? 1
+                                             : (frames + kMaxMarksPerRow - 1) / kMaxMarksPerRow;
+            for (std::size_t i = 0; i < row_marks.size();) {
+                const std::uint64_t slot = (row_marks[i]->frame - run_.first_frame) / bucket;
+                std::size_t j = i;
+                bool failed = false;
+                while (j < row_marks.size() &&
+                       (row_marks[j]->frame - run_.first_frame) / bucket == slot) {
+                    failed = failed || row_marks[j]->kind == MarkKind::Failed;
+                    ++j;
                 }
-                out_ += "</title></line>";
+                mark(row_marks, i, j, failed);
+                i = j;
             }
             out_ += "</svg></div>\n";
         }
+    }
+
+    // Marks [from, to) of a row as one: the first frame's, the others counted.
+    void mark(const std::vector<const Mark*>& marks, std::size_t from, std::size_t to,
+              bool failed) {
+        const Mark& m = *marks[from];
+        const MarkKind kind = failed ? MarkKind::Failed : m.kind;
+        out_ += fmt::format(
+            "<line class=\"mark {}\" data-frame=\"{}\" x1=\"{}.5\" x2=\"{}.5\" y1=\"0\" "
+            "y2=\"1\"><title>frame {}",
+            mark_class(kind), m.frame, m.frame, m.frame, m.frame);
+        if (to - from > 1)
+            out_ +=
+                fmt::format(" and {} more frames up to {}", to - from - 1, marks[to - 1]->frame);
+        for (const std::string& line : m.lines) {
+            out_ += '\n';
+            append_html_text(out_, line);
+        }
+        out_ += "</title></line>";
     }
 
     void node(const Node& n, int depth) {

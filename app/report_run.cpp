@@ -179,6 +179,26 @@ void RunBuilder::add(const scenefile::Json& line) {
     }
 }
 
+void RunBuilder::add_quiet(const QuietFrame& q) {
+    // A scene that changes needs the full treatment; the line is rebuilt.
+    if (!started_ || run_.scenes.back().scene != q.scene) {
+        add(scenefile::Json{{"frame", q.frame},
+                            {"time", q.time},
+                            {"events", scenefile::Json::array()},
+                            {"activated", scenefile::Json::array()},
+                            {"deactivated", scenefile::Json::array()},
+                            {"log", scenefile::Json::array()},
+                            {"routines_started", scenefile::Json::array()},
+                            {"routines_ended", scenefile::Json::array()},
+                            {"urls", scenefile::Json::array()},
+                            {"scene", q.scene}});
+        return;
+    }
+    note_clock(q.frame, q.time);
+    last_frame_ = q.frame;
+    last_time_ = q.time;
+}
+
 Run RunBuilder::finish() {
     run_.end_frame = started_ ? last_frame_ + 1 : 0;
     for (auto& [key, l] : lanes_) {

@@ -76,10 +76,20 @@ struct Run {
     std::uint64_t first_failure = 0;
 };
 
+// A frame in which nothing happened: no events, changes, log lines,
+// routines, links, checks or values.
+struct QuietFrame {
+    std::uint64_t frame = 0;
+    double time = 0.0;
+    int scene = 0;
+};
+
 class RunBuilder {
 public:
     // `line` is one trace line already checked for shape (see report_trace).
     void add(const scenefile::Json& line);
+    // The same for a frame in which nothing happened, without its JSON.
+    void add_quiet(const QuietFrame& frame);
     Run finish();
 
 private:

@@ -1,5 +1,7 @@
 #include "app/report_trace.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <fstream>
 
 namespace app {
@@ -91,6 +93,54 @@ std::string line_problem(const Json& line, const std::optional<std::uint64_t>& p
     return entries_problem(line, "refused", {{"line", T::number_integer}, {"text", T::string}});
 }
 
+// Most frames of a run have nothing happen in them. Such a line, in exactly
+// the form the trace writer writes it, is read without building a JSON
+// value; anything else (other spacing, more keys) takes the full parse.
+bool read_quiet_line(std::string_view text, QuietFrame& out) {
+    constexpr std::string_view kStart = "{\"frame\":";
+    constexpr std::string_view kTime = ",\"time\":";
+    constexpr std::string_view kEmpty =
+        ",\"events\":[],\"activated\":[],\"deactivated\":[],\"log\":[],"
+        "\"routines_started\":[],\"routines_ended\":[],\"urls\":[],\"scene\":";
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    const auto literal = [&](std::string_view l) {
+        if (static_cast<std::size_t>(end - at) < l.size() || std::string_view(at, l.size()) != l)
+            return false;
+        at += l.size();
+        return true;
+    };
+    const auto digits = [&](auto& value) {
+        // JSON has no leading '+' and no leading zeros but 0 itself.
+        if (at == end || *at < '0' || *at > '9' ||
+            (*at == '0' && at + 1 < end && at[1] >= '0' && at[1] <= '9'))
+            return false;
+        const auto r = std::from_chars(at, end, value);
+        if (r.ec != std::errc()) return false;
+        at = r.ptr;
+        return true;
+    };
+    if (!literal(kStart) || !digits(out.frame) || !literal(kTime)) return false;
+    // The writer's numbers: digits, a point, digits, maybe an exponent.
+    const char* time_start = at;
+    while (at < end && ((*at >= '0' && *at <= '9') || *at == '.' || *at == 'e' || *at == 'E' ||
+                        *at == '-' || *at == '+'))
+        ++at;
+    if (at == time_start || *time_start == '-' || *time_start == '.' || *time_start == '+')
+        return false;
+    const auto r = std::from_chars(time_start, at, out.time);
+    if (r.ec != std::errc() || r.ptr != at || !std::isfinite(out.time)) return false;
+    if (!literal(kEmpty)) return false;
+    bool negative = false;
+    if (at < end && *at == '-') {
+        negative = true;
+        ++at;
+    }
+    if (!digits(out.scene)) return false;
+    if (negative) out.scene = -out.scene;
+    return at + 1 == end && *at == '}';
+}
+
 }  // namespace
 
 TraceRead read_trace_for_report(const std::filesystem::path& trace) {
@@ -116,6 +166,16 @@ TraceRead read_trace_for_report(const std::filesystem::path& trace) {
             return {std::nullopt, where +
                                       "expected a line ending in a newline, found the file "
                                       "ending mid-line (a truncated trace?)"};
+        QuietFrame quiet;
+        if (read_quiet_line(text, quiet)) {
+            if (previous && quiet.frame <= *previous)
+                return {std::nullopt, where + "expected frame numbers to increase, found frame " +
+                                          std::to_string(quiet.frame) + " after frame " +
+                                          std::to_string(*previous)};
+            previous = quiet.frame;
+            builder.add_quiet(quiet);
+            continue;
+        }
         const Json line = Json::parse(text, nullptr, false);
         if (line.is_discarded())
             return {std::nullopt, where + "expected a JSON object, found text that is not JSON"};

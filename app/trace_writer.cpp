@@ -69,13 +69,15 @@ std::string kind_problem(const fs::path& target) {
     }
 }
 
-std::string folder_problem(const fs::path& folder) {
+std::string folder_problem(const fs::path& folder, std::string_view what) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec))
-        return "expected an existing folder for the trace, found no folder " + folder.string();
+    if (!fs::is_directory(folder, ec)) {
+        return "expected an existing folder for the " + std::string(what) + ", found no folder " +
+               folder.string();
+    }
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        return "expected a writable folder for the trace, found " + folder.string() + " (" +
-               errno_text(errno) + ")";
+        return "expected a writable folder for the " + std::string(what) + ", found " +
+               folder.string() + " (" + errno_text(errno) + ")";
     }
     return {};
 }
@@ -97,7 +99,7 @@ int create_temporary(const fs::path& target, fs::path& chosen) {
 }  // namespace
 
 TraceTarget resolve_trace_target(const fs::path& trace, const fs::path& script,
-                                 const fs::path& content) {
+                                 const fs::path& content, std::string_view what) {
     std::error_code ec;
     const fs::path target = resolved(trace, ec);
     if (ec)
@@ -113,7 +115,8 @@ TraceTarget resolve_trace_target(const fs::path& trace, const fs::path& script,
                 "expected a file outside the content folder " + folder.string() +
                     ", found one inside it"};
     }
-    if (std::string p = folder_problem(target.parent_path()); !p.empty()) return {{}, std::move(p)};
+    if (std::string p = folder_problem(target.parent_path(), what); !p.empty())
+        return {{}, std::move(p)};
     return {target, {}};
 }
 

@@ -25,9 +25,12 @@ struct TraceTarget {
     std::filesystem::path path;
     std::string problem;
 };
+// `what` names the file in the folder refusals (the report page uses the
+// same rules).
 TraceTarget resolve_trace_target(const std::filesystem::path& trace,
                                  const std::filesystem::path& script,
-                                 const std::filesystem::path& content);
+                                 const std::filesystem::path& content,
+                                 std::string_view what = "trace");
 
 class TraceWriter final : public host::RuntimeListener {
 public:

@@ -14,6 +14,7 @@ packages=(
   libtinygltf-dev libstb-dev
   libfreetype-dev fonts-dejavu-core
   xvfb xauth ffmpeg
+  chromium
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "scenefile/temp_content.hpp"
 #include "support/report_traces.hpp"
@@ -12,6 +13,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using scenefile::Json;
+
+const fs::path kSessions = fs::path(__FILE__).parent_path().parent_path() / "sessions/format";
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -67,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportRefuses, ::testing::Values(
     BadTrace{.name = "not_an_object", .text = "[1,2]\n",               .problem = ":2: expected a JSON object per line"},
     BadTrace{.name = "no_frame",      .text = R"({"time":1})" "\n",    .problem = ":2: expected \"frame\" as a whole number"},
     BadTrace{.name = "backwards",     .text = R"({"frame":0,"time":0,"scene":0})" "\n", .problem = ":2: expected frame numbers to increase, found frame 0 after frame 0"},
+    BadTrace{.name = "quiet_backwards", .text = R"({"frame":0,"time":0.0,"events":[],"activated":[],"deactivated":[],"log":[],"routines_started":[],"routines_ended":[],"urls":[],"scene":0})" "\n", .problem = ":2: expected frame numbers to increase, found frame 0 after frame 0"},
+    BadTrace{.name = "quiet_cut",     .text = R"({"frame":1,"time":0.1,"events":[],"activated":[],"deactivated":[],"log":[],"routines_started":[],"routines_ended":[],"urls":[],"scene":0)" "\n", .problem = ":2: expected a JSON object, found text that is not JSON"},
     BadTrace{.name = "bad_list",      .text = R"({"frame":1,"time":0,"scene":0,"events":[1]})" "\n", .problem = ":2: expected \"events\" to hold only texts"},
     BadTrace{.name = "bad_check",     .text = R"({"frame":1,"time":0,"scene":0,"events":[],"activated":[],"deactivated":[],"log":[],"urls":[],"routines_started":[],"routines_ended":[],"expectations":[{"line":3,"expect":"x","passed":false}]})" "\n", .problem = ":2: expected a failed expectation to have \"saw\""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -98,6 +104,82 @@ TEST(ReportCommand, RefusesToWriteThePageOverItsTrace) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("found the trace itself"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(trace), text);
+}
+
+std::vector<Json> trace_lines(const fs::path& trace) {
+    std::vector<Json> lines;
+    std::ifstream in(trace);
+    std::string text;
+    while (std::getline(in, text))
+        lines.push_back(Json::parse(text));
+    return lines;
+}
+
+std::string play(const std::string& script, const std::string& flags, const fs::path& scratch,
+                 int& code) {
+    const Outcome r = arprint("play '" + (kSessions / "content").string() + "' --script '" +
+                                  (kSessions / script).string() + "' --quiet " + flags,
+                              scratch);
+    code = r.code;
+    return r.err;
+}
+
+TEST(ReportTraceKeys, ChecksRefusedInputsAndErrorsAreInTheFramesTheyHappenIn) {
+    probe::TempContent t;
+    const fs::path trace = t.outside() / "t.jsonl", page = t.outside() / "p.html";
+    int code = 0;
+    play("fail_errors.session", "--trace '" + trace.string() + "' --report '" + page.string() + "'",
+         t.outside(), code);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(fs::exists(page));  // written for a failed run too
+    const std::vector<Json> lines = trace_lines(trace);
+    ASSERT_EQ(lines.size(), 13u);
+    // Frame 6 (0.1 s at 60 fps): the failed operation's error and the check.
+    const Json& f6 = lines[6];
+    ASSERT_TRUE(f6.contains("errors")) << f6.dump();
+    const std::size_t i = f6["errors"][0].get<std::size_t>();
+    EXPECT_TRUE(f6["log"][i].get<std::string>().starts_with("error: ")) << f6.dump();
+    ASSERT_TRUE(f6.contains("expectations")) << f6.dump();
+    const Json& check = f6["expectations"][0];
+    EXPECT_EQ(check["line"], 5);
+    EXPECT_EQ(check["expect"], "errors 0");  // as the failure line prints it
+    EXPECT_EQ(check["passed"], false);
+    EXPECT_TRUE(check["saw"].get<std::string>().starts_with("1 error")) << check.dump();
+    // Frames with none of them read as traces always did.
+    EXPECT_FALSE(lines[5].contains("errors") || lines[5].contains("expectations") ||
+                 lines[5].contains("refused"))
+        << lines[5].dump();
+
+    play("fail_click_missing.session", "--trace '" + trace.string() + "'", t.outside(), code);
+    bool refused = false;
+    for (const Json& l : trace_lines(trace))
+        if (l.contains("refused"))
+            refused = l["refused"][0]["text"].get<std::string>().starts_with("cannot click");
+    EXPECT_TRUE(refused);
+}
+
+TEST(ReportTraceKeys, PlayRefusesAReportOverItsTraceOrInsideTheContent) {
+    probe::TempContent t;
+    const fs::path trace = t.outside() / "t.jsonl";
+    int code = 0;
+    std::string err =
+        play("clicks.session", "--trace '" + trace.string() + "' --report '" + trace.string() + "'",
+             t.outside(), code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("--report " + trace.string() + ": expected a file other than the trace"),
+              std::string::npos)
+        << err;
+    err = play("clicks.session", "--report '" + (kSessions / "content/r.html").string() + "'",
+               t.outside(), code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("expected a file outside the content folder"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(kSessions / "content/r.html"));
+    err = play("clicks.session", "--report '" + (t.outside() / "no/r.html").string() + "'",
+               t.outside(), code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("expected an existing folder for the report page"), std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(trace));
 }
 
 }  // namespace

@@ -93,4 +93,21 @@ TEST(ReportPage, ALongRunOfAThousandLanesStaysUnderTenMegabytes) {
         EXPECT_EQ(l.spans.size(), 5u) << l.object << " " << l.routine;
 }
 
+TEST(ReportPage, ARunThatLogsEveryFrameKeepsItsMarkRowsBounded) {
+    app::RunBuilder b;
+    constexpr std::uint64_t kFrames = 100'000;
+    for (std::uint64_t f = 0; f < kFrames; ++f) {
+        scenefile::Json line = trace_line(f);
+        line["log"] = {"tick " + std::to_string(f)};
+        b.add(line);
+    }
+    const app::Run run = b.finish();
+    EXPECT_EQ(run.marks.size(), kFrames);
+    EXPECT_TRUE(run.records_capped);
+    const std::string page = app::report_html(run, "ticks");
+    EXPECT_LE(count(page, "<line class=\"mark log\""), app::kMaxMarksPerRow);
+    EXPECT_NE(page.find("frame 0 and 49 more frames up to 49\ntick 0"), std::string::npos);
+    EXPECT_LT(page.size(), 10u * 1000 * 1000);
+}
+
 }  // namespace

@@ -1,0 +1,197 @@
+// Opens the report page of a demo run in a real browser (Debian's chromium,
+// headless) and checks what it shows: the lanes, the marks, the failed
+// expectation the run opens at, that a hostile object name stayed text (its
+// markup would set document.title), and that a screenshot is not blank.
+//
+// Usage: report_browser_check ARPRINT CONTENT SCRIPT WORK_FOLDER
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A hung browser must not hang the test run.
+constexpr int kBrowserSeconds = 60;
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int run(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string find_on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return {};
+}
+
+int failures = 0;
+void check(bool ok, const std::string& what) {
+    if (!ok) {
+        ++failures;
+        std::cerr << "FAILED: " << what << '\n';
+    }
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The browser, headless, with a profile of its own; it runs as root only
+// without its sandbox, so the flag is passed there rather than skipping.
+std::string browser_command(const std::string& chromium, const fs::path& profile) {
+    std::string c = "timeout --kill-after=5 " + std::to_string(kBrowserSeconds) + " " +
+                    quote(chromium) +
+                    " --headless --disable-gpu --no-first-run --disable-background-networking"
+                    " --disable-component-update --disable-sync --user-data-dir=" +
+                    quote(profile.string());
+    if (::geteuid() == 0) c += " --no-sandbox";
+    return c;
+}
+
+void check_dom(const std::string& dom) {
+    // The page's script ran: it drew the ruler and opened the first failure.
+    const std::size_t open = dom.find("<title>"), close = dom.find("</title>");
+    const std::string title = open != std::string::npos && close > open
+                                  ? dom.substr(open + 7, close - open - 7)
+                                  : std::string();
+    check(title.starts_with("Run report: ") && title.ends_with("demo.session"),
+          "the hostile name did not change document.title, saw \"" + title + "\"");
+    check(contains(dom, "id=\"record-title\">Frame 18 (0.300 s)"),
+          "the failed run opens at its first failure, frame 18");
+    check(contains(dom, "&quot;saw&quot;: &quot;active&quot;") ||
+              contains(dom, "\"saw\": \"active\""),
+          "the first failure's record is shown");
+    check(contains(dom, "<text x="), "the ruler is drawn");
+    // Lanes: an object, the routine by name, the hostile name as text.
+    check(contains(dom, ">Info</span>"), "a lane for Canvas/Info");
+    check(contains(dom, ">ImageCicle2.LogoIE</span>"), "a routine lane named by its routine");
+    check(contains(dom, ">Hostile &lt;img src=x onerror=\"document.title='pwned'\"&gt;&lt;svg"),
+          "the hostile name shows as text in its lane");
+    check(!contains(dom, "<img") && !contains(dom, "<svg onload"),
+          "no element was made from the hostile name");
+    // Marks: events, passed and failed expectations with the failure text.
+    check(contains(dom, "class=\"mark event\""), "event marks");
+    check(contains(dom, "class=\"mark pass\""), "passed expectation marks");
+    check(contains(dom, "class=\"mark fail current\"") || contains(dom, "class=\"mark fail\""),
+          "a failed expectation mark");
+    check(contains(dom, "line 7: expected inactive Canvas/Info, saw active"),
+          "the failure text on its mark");
+    check(contains(dom, "class=\"band band1\""), "the scene switch as a band");
+}
+
+void check_screenshot(const fs::path& png) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
+    check(pixels != nullptr, "the screenshot decodes as PNG");
+    if (!pixels) return;
+    double sum = 0, sum2 = 0;
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    std::size_t coloured = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char* p = pixels + 3 * i;
+        const double y = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+        sum += y;
+        sum2 += y * y;
+        if (std::abs(p[0] - p[2]) > 40) ++coloured;  // bars and marks, not grey text
+    }
+    stbi_image_free(pixels);
+    const double mean = sum / static_cast<double>(n);
+    const double variance = sum2 / static_cast<double>(n) - mean * mean;
+    std::cerr << "screenshot " << w << "x" << h << ": luminance variance " << variance << ", "
+              << coloured << " coloured pixels\n";
+    check(variance > 50.0, "the screenshot is not blank");
+    check(coloured > 500, "the screenshot shows coloured bars and marks");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::cerr << "usage: report_browser_check ARPRINT CONTENT SCRIPT WORK_FOLDER\n";
+        return 2;
+    }
+    const std::string chromium = find_on_path("chromium");
+    if (chromium.empty()) {
+        std::cerr << "FAILED: chromium is not on PATH: install Debian's package \"chromium\" "
+                     "(scripts/install-deps.sh does)\n";
+        return 1;
+    }
+    const fs::path work = argv[4];
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const fs::path page = work / "demo.html";
+    // The demo run fails one expectation on purpose.
+    const int played = run(quote(argv[1]) + " play " + quote(argv[2]) + " --script " +
+                           quote(argv[3]) + " --quiet --report " + quote(page.string()) + " 2>" +
+                           quote((work / "play.err").string()));
+    check(played == 1, "the demo run fails (exit 1), saw exit " + std::to_string(played));
+    check(fs::exists(page), "the page is written for a failed run");
+    if (failures > 0) return 1;
+
+    std::string profile_pattern = (fs::temp_directory_path() / "arprint-chromium-XXXXXX").string();
+    if (::mkdtemp(profile_pattern.data()) == nullptr) {
+        std::cerr << "FAILED: cannot make a browser profile folder\n";
+        return 1;
+    }
+    const fs::path profile = profile_pattern;
+    const std::string url = "file://" + fs::absolute(page).string();
+    const fs::path dom = work / "dom.html", shot = work / "shot.png";
+    const int dumped =
+        run(browser_command(chromium, profile / "dom") + " --dump-dom " + quote(url) + " >" +
+            quote(dom.string()) + " 2>" + quote((work / "dom.err").string()));
+    check(dumped == 0, "chromium --dump-dom exits 0, saw " + std::to_string(dumped) + " (see " +
+                           (work / "dom.err").string() + ")");
+    check_dom(slurp(dom));
+    const int shot_code = run(browser_command(chromium, profile / "shot") +
+                              " --window-size=1200,700 --screenshot=" + quote(shot.string()) + " " +
+                              quote(url) + " 2>" + quote((work / "shot.err").string()));
+    check(shot_code == 0, "chromium --screenshot exits 0, saw " + std::to_string(shot_code));
+    check_screenshot(shot);
+    std::error_code ec;
+    fs::remove_all(profile, ec);
+    if (failures == 0) std::cerr << "report page checked in chromium\n";
+    return failures == 0 ? 0 : 1;
+}
