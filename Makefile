@@ -7,7 +7,7 @@ FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test asan bench demo demo-play screenshot format format-check tidy fuzz-smoke clean
+.PHONY: all deps build test asan bench demo demo-play screenshot golden format format-check tidy fuzz-smoke clean
 
 all: build
 
@@ -46,6 +46,11 @@ screenshot: demo
 # The scripted walk without camera or renderer, narrated on the terminal.
 demo-play: build
 	./$(BUILD)/app/arprint play content/demo --script content/demo/demo.session --narrate
+
+# Rewrites the renderer's reference pictures (tests/render/golden/*.png)
+# from the current build; look at the changed pictures before committing.
+golden: build
+	ARPRINT_UPDATE_GOLDEN=1 ./$(BUILD)/tests/arprint_tests --gtest_filter='RenderTest.Golden*'
 
 # Each libFuzzer target for 30 s from its seed corpus (new inputs go to the
 # build folder). Skipped with a notice where clang or libFuzzer is missing.

@@ -169,10 +169,16 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
-    out << "ok: " << written << " frames in " << options.out.string();
-    if (ffmpeg) out << ", video " << options.video->string();
-    out << '\n';
-    return result.failures > 0 || result.refused_inputs > 0 ? kExitFailed : kExitOk;
+    std::ostream& summary = result.failures > 0 || result.refused_inputs > 0 ? err : out;
+    if (&summary == &err)
+        err << "failed: " << result.failures << " of " << result.expectations << " expectations, "
+            << result.refused_inputs << " inputs that could not happen; ";
+    else
+        out << "ok: ";
+    summary << written << " frames in " << options.out.string();
+    if (ffmpeg) summary << ", video " << options.video->string();
+    summary << '\n';
+    return &summary == &err ? kExitFailed : kExitOk;
 }
 
 }  // namespace app

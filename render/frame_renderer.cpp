@@ -270,6 +270,11 @@ FrameStats FrameRenderer::draw(const host::Scene* scene, std::uint64_t frame, do
     glViewport(0, 0, options_.width, options_.height);
     glBindFramebuffer(GL_FRAMEBUFFER, scene_target_.framebuffer);
     last_framebuffer_ = scene_target_.framebuffer;
+    // A new scene may have dropped assets: their GL copies go with them.
+    if (scene != last_scene_) {
+        cache_.collect();
+        last_scene_ = scene;
+    }
     draw_background(scene, stats);
     if (scene == nullptr) return stats;
     const host::CameraGlitch* glitch = nullptr;

@@ -57,7 +57,6 @@ public:
     // pixel. Copied; kept until replaced. Drawn to cover the picture,
     // centred, keeping its aspect.
     void set_camera_image(int width, int height, std::span<const std::uint8_t> rgb);
-    void clear_camera_image() { has_camera_image_ = false; }
 
     // `frame` drives the glitch; `time` is the frame's time on the run's clock.
     FrameStats draw(const host::Scene* scene, std::uint64_t frame, double time);
@@ -65,6 +64,8 @@ public:
     void read_pixels(std::vector<std::uint8_t>& rgba) const;
 
     const RenderOptions& options() const { return options_; }
+    // The framebuffer holding the last drawn picture (for a window to show).
+    GLuint picture_framebuffer() const { return last_framebuffer_; }
     // Programs, textures, buffers, vertex arrays and framebuffers made so far.
     std::size_t gl_objects_created() const;
 
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<UiPass> ui_;
     Target scene_target_, post_target_;
     GLuint last_framebuffer_ = 0;
+    const host::Scene* last_scene_ = nullptr;
     GLuint camera_texture_ = 0;
     int camera_width_ = 0, camera_height_ = 0;
     bool has_camera_image_ = false;

@@ -45,24 +45,24 @@ GlContext::GlContext() {
                                       EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attribs);
     if (context == EGL_NO_CONTEXT) {
-        eglTerminate(display);
         display_ = nullptr;
         fail("eglCreateContext(GLES 3.0)");
     }
     context_ = context;
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
         eglDestroyContext(display, context);
-        eglTerminate(display);
         display_ = context_ = nullptr;
         fail("eglMakeCurrent(no surface)");
     }
 }
 
+// The display is the process's: every context shares it, so it stays
+// initialised (terminating it would end other live contexts); only this
+// context goes.
 GlContext::~GlContext() {
     if (display_ == nullptr) return;
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_ != nullptr) eglDestroyContext(display_, context_);
-    eglTerminate(display_);
     eglReleaseThread();
 }
 

@@ -31,8 +31,6 @@ public:
 
     // Null gives the white texture (a sampler with nothing bound reads 1).
     GLuint texture(const host::TexturePtr& t);
-    GLuint white() { return white_; }
-    GLuint magenta() { return magenta_; }
     struct MeshEntry {
         const GpuMesh* mesh;  // null: nothing to draw (no mesh set)
         bool fallback;        // the magenta stand-in cube for a broken mesh

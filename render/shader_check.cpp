@@ -70,8 +70,10 @@ void check_shaders(const scenefile::Content& content, scenefile::Diagnostics& di
                 } else {
                     const std::string where =
                         built.stage == "vertex" ? sources.vertex_file : sources.fragment_file;
-                    diags.add(where, "",
-                              describe_failure(sources, built) + " (used by " + file + ")");
+                    const std::string what = built.stage == "link"
+                                                 ? "link with " + sources.vertex_file + " failed: "
+                                                 : built.stage + " shader failed to compile: ";
+                    diags.add(where, "", what + built.gl_log + " (used by " + file + ")");
                 }
             }
             it = shaders.emplace(shader, std::move(checked)).first;

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "scenefile/content_root.hpp"
+
 namespace render {
 
 namespace {
@@ -62,10 +64,16 @@ ShaderSources read_shader_sources(const std::filesystem::path& content_folder,
             std::string(name) + "\"";
         return s;
     }
-    if (!read_file(content_folder / s.vertex_file, s.vertex)) {
-        s.problem = s.vertex_file + ": expected a readable vertex shader, found none";
-    } else if (!read_file(content_folder / s.fragment_file, s.fragment)) {
-        s.problem = s.fragment_file + ": expected a readable fragment shader, found none";
+    // Through the content root, so a symlink cannot lead outside the folder.
+    const scenefile::ContentRoot root(content_folder);
+    const auto vertex = root.resolve(s.vertex_file);
+    const auto fragment = root.resolve(s.fragment_file);
+    if (!vertex.path || !read_file(*vertex.path, s.vertex)) {
+        s.problem = s.vertex_file + ": expected a readable vertex shader, found " +
+                    (vertex.refusal.empty() ? "none" : vertex.refusal);
+    } else if (!fragment.path || !read_file(*fragment.path, s.fragment)) {
+        s.problem = s.fragment_file + ": expected a readable fragment shader, found " +
+                    (fragment.refusal.empty() ? "none" : fragment.refusal);
     }
     return s;
 }

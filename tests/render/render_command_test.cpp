@@ -1,0 +1,116 @@
+// `arprint render`: frames as PNGs, the MP4 through ffmpeg, and what
+// happens when ffmpeg is missing or fails.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/render/render_fixture.hpp"
+#include "tests/scenefile/temp_content.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string err;
+};
+
+std::string quote(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+// `path_env` empty keeps PATH as it is.
+Outcome render_demo(const fs::path& scratch, const std::string& extra,
+                    const std::string& path_env = "", const std::string& size = "36x64",
+                    const std::string& script = "fps 10\nend 0.5\n") {
+    std::ofstream(scratch / "s.session") << script;
+    const fs::path err = scratch / "err";
+    const std::string command =
+        (path_env.empty() ? "" : "env PATH=" + quote(path_env) + " ") + quote(ARPRINT_BINARY) +
+        " render " + quote(render_testing::demo_content()) + " --script " +
+        quote(scratch / "s.session") + " --out " + quote(scratch / "frames") + " --size " + size +
+        " --quiet " + extra + " >/dev/null 2>" + quote(err);
+    const int status = std::system(command.c_str());
+    Outcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::ifstream in(err);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.err = s.str();
+    return r;
+}
+
+std::size_t pngs_in(const fs::path& dir) {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        n += e.path().extension() == ".png";
+    return n;
+}
+
+TEST(RenderCommand, WritesEveryFrameAndAVideo) {
+    probe::TempContent scratch;
+    const fs::path video = scratch.outside() / "out.mp4";
+    const Outcome r = render_demo(scratch.outside(), "--video " + quote(video));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(pngs_in(scratch.outside() / "frames"), 6u);  // frames 0..5 at 10 fps up to 0.5 s
+    render::Picture first;
+    std::string problem;
+    ASSERT_TRUE(render::read_png(scratch.outside() / "frames/frame_000000.png", first, problem));
+    EXPECT_EQ(first.width, 36);
+    EXPECT_EQ(first.height, 64);
+    EXPECT_GT(fs::file_size(video), 0u);
+    EXPECT_FALSE(fs::exists(scratch.outside() / "out.mp4.partial"));
+}
+
+TEST(RenderCommand, WithoutFfmpegSaysSoAndStillWritesFrames) {
+    probe::TempContent scratch;
+    fs::create_directories(scratch.outside() / "empty-bin");
+    const Outcome r =
+        render_demo(scratch.outside(), "--video " + quote(scratch.outside() / "v.mp4"),
+                    (scratch.outside() / "empty-bin").string());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("ffmpeg is not on PATH, so no video is made"), std::string::npos) << r.err;
+    EXPECT_EQ(pngs_in(scratch.outside() / "frames"), 6u);
+    EXPECT_FALSE(fs::exists(scratch.outside() / "v.mp4"));
+}
+
+TEST(RenderCommand, AFailingFfmpegLeavesNoVideoFile) {
+    probe::TempContent scratch;
+    const fs::path bin = scratch.outside() / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\nexit 3\n";
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const Outcome r =
+        render_demo(scratch.outside(), "--video " + quote(scratch.outside() / "v.mp4"),
+                    bin.string() + ":/usr/bin:/bin");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("ffmpeg"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(scratch.outside() / "v.mp4"));
+    EXPECT_FALSE(fs::exists(scratch.outside() / "v.mp4.partial"));
+}
+
+TEST(RenderCommand, RefusesABadSize) {
+    probe::TempContent scratch;
+    const Outcome r = render_demo(scratch.outside(), "", "", "0x10");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("expected WIDTHxHEIGHT with each from 1 to 8192, found \"0x10\""),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(RenderCommand, FailsOnAFailedExpectationLikePlay) {
+    probe::TempContent scratch;
+    const Outcome r = render_demo(scratch.outside(), "", "", "36x64",
+                                  "fps 10\nat 0.2 expect active Nowhere\nend 0.3\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("s.session:2: expected active Nowhere"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("failed: 1 of 1 expectations"), std::string::npos) << r.err;
+}
+
+}  // namespace
