@@ -280,7 +280,6 @@ int run_window(const RunOptions& o, const host::TypeRegistry& registry, std::ost
     GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "arprint", nullptr, nullptr);
     if (window == nullptr) {
         err << "error: no OpenGL ES 3.0 window could be made: " << glfw_problem() << '\n';
-        glfwTerminate();
         return kExitFailed;
     }
     glfwMakeContextCurrent(window);
@@ -290,8 +289,10 @@ int run_window(const RunOptions& o, const host::TypeRegistry& registry, std::ost
     } catch (const std::exception& e) {
         err << "error: " << e.what() << '\n';
     }
+    // GLFW stays initialised until the process ends (as the renderer's window
+    // does): terminating unloads the GL driver, whose allocations the leak
+    // checker would then report as ours.
     glfwDestroyWindow(window);
-    glfwTerminate();
     return code;
 }
 
