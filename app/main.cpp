@@ -5,7 +5,9 @@
 
 #include "app/all_components.hpp"
 #include "app/commands.hpp"
+#include "app/pipeline.hpp"
 #include "app/render_command.hpp"
+#include "app/run_command.hpp"
 #include "app/session_script.hpp"
 #include "app/track_command.hpp"
 
@@ -84,24 +86,6 @@ int main(int argc, char** argv) {
 
     app::TrackOptions track_options;
     CLI::App* track = app::add_track_command(cli, track_options);
-    const auto non_empty = [](const std::string& path) {
-        return path.empty() ? "expected a file path, found an empty one" : "";
-    };
-    std::string report;
-    CLI::Option* report_option =
-        play->add_option("--report", report, "Write the run's report page (one HTML file) here")
-            ->check(non_empty, "")
-            ->type_name("PATH");
-    std::string report_trace, report_page;
-    CLI::App* report_command =
-        cli.add_subcommand("report", "Write the report page of a trace written by play --trace");
-    report_command->add_option("trace", report_trace, "Trace file (JSON lines)")
-        ->required()
-        ->check(non_empty, "");
-    report_command->add_option("-o,--output", report_page, "The HTML page to write")
-        ->required()
-        ->check(non_empty, "")
-        ->type_name("PATH");
     app::RenderOptions render_options;
     std::string render_dir, render_script, render_out, render_video;
     CLI::App* render_cmd =
@@ -125,6 +109,65 @@ int main(int argc, char** argv) {
     render_cmd->add_flag("--quiet", render_options.quiet,
                          "Do not stream the log or the progress bar to stderr");
 
+    app::PipelineOptions demo_options;
+    std::string demo_dir, demo_script, demo_video, demo_out;
+    CLI::App* demo_cmd = cli.add_subcommand(
+        "demo",
+        "Run content on a recorded camera clip through tracker and renderer: MP4, "
+        "contact sheet and report page");
+    demo_cmd->add_option("content", demo_dir, "Content folder (with build.json)")->required();
+    demo_cmd->add_option("--script", demo_script, "Session script of the taps")->required();
+    demo_cmd->add_option("--video", demo_video, "The camera clip")->required()->type_name("FILE");
+    demo_cmd->add_option("--out", demo_out, "Folder for demo.mp4, demo-contact.png, demo.html")
+        ->required();
+    demo_cmd
+        ->add_option_function<std::string>(
+            "--size",
+            [&](const std::string& s) {
+                std::string problem;
+                if (!app::parse_size(s, demo_options.width, demo_options.height, problem))
+                    throw CLI::ValidationError("--size", problem);
+            },
+            "Picture size, default 360x640")
+        ->type_name("WxH");
+    demo_cmd->add_flag("--quiet", demo_options.quiet, "Do not show the progress bar");
+    demo_cmd->add_flag("--no-video", demo_options.no_video, "Do not write the MP4");
+
+    app::RunOptions run_options;
+    std::string run_dir;
+    CLI::App* run_cmd = cli.add_subcommand(
+        "run",
+        "Run content in a window on a live camera or a video (exit 1 when there is no "
+        "display or camera)");
+    run_cmd->add_option("content", run_dir, "Content folder (with build.json)")->required();
+    CLI::Option* run_camera =
+        run_cmd->add_option("--camera", run_options.camera, "Camera number (default 0)")
+            ->check(CLI::NonNegativeNumber);
+    run_cmd->add_option("--video", run_options.video, "Play this clip as the camera")
+        ->type_name("FILE")
+        ->excludes(run_camera);
+    run_cmd->add_option("--frames", run_options.frames, "Close the window after N frames")
+        ->check(CLI::PositiveNumber);
+    run_cmd->add_flag("--quiet", run_options.quiet, "Do not stream the log to stderr");
+    const auto non_empty = [](const std::string& path) {
+        return path.empty() ? "expected a file path, found an empty one" : "";
+    };
+    std::string report;
+    CLI::Option* report_option =
+        play->add_option("--report", report, "Write the run's report page (one HTML file) here")
+            ->check(non_empty, "")
+            ->type_name("PATH");
+    std::string report_trace, report_page;
+    CLI::App* report_command =
+        cli.add_subcommand("report", "Write the report page of a trace written by play --trace");
+    report_command->add_option("trace", report_trace, "Trace file (JSON lines)")
+        ->required()
+        ->check(non_empty, "");
+    report_command->add_option("-o,--output", report_page, "The HTML page to write")
+        ->required()
+        ->check(non_empty, "")
+        ->type_name("PATH");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -137,8 +180,17 @@ int main(int argc, char** argv) {
         if (check->parsed())
             return app::run_check(check_dir, registry, werror, std::cout, std::cerr);
         if (track->parsed()) return app::run_track(track_options, std::cout, std::cerr);
-        if (report_command->parsed())
-            return app::run_report(report_trace, report_page, std::cout, std::cerr);
+        if (run_cmd->parsed()) {
+            run_options.content = run_dir;
+            return app::run_window(run_options, registry, std::cout, std::cerr);
+        }
+        if (demo_cmd->parsed()) {
+            demo_options.content = demo_dir;
+            demo_options.script = demo_script;
+            demo_options.video = demo_video;
+            demo_options.out = demo_out;
+            return app::run_pipeline(demo_options, registry, std::cout, std::cerr);
+        }
         if (render_cmd->parsed()) {
             render_options.content = render_dir;
             render_options.script = render_script;
@@ -146,6 +198,8 @@ int main(int argc, char** argv) {
             if (render_video_option->count() > 0) render_options.video = render_video;
             return app::run_render(render_options, registry, std::cout, std::cerr);
         }
+        if (report_command->parsed())
+            return app::run_report(report_trace, report_page, std::cout, std::cerr);
         play_options.content = play_dir;
         play_options.script = script;
         if (trace_option->count() > 0) play_options.trace = trace;

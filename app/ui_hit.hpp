@@ -1,0 +1,26 @@
+#pragma once
+// What a pointer at a picture pixel lands on, laid out as the renderer lays
+// out the UI (render/ui_pass.hpp): each active canvas covers the picture,
+// a child's rect is centred at its parent's centre plus its anchored
+// position, sizes in canvas units scaled by min(width / ref x, height /
+// ref y). Of the active objects whose rect holds the point and that have an
+// enabled Button or DragSurface, the one drawn last (the topmost) is hit;
+// other UI does not catch the pointer.
+
+#include <glm/vec2.hpp>
+
+#include "host/scene.hpp"
+#include "host/ui.hpp"
+
+namespace app {
+
+struct UiHit {
+    host::Button* button = nullptr;
+    host::DragSurface* surface = nullptr;
+};
+
+// `pixel` from the picture's bottom-left corner.
+UiHit hit_ui(const host::Scene& scene, glm::vec2 pixel, glm::vec2 picture,
+             glm::vec2 reference_resolution);
+
+}  // namespace app

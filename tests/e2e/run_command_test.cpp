@@ -1,0 +1,73 @@
+// `arprint run` where it cannot run (no display, no camera) and, where
+// xvfb-run is installed, in a real window on the demo's clip.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs `env ENV arprint run ARGS` in a shell (the arguments are the test's own).
+Outcome run(const std::string& prefix, const std::string& args) {
+    const fs::path dir = fs::temp_directory_path() / ("arprint-run-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string command = prefix + " '" + ARPRINT_BINARY + "' run '" + ARPRINT_SOURCE_DIR +
+                                "/content/demo' " + args + " >'" + (dir / "out").string() +
+                                "' 2>'" + (dir / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : 128, slurp(dir / "out"),
+              slurp(dir / "err")};
+    fs::remove_all(dir);
+    return r;
+}
+
+TEST(RunCommand, WithoutADisplaySaysSoAndFails) {
+    const Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY",
+                          std::string("--video '") + ARPRINT_DEMO_CLIP + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("arprint run needs a display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("xvfb-run"), std::string::npos) << r.err;
+}
+
+TEST(RunCommand, WithoutACameraSaysSoAndFails) {
+    // The camera is opened before any window, so a display name is enough.
+    const Outcome r = run("env -u WAYLAND_DISPLAY DISPLAY=:12345", "--camera 63 --quiet");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no camera 63 could be opened"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--video FILE"), std::string::npos) << r.err;
+}
+
+TEST(RunCommand, CameraAndVideoTogetherIsAUsageError) {
+    const Outcome r = run("", "--camera 0 --video x.avi");
+    EXPECT_EQ(r.code, 2);
+}
+
+TEST(RunCommand, ShowsTheClipInAWindowUnderXvfb) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const Outcome r =
+        run("xvfb-run -a", std::string("--video '") + ARPRINT_DEMO_CLIP + "' --frames 20 --quiet");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("ok: 20 frames shown"), std::string::npos) << r.out << r.err;
+}
+
+}  // namespace
