@@ -8,10 +8,19 @@
 #include <limits>
 
 #include "host/log.hpp"
+#include "host/ui.hpp"
 
 extern char** environ;
 
 namespace host {
+
+void Input::begin_drag(DragSurface& surface, Vec2 delta) {
+    surface.begin_drag.raise(delta);
+}
+
+void Input::drag(DragSurface& surface, Vec2 delta) {
+    surface.drag.raise(delta);
+}
 
 std::uint64_t Random::next_below(std::uint64_t bound) {
     // Rejection sampling keeps every value equally likely.

@@ -214,9 +214,10 @@ public:
 private:
     void on_create() override {
         source = &object().require_component<host::ImageTarget>();
-        source->found.subscribe(*this, "Found", [this] { ++found; });
-        source->lost.subscribe(*this, "Lost", [this] { ++lost; });
+        found_ = source->found.subscribe(*this, "Found", [this] { ++found; });
+        lost_ = source->lost.subscribe(*this, "Lost", [this] { ++lost; });
     }
+    host::Connection found_, lost_;
 };
 
 TEST(Ar, FirstStatusOfATargetOutOfViewIsLostOnceAndPausingLosesTargets) {

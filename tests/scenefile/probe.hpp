@@ -80,13 +80,14 @@ private:
         ++created;
         // Records the drags of a surface on the same object, with their frames.
         if (auto* surface = get_component<host::DragSurface>()) {
-            surface->drag.subscribe(*this, "drag", [this](host::Vec2 d) {
+            drag_ = surface->drag.subscribe(*this, "drag", [this](host::Vec2 d) {
                 drag_frames.push_back(runtime().clock().frame());
                 drags.push_back(d);
             });
         }
     }
     void update() override { target->name(); }  // fails (logged) while unset
+    host::Connection drag_;
 };
 
 inline std::unique_ptr<host::TypeRegistry> make_registry() {
