@@ -80,7 +80,7 @@ public:
     Event<Input, Vec2> begin_drag;
     Event<Input, Vec2> drag;
 
-    static void describe(Fields<DragSurface>&) {}
+    static void describe(Fields<DragSurface>& f);
 };
 
 }  // namespace host

@@ -4,7 +4,6 @@
 #include <glm/gtc/quaternion.hpp>
 #include <map>
 
-#include "host/ar.hpp"
 #include "scenefile/field_json.hpp"
 #include "scenefile/instantiator.hpp"
 #include "scenefile/suggest.hpp"
@@ -204,7 +203,7 @@ host::Component* Instantiator::build_component(const Json& j, const std::string&
     warn_unset_required(j, ptr, *type);
     note_store_link_opener(ptr, *type);
     label_references(*type, c);
-    check_target_name(j, ptr, c);
+    check_target_name(j, ptr, *type, c);
     return &c;
 }
 
@@ -386,38 +385,47 @@ void Instantiator::read_asset(const Json& j, const std::string& ptr, FieldKind k
 void Instantiator::check_placement(
     const std::vector<std::pair<host::Component*, std::string>>& built, const std::string& ptr,
     const host::Object& o) {
-    // One renderer of each kind: a mesh renderer and a skinned one may share
-    // an object (a blink hides one of them, a dissolve drives one).
-    std::map<std::string_view, int> renderers;
+    // Each type declares its rules in `describe`; nothing here knows a type.
+    std::map<std::string_view, int> per_kind;
+    std::optional<bool> canvas_above;  // walked once per object, when a rule asks
     for (const auto& [c, cp] : built) {
-        if (dynamic_cast<const host::Renderer*>(c) != nullptr) ++renderers[c->type_name()];
-        if (is_ui_component(*c) && !under_canvas(o)) {
+        const host::TypeInfo* type = context_.registry.find_of(*c);
+        if (type == nullptr) continue;
+        const host::PlacementRules& rules = type->placement;
+        if (!rules.one_per_object_of_kind.empty()) ++per_kind[rules.one_per_object_of_kind];
+        if (!rules.needs_canvas_above) continue;
+        if (!canvas_above) canvas_above = under_canvas(o);
+        if (!*canvas_above) {
             r_.error(cp, "expected a Canvas on \"" + o.path() +
                              "\" or an ancestor for the UI component " +
                              std::string(c->type_name()) + ", found none");
         }
     }
-    for (const auto& [kind, count] : renderers) {
+    for (const auto& [kind, count] : per_kind) {
         if (count > 1)
             r_.error(ptr, "expected at most one " + std::string(kind) + " on an object, found " +
                               std::to_string(count));
     }
 }
 
-void Instantiator::check_target_name(const Json& j, const std::string& ptr, host::Component& c) {
-    const auto* target = dynamic_cast<const host::ImageTarget*>(&c);
-    if (target == nullptr) return;
+void Instantiator::check_target_name(const Json& j, const std::string& ptr,
+                                     const host::TypeInfo& type, host::Component& c) {
+    const std::string& field_name = type.placement.names_build_target;
+    if (field_name.empty()) return;
+    const host::FieldInfo* field = type.field(field_name);
+    if (field == nullptr) return;
+    const std::string& value = *static_cast<const std::string*>(field->address(c));
     const auto& names = context_.target_names;
-    if (std::find(names.begin(), names.end(), target->targetName) != names.end()) return;
+    if (std::find(names.begin(), names.end(), value) != names.end()) return;
     const bool given =
-        j.contains("fields") && j["fields"].is_object() && j["fields"].contains("targetName");
+        j.contains("fields") && j["fields"].is_object() && j["fields"].contains(field_name);
     std::string expected = "one of the build's targets (";
     for (std::size_t i = 0; i < names.size(); ++i)
         expected += (i ? ", " : "") + names[i];
     expected += ")";
-    r_.error(given ? ptr + "/fields/targetName" : ptr,
-             "expected " + expected + ", found \"" + target->targetName + "\"" +
-                 did_you_mean(target->targetName, name_views(names)));
+    r_.error(given ? ptr + "/fields/" + field_name : ptr,
+             "expected " + expected + ", found \"" + value + "\"" +
+                 did_you_mean(value, name_views(names)));
 }
 
 }  // namespace detail

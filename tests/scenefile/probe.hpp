@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,10 @@ class SceneLoad {
 public:
     SceneLoad() : runtime_(host::RuntimeOptions{1.0 / 60.0, 1, false, registry_.get()}) {
         runtime_.log().capture(1000);
+    }
+    // With more types registered beside the probe.
+    explicit SceneLoad(const std::function<void(host::TypeRegistry&)>& more) : SceneLoad() {
+        more(*registry_);
     }
 
     // Instantiates into a fresh scene (not live); false on any problem.
