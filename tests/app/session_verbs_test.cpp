@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "app/session_player.hpp"
-#include "host/renderer.hpp"
+#include "host/host.hpp"
 #include "scenefile/probe.hpp"
 
 namespace {
