@@ -106,7 +106,7 @@ void Scheduler::finish(std::uint32_t slot) {
     done.state = State::Free;
     done.handle = {};
     done.cancelled = false;
-    done.generation = done.generation == UINT32_MAX ? 1 : done.generation + 1;
+    done.generation = RoutineId::next_generation(done.generation);
     records_[slot].owner = nullptr;
     free_.push_back(slot);
     --live_;
