@@ -60,7 +60,7 @@ public:
     std::size_t subscriber_count() const {
         std::size_t n = 0;
         for (const Sub& s : subs_)
-            n += live(s) ? 1 : 0;
+            n += live(s) ? 1u : 0u;
         return n;
     }
 

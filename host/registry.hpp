@@ -49,9 +49,9 @@ enum class FieldKind {
     Float,
     String,
     Color,
-    Vec2,
-    Vec3,
-    Quat,
+    Vector2,
+    Vector3,
+    Rotation,
     Enum,
     Object,
     Component,
@@ -175,11 +175,11 @@ ValueType value_type() {
     } else if constexpr (std::is_same_v<M, Color>) {
         v.kind = FieldKind::Color;
     } else if constexpr (std::is_same_v<M, Vec2>) {
-        v.kind = FieldKind::Vec2;
+        v.kind = FieldKind::Vector2;
     } else if constexpr (std::is_same_v<M, Vec3>) {
-        v.kind = FieldKind::Vec3;
+        v.kind = FieldKind::Vector3;
     } else if constexpr (std::is_same_v<M, Quat>) {
-        v.kind = FieldKind::Quat;
+        v.kind = FieldKind::Rotation;
     } else if constexpr (std::is_enum_v<M>) {
         v.kind = FieldKind::Enum;
         v.enumeration = &enum_info<M>();

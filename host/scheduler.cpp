@@ -347,7 +347,7 @@ void Scheduler::begin_frame(double scaled_now) {
 std::size_t Scheduler::waiting_on_time() const {
     std::size_t n = 0;
     const auto count = [&](const Timer& t) {
-        n += hot_[t.slot].generation == t.generation ? 1 : 0;
+        n += hot_[t.slot].generation == t.generation ? 1u : 0u;
     };
     std::for_each(overflow_.begin(), overflow_.end(), count);
     for (const auto& b : ring_)

@@ -276,6 +276,10 @@ private:
     std::vector<std::string_view> type_names_;
     std::vector<PendingReference> pending_;
     const std::string scene_file_;
+    // Sites are numbered from 0 as they are pushed; kInScene (-1) names none
+    // and is tested for before any lookup.
+    Site& site_at(std::int32_t s) { return sites_[static_cast<std::size_t>(s)]; }
+    const Site& site_at(std::int32_t s) const { return sites_[static_cast<std::size_t>(s)]; }
     std::vector<Site> sites_;
     std::int32_t site_ = kInScene;           // the innermost instance being read
     const host::Object* current_ = nullptr;  // the object being read

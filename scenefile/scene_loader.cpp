@@ -62,9 +62,9 @@ void Instantiator::build_object(const Json& j, const std::string& ptr, host::Obj
                                         : scene_.create_root(std::move(name), active);
     ++counts.objects;
     // Every instance whose root this is became this object.
-    for (std::int32_t s = site_; instance && s != kInScene && !sites_[s].object;
-         s = sites_[s].parent)
-        sites_[s].object = &o;
+    for (std::int32_t s = site_; instance && s != kInScene && !site_at(s).object;
+         s = site_at(s).parent)
+        site_at(s).object = &o;
     const host::Object* outer = current_;
     current_ = &o;
     if (j.contains("transform")) read_transform(j["transform"], ptr + "/transform", o);
@@ -287,16 +287,16 @@ void Instantiator::read_value(const Json& j, const std::string& ptr, const host:
                 *static_cast<host::Color*>(slot) = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
             }
             break;
-        case FieldKind::Vec2:
+        case FieldKind::Vector2:
             if (auto v = r_.floats<2>(j, ptr, "a vector [x,y]"))
                 *static_cast<host::Vec2*>(slot) = {(*v)[0], (*v)[1]};
             break;
-        case FieldKind::Vec3:
+        case FieldKind::Vector3:
             if (auto v = r_.floats<3>(j, ptr, "a vector [x,y,z]")) {
                 *static_cast<host::Vec3*>(slot) = {(*v)[0], (*v)[1], (*v)[2]};
             }
             break;
-        case FieldKind::Quat:
+        case FieldKind::Rotation:
             if (auto v = r_.floats<4>(j, ptr, "a quaternion [x,y,z,w]")) {
                 *static_cast<host::Quat*>(slot) = host::Quat((*v)[3], (*v)[0], (*v)[1], (*v)[2]);
             }

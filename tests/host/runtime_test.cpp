@@ -202,8 +202,8 @@ TEST(Dispatch, EventsFromOtherThreadsArriveInOrderOnTheMainThread) {
     producer.join();
     f.frames(1);
     ASSERT_EQ(seen.size(), 100u);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(seen[i], i);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], static_cast<int>(i));
 }
 
 class Subscriber : public host::Component {
