@@ -8,10 +8,6 @@
 
 namespace host {
 
-FramePool* frame_pool_of(const Component& component) {
-    return component.attached() ? &component.runtime().frame_pool() : nullptr;
-}
-
 Transform& Component::transform() const {
     return object_->transform();
 }

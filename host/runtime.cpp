@@ -200,12 +200,3 @@ void Runtime::routine_refused(Component& owner, std::string_view name) {
 }
 
 }  // namespace host
-
-namespace host {
-
-bool dispatch_guarded(Component& subscriber, std::string_view what,
-                      const std::function<void()>& call) {
-    return subscriber.runtime().guard(subscriber, what, call);
-}
-
-}  // namespace host

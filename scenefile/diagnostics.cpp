@@ -130,9 +130,9 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, std::uint32_t& cp) 
     const auto c = static_cast<unsigned char>(s[i]);
     const std::size_t len = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
     if (bad != std::string_view::npos && bad < len) return 0;
-    cp = len == 1 ? c : c & (0x7f >> len);
+    cp = len == 1 ? c : c & (0x7fu >> len);
     for (std::size_t k = 1; k < len; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3fu);
     return len;
 }
 
