@@ -2,8 +2,8 @@
 
 #include "sequences/cloud_sequence.hpp"
 #include "sequences/content_reveal.hpp"
-#include "sequences/rocket_sequence.hpp"
 #include "sequences/line_text_reveal.hpp"
+#include "sequences/rocket_sequence.hpp"
 #include "sequences/timed_toggles.hpp"
 #include "sequences/typewriter.hpp"
 
