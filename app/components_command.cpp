@@ -12,6 +12,16 @@ using scenefile::Json;
 // Keys in the documented order.
 using Ordered = nlohmann::ordered_json;
 
+// The placement rules a type declares, only those that hold.
+Ordered placement_json(const host::PlacementRules& rules) {
+    Ordered out = Ordered::object();
+    if (rules.needs_canvas_above) out["needsCanvasAbove"] = true;
+    if (!rules.one_per_object_of_kind.empty())
+        out["onePerObjectOfKind"] = rules.one_per_object_of_kind;
+    if (!rules.names_build_target.empty()) out["namesBuildTarget"] = rules.names_build_target;
+    return out;
+}
+
 Ordered type_json(const host::TypeInfo& type, const host::TypeRegistry& registry) {
     // Defaults are what a freshly made instance holds.
     const std::unique_ptr<host::Component> instance = type.create();
@@ -25,7 +35,10 @@ Ordered type_json(const host::TypeInfo& type, const host::TypeRegistry& registry
         if (f.required) field["required"] = true;
         fields.push_back(std::move(field));
     }
-    return {{"type", type.name}, {"fields", std::move(fields)}};
+    Ordered out = {{"type", type.name}, {"fields", std::move(fields)}};
+    if (Ordered rules = placement_json(type.placement); !rules.empty())
+        out["placement"] = std::move(rules);
+    return out;
 }
 
 void print_table(const Ordered& types, const host::TypeRegistry& registry, std::ostream& out) {
@@ -47,6 +60,12 @@ void print_table(const Ordered& types, const host::TypeRegistry& registry, std::
                 << f["default"].dump(-1, ' ', false, Ordered::error_handler_t::replace)
                 << (f["access"] == "private" ? "  (private)" : "")
                 << (f.contains("required") ? "  (required)" : "") << '\n';
+        }
+        if (type.contains("placement")) {
+            out << "  placement:";
+            for (const auto& [rule, value] : type["placement"].items())
+                out << ' ' << rule << (value.is_string() ? "=" + value.get<std::string>() : "");
+            out << '\n';
         }
         if (info != nullptr && !info->operations.empty()) {
             out << "  operations:";

@@ -59,11 +59,11 @@ std::string value_problem(const host::ValueType& type, const Json& j,
             return j.is_string() ? "" : expected("a string", j);
         case FieldKind::Color:
             return floats_of(j, 4) ? "" : expected("a colour [r,g,b,a]", j);
-        case FieldKind::Vec2:
+        case FieldKind::Vector2:
             return floats_of(j, 2) ? "" : expected("a vector [x,y]", j);
-        case FieldKind::Vec3:
+        case FieldKind::Vector3:
             return floats_of(j, 3) ? "" : expected("a vector [x,y,z]", j);
-        case FieldKind::Quat:
+        case FieldKind::Rotation:
             return floats_of(j, 4) ? "" : expected("a quaternion [x,y,z,w]", j);
         case FieldKind::Enum:
             if (j.is_string() && type.enumeration->value_of(j.get_ref<const std::string&>()))
@@ -103,13 +103,13 @@ std::string write_value(const host::ValueType& type, const Json& j, void* slot,
         case FieldKind::Color:
             *static_cast<host::Color*>(slot) = {f(j[0]), f(j[1]), f(j[2]), f(j[3])};
             return "";
-        case FieldKind::Vec2:
+        case FieldKind::Vector2:
             *static_cast<host::Vec2*>(slot) = {f(j[0]), f(j[1])};
             return "";
-        case FieldKind::Vec3:
+        case FieldKind::Vector3:
             *static_cast<host::Vec3*>(slot) = {f(j[0]), f(j[1]), f(j[2])};
             return "";
-        case FieldKind::Quat:
+        case FieldKind::Rotation:
             *static_cast<host::Quat*>(slot) = host::Quat(f(j[3]), f(j[0]), f(j[1]), f(j[2]));
             return "";
         case FieldKind::Enum:

@@ -102,7 +102,7 @@ void Drag::perform(PlayState& s) const {
     if (!surface->enabled())
         return s.refuse("cannot drag " + path + ": the DragSurface is disabled");
     const host::Vec2 step{dx / static_cast<float>(frames), dy / static_cast<float>(frames)};
-    surface->begin_drag.raise(host::Vec2{0.0f, 0.0f});
+    s.runtime.input().begin_drag(*surface, host::Vec2{0.0f, 0.0f});
     // The first of the N drag steps comes in the same frame as the begin.
     ActiveDrag drag{host::Ref<host::DragSurface>(surface), path, step, frames};
     s.step_drag(drag);

@@ -56,7 +56,7 @@ void PlayState::step_drag(ActiveDrag& d) {
     }
     note("drag " + d.path + " " + dump(scenefile::float_json(d.step.x)) + " " +
          dump(scenefile::float_json(d.step.y)));
-    surface->drag.raise(d.step);
+    runtime.input().drag(*surface, d.step);
 }
 
 void PlayState::continue_drags() {

@@ -56,8 +56,8 @@ struct ActiveDrag {
 
 class PlayState {
 public:
-    PlayState(host::Runtime& runtime, const host::TypeRegistry& registry)
-        : runtime(runtime), registry(registry), errors_before(runtime.log().errors_written()) {}
+    PlayState(host::Runtime& rt, const host::TypeRegistry& types)
+        : runtime(rt), registry(types), errors_before(rt.log().errors_written()) {}
 
     host::Runtime& runtime;
     const host::TypeRegistry& registry;

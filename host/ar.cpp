@@ -20,7 +20,7 @@ TrackingBehaviour::~TrackingBehaviour() {
 }
 
 void ImageTarget::describe(Fields<ImageTarget>& f) {
-    f.field("targetName", &ImageTarget::targetName);
+    f.field("targetName", &ImageTarget::targetName).names_build_target("targetName");
 }
 void ImageTarget::on_create() {
     runtime().ar().add(*this);

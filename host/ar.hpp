@@ -19,6 +19,7 @@
 
 namespace host {
 
+class ArSession;
 class TypeRegistry;
 template <class T>
 class Fields;
@@ -37,8 +38,9 @@ class ImageTarget final : public Component {
 public:
     std::string targetName;  // the target's name in the build's target list
 
-    Event<> found;
-    Event<> lost;
+    // Raised by the AR session only.
+    Event<ArSession> found;
+    Event<ArSession> lost;
 
     ~ImageTarget() override;
 

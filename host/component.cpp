@@ -2,14 +2,11 @@
 
 #include <stdexcept>
 
+#include "host/detail/runtime_access.hpp"
 #include "host/object.hpp"
 #include "host/runtime.hpp"
 
 namespace host {
-
-FramePool* frame_pool_of(const Component& component) {
-    return component.attached() ? &component.runtime().frame_pool() : nullptr;
-}
 
 Transform& Component::transform() const {
     return object_->transform();
@@ -42,7 +39,7 @@ void Component::sync() {
     if (should_live == live_) return;
     live_ = should_live;
     if (should_live) {
-        if (!started_) rt.queue_start(*this);
+        if (!started_) detail::RuntimeAccess::queue_start(rt, *this);
         rt.guard(*this, "on_enable", [this] { on_enable(); });
     } else {
         rt.guard(*this, "on_disable", [this] { on_disable(); });

@@ -20,8 +20,7 @@ void HandleTable::release(Handle h) {
     if (!alive(h)) return;
     Entry& e = entries_[h.index];
     e.target = nullptr;
-    // Skip 0 on wrap-around: it is the "never live" generation.
-    e.generation = e.generation == UINT32_MAX ? 1 : e.generation + 1;
+    e.generation = Handle::next_generation(e.generation);
     free_.push_back(h.index);
 }
 

@@ -9,18 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/id.hpp"
+
 namespace host {
-
-// A 64-bit id: slot index in the low half, generation in the high half.
-struct Handle {
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;  // 0 never names a live entry
-
-    constexpr std::uint64_t id() const {
-        return (std::uint64_t{generation} << 32) | std::uint64_t{index};
-    }
-    constexpr bool operator==(const Handle&) const = default;
-};
 
 class HandleTable {
 public:
@@ -36,7 +27,7 @@ public:
 private:
     struct Entry {
         void* target = nullptr;
-        std::uint32_t generation = 1;
+        std::uint32_t generation = Handle::first_generation;
     };
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> free_;

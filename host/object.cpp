@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/detail/runtime_access.hpp"
 #include "host/runtime.hpp"
 #include "host/scene.hpp"
 
@@ -145,8 +146,8 @@ void Object::set_active(bool active) {
     // depth of the tree: a hook that keeps toggling its own object fails
     // cleanly instead of exhausting the stack.
     Runtime& rt = runtime();
-    int& depth = rt.activation_depth();
-    if (depth >= Runtime::kMaxActivationDepth) {
+    int& depth = detail::RuntimeAccess::activation_depth(rt);
+    if (depth >= detail::RuntimeAccess::kMaxActivationDepth) {
         throw std::runtime_error("activation changes nested too deeply at " + path());
     }
     ++depth;
@@ -186,7 +187,7 @@ void Object::refresh_activity() {
 void Object::destroy() {
     if (destroying_) return;
     mark_destroying();
-    runtime().queue_destroy(*this);
+    detail::RuntimeAccess::queue_destroy(runtime(), *this);
 }
 
 void Object::mark_destroying() {

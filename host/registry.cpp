@@ -16,11 +16,11 @@ std::string_view kind_name(FieldKind kind) {
             return "string";
         case FieldKind::Color:
             return "color";
-        case FieldKind::Vec2:
+        case FieldKind::Vector2:
             return "vector2";
-        case FieldKind::Vec3:
+        case FieldKind::Vector3:
             return "vector3";
-        case FieldKind::Quat:
+        case FieldKind::Rotation:
             return "quaternion";
         case FieldKind::Enum:
             return "enum";

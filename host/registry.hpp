@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -48,9 +49,9 @@ enum class FieldKind {
     Float,
     String,
     Color,
-    Vec2,
-    Vec3,
-    Quat,
+    Vector2,
+    Vector3,
+    Rotation,
     Enum,
     Object,
     Component,
@@ -110,12 +111,25 @@ struct OperationInfo {
     bool opens_store_link = false;
 };
 
+// Where a type may be placed, declared in its `describe` and checked by the
+// loader (hence `check` too); `components --json` lists them.
+struct PlacementRules {
+    // The object or an ancestor must carry a Canvas (UI components).
+    bool needs_canvas_above = false;
+    // At most one component of this kind per object; empty: no limit. Types
+    // that share a kind share the limit.
+    std::string one_per_object_of_kind;
+    // A string field that must name one of the build's targets; empty: none.
+    std::string names_build_target;
+};
+
 struct TypeInfo {
     std::string name;
     std::type_index type{typeid(void)};
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    PlacementRules placement;
 
     const FieldInfo* field(std::string_view n) const;
     const OperationInfo* operation(std::string_view n) const;
@@ -161,11 +175,11 @@ ValueType value_type() {
     } else if constexpr (std::is_same_v<M, Color>) {
         v.kind = FieldKind::Color;
     } else if constexpr (std::is_same_v<M, Vec2>) {
-        v.kind = FieldKind::Vec2;
+        v.kind = FieldKind::Vector2;
     } else if constexpr (std::is_same_v<M, Vec3>) {
-        v.kind = FieldKind::Vec3;
+        v.kind = FieldKind::Vector3;
     } else if constexpr (std::is_same_v<M, Quat>) {
-        v.kind = FieldKind::Quat;
+        v.kind = FieldKind::Rotation;
     } else if constexpr (std::is_enum_v<M>) {
         v.kind = FieldKind::Enum;
         v.enumeration = &enum_info<M>();
@@ -247,6 +261,27 @@ public:
     // Marks the operation declared last as one that opens a store link.
     Fields& opens_store_link() {
         info_.operations.back().opens_store_link = true;
+        return *this;
+    }
+    // Placement rules (see PlacementRules):
+    //   f.needs_canvas_above();
+    //   f.one_per_object_of_kind("MeshRenderer");
+    //   f.names_build_target("targetName");
+    Fields& needs_canvas_above() {
+        info_.placement.needs_canvas_above = true;
+        return *this;
+    }
+    Fields& one_per_object_of_kind(std::string_view kind) {
+        info_.placement.one_per_object_of_kind = std::string(kind);
+        return *this;
+    }
+    // `field` must already be declared, as a string.
+    Fields& names_build_target(std::string_view field) {
+        const FieldInfo* f = info_.field(field);
+        if (f == nullptr || f->type.list || f->type.value.kind != FieldKind::String)
+            throw std::logic_error("names_build_target: no string field \"" + std::string(field) +
+                                   "\"");
+        info_.placement.names_build_target = std::string(field);
         return *this;
     }
     // A public operation without arguments (a button target).

@@ -43,12 +43,16 @@ const std::vector<MaterialPtr>& Renderer::drawn_materials() const {
 }
 
 void MeshRenderer::describe(Fields<MeshRenderer>& f) {
+    // A mesh renderer and a skinned one may share an object (a blink hides
+    // one of them, a dissolve drives the other): each kind is its own.
     f.field("mesh", &MeshRenderer::mesh).field("materials", &MeshRenderer::sharedMaterials);
+    f.one_per_object_of_kind("MeshRenderer");
 }
 
 void SkinnedMeshRenderer::describe(Fields<SkinnedMeshRenderer>& f) {
     f.field("mesh", &SkinnedMeshRenderer::mesh)
         .field("materials", &SkinnedMeshRenderer::sharedMaterials);
+    f.one_per_object_of_kind("SkinnedMeshRenderer");
 }
 
 Mat4 Camera::projection_matrix() const {

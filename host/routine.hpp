@@ -19,23 +19,13 @@
 #include <utility>
 
 #include "host/frame_pool.hpp"
+#include "host/id.hpp"
 
 namespace host {
 
 class Component;
 class Scheduler;
 FramePool* frame_pool_of(const Component& component);
-
-struct RoutineId {
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;  // 0: no routine (a refused start)
-
-    constexpr std::uint64_t id() const {
-        return (std::uint64_t{generation} << 32) | std::uint64_t{index};
-    }
-    constexpr explicit operator bool() const { return generation != 0; }
-    constexpr bool operator==(const RoutineId&) const = default;
-};
 
 struct RoutinePromise;
 

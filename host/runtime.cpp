@@ -57,7 +57,7 @@ void Runtime::deliver_posted() {
         posted_swap_.swap(posted_);
     }
     for (auto& event : posted_swap_)
-        guard_activation(event);
+        guard_host_work(event);
     posted_swap_.clear();
 }
 
@@ -76,14 +76,14 @@ void Runtime::step() {
     scheduler_.begin_frame(clock_.time());
 
     deliver_posted();
-    if (input_source_) guard_activation(input_source_);
-    guard_activation([this] { ar_.update(); });
+    if (input_source_) guard_host_work(input_source_);
+    guard_host_work([this] { ar_.update(); });
 
     run_start_phase();
     run_update_phase();
     scheduler_.run_phase();
     run_destroy_phase();
-    guard_activation([this] { scenes_.apply_pending(); });
+    guard_host_work([this] { scenes_.apply_pending(); });
 
     if (frame_end_) frame_end_();
     if (draw_) draw_();
@@ -137,7 +137,7 @@ void Runtime::run_destroy_phase() {
     // Destroy hooks may destroy more; those are handled in the same phase.
     for (std::size_t i = 0; i < pending_destroy_.size(); ++i) {
         Object* o = pending_destroy_[i];
-        guard_activation([o] { o->run_destroy_hooks(); });
+        guard_host_work([o] { o->run_destroy_hooks(); });
         if (Object* parent = o->parent()) {
             std::erase_if(parent->children_,
                           [o](const std::unique_ptr<Object>& c) { return c.get() == o; });
@@ -197,15 +197,6 @@ void Runtime::routine_ended(Component& owner, std::string_view name, RoutineId i
 
 void Runtime::routine_refused(Component& owner, std::string_view name) {
     report_failure(owner, name, "routine not started: the object is inactive");
-}
-
-}  // namespace host
-
-namespace host {
-
-bool dispatch_guarded(Component& subscriber, std::string_view what,
-                      const std::function<void()>& call) {
-    return subscriber.runtime().guard(subscriber, what, call);
 }
 
 }  // namespace host

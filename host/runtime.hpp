@@ -40,6 +40,9 @@
 namespace host {
 
 class TypeRegistry;
+namespace detail {
+class RuntimeAccess;
+}
 
 struct RuntimeOptions {
     double fixed_step = 1.0 / 60.0;  // 0: real clock
@@ -128,9 +131,14 @@ public:
     void report_failure(const Component& owner, std::string_view what,
                         std::string_view message) noexcept;
 
-    // For host work that runs outside any component's dispatch.
+    std::string_view type_name_of(const Component& c) const;
+
+private:
+    friend class detail::RuntimeAccess;
+
+    // Bookkeeping for objects, components and scenes (host/detail/).
     template <class F>
-    void guard_activation(F&& fn) noexcept {
+    void guard_host_work(F&& fn) noexcept {
         try {
             fn();
         } catch (const std::exception& e) {
@@ -139,20 +147,11 @@ public:
             log_.error("error: unknown failure");
         }
     }
-
-    // Bookkeeping used by objects and components.
     void queue_start(Component& c);
     void queue_destroy(Object& o);
     void drop_pending_destroys(const Scene& scene);
-    std::string_view type_name_of(const Component& c) const;
-    // Nesting depth of activation changes, so a hook that keeps toggling
-    // its own object fails cleanly instead of exhausting the stack.
     static constexpr int kMaxActivationDepth = 64;
-    int& activation_depth() { return activation_depth_; }
 
-    std::size_t pending_starts() const { return pending_start_.size(); }
-
-private:
     void routine_started(Component& owner, std::string_view name, RoutineId id) override;
     void routine_ended(Component& owner, std::string_view name, RoutineId id,
                        const std::exception_ptr& failure) override;

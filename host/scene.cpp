@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/detail/runtime_access.hpp"
 #include "host/runtime.hpp"
 
 namespace host {
@@ -40,7 +41,7 @@ void Scene::go_live() {
     live_ = true;
     for (std::size_t i = 0; i < roots_.size(); ++i) {
         Object& root = *roots_[i];
-        runtime_->guard_activation([&] { root.refresh_activity(); });
+        detail::RuntimeAccess::guard_host_work(*runtime_, [&] { root.refresh_activity(); });
     }
 }
 
@@ -74,9 +75,9 @@ void Scene::tear_down() {
     }
     for (std::size_t i = 0; i < roots_.size(); ++i) {
         Object& root = *roots_[i];
-        runtime_->guard_activation([&] { root.run_destroy_hooks(); });
+        detail::RuntimeAccess::guard_host_work(*runtime_, [&] { root.run_destroy_hooks(); });
     }
-    runtime_->drop_pending_destroys(*this);
+    detail::RuntimeAccess::drop_pending_destroys(*runtime_, *this);
     roots_.clear();
     order_.clear();
     tearing_down_ = false;

@@ -106,7 +106,7 @@ void Scheduler::finish(std::uint32_t slot) {
     done.state = State::Free;
     done.handle = {};
     done.cancelled = false;
-    done.generation = done.generation == UINT32_MAX ? 1 : done.generation + 1;
+    done.generation = RoutineId::next_generation(done.generation);
     records_[slot].owner = nullptr;
     free_.push_back(slot);
     --live_;
@@ -429,7 +429,7 @@ void Scheduler::collect_deferred() {
 std::size_t Scheduler::waiting_on_time() const {
     std::size_t n = 0;
     const auto count = [&](const Timer& t) {
-        n += hot_[t.slot].generation == t.generation ? 1 : 0;
+        n += hot_[t.slot].generation == t.generation ? 1u : 0u;
     };
     std::for_each(overflow_.begin(), overflow_.end(), count);
     for (const auto& b : ring_)

@@ -8,10 +8,19 @@
 #include <limits>
 
 #include "host/log.hpp"
+#include "host/ui.hpp"
 
 extern char** environ;
 
 namespace host {
+
+void Input::begin_drag(DragSurface& surface, Vec2 delta) {
+    surface.begin_drag.raise(delta);
+}
+
+void Input::drag(DragSurface& surface, Vec2 delta) {
+    surface.drag.raise(delta);
+}
 
 std::uint64_t Random::next_below(std::uint64_t bound) {
     // Rejection sampling keeps every value equally likely.
@@ -58,7 +67,8 @@ bool Input::known_key(std::string_view name) {
 std::string_view UrlOpener::refusal(std::string_view url) {
     if (url.empty()) return "the address is empty";
     if (url.front() == '-') return "the address starts with '-'";
-    for (unsigned char c : url) {
+    for (const char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);  // a byte, 0..255
         if (c < 0x20 || c == 0x7f) return "the address contains a control character";
     }
     // Without a scheme the system opener takes the address for a local file

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/math.hpp"
 #include "host/name_set.hpp"
 
 namespace host {
 
+class DragSurface;
 class Log;
 
 // Seeded and portable: the same seed gives the same numbers on every
@@ -42,6 +44,11 @@ public:
     void set_key(std::string_view key, bool down) { held_.set(key, down); }
     bool held(std::string_view key) const { return held_.contains(key); }
     void release_all() { held_.clear(); }
+
+    // The pointer's drags on a UI drag surface, `delta` in pixels; the only
+    // way a drag surface's events are raised.
+    void begin_drag(DragSurface& surface, Vec2 delta);
+    void drag(DragSurface& surface, Vec2 delta);
 
 private:
     NameSet held_;

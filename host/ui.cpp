@@ -27,16 +27,19 @@ void Image::describe(Fields<Image>& f) {
         .field("color", &Image::color)
         .field("fillMethod", &Image::fillMethod)
         .field("fillAmount", &Image::fillAmount_);
+    f.needs_canvas_above();
 }
 
 void Text::describe(Fields<Text>& f) {
     f.field("text", &Text::text).field("color", &Text::color).field("fontSize", &Text::fontSize);
+    f.needs_canvas_above();
 }
 
 void RawImage::describe(Fields<RawImage>& f) {
     f.field("texture", &RawImage::texture)
         .field("material", &RawImage::material)
         .field("color", &RawImage::color);
+    f.needs_canvas_above();
 }
 
 bool Button::click() {
@@ -58,6 +61,11 @@ bool Button::click() {
 
 void Button::describe(Fields<Button>& f) {
     f.field("onClick", &Button::onClick).field("interactable", &Button::interactable);
+    f.needs_canvas_above();
+}
+
+void DragSurface::describe(Fields<DragSurface>& f) {
+    f.needs_canvas_above();
 }
 
 }  // namespace host

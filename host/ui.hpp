@@ -13,6 +13,8 @@
 
 namespace host {
 
+class Input;
+
 template <class T>
 class Fields;
 
@@ -71,13 +73,14 @@ public:
     static void describe(Fields<Button>& f);
 };
 
-// Receives drags in pixels from the UI layer.
+// Receives drags in pixels from the UI layer; the input layer
+// (Input::begin_drag, Input::drag) raises them.
 class DragSurface final : public Component {
 public:
-    Event<Vec2> begin_drag;
-    Event<Vec2> drag;
+    Event<Input, Vec2> begin_drag;
+    Event<Input, Vec2> drag;
 
-    static void describe(Fields<DragSurface>&) {}
+    static void describe(Fields<DragSurface>& f);
 };
 
 }  // namespace host

@@ -24,7 +24,8 @@ bool absolute_https(std::string_view base) {
     const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
     if (host.empty() || host.starts_with(':') || host.find('@') != std::string_view::npos)
         return false;
-    for (const unsigned char c : base) {
+    for (const char ch : base) {
+        const auto c = static_cast<unsigned char>(ch);  // a byte, 0..255
         if (c <= 0x20 || c >= 0x7f ||
             std::string_view("\"<>\\^`{|}").find(static_cast<char>(c)) != std::string_view::npos)
             return false;

@@ -73,15 +73,15 @@ Json value_json(const host::ValueType& type, const void* value) {
             const auto& c = *static_cast<const host::Color*>(value);
             return floats({c.r, c.g, c.b, c.a});
         }
-        case K::Vec2: {
+        case K::Vector2: {
             const auto& v = *static_cast<const host::Vec2*>(value);
             return floats({v.x, v.y});
         }
-        case K::Vec3: {
+        case K::Vector3: {
             const auto& v = *static_cast<const host::Vec3*>(value);
             return floats({v.x, v.y, v.z});
         }
-        case K::Quat: {
+        case K::Rotation: {
             const auto& q = *static_cast<const host::Quat*>(value);
             return floats({q.x, q.y, q.z, q.w});
         }

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "host/renderer.hpp"
 #include "host/ui.hpp"
 #include "scenefile/json_reader.hpp"
 #include "scenefile/object_path.hpp"
@@ -149,12 +148,6 @@ inline std::string describe_reference(const Json& j) {
     return describe_json(j);
 }
 
-inline bool is_ui_component(const host::Component& c) {
-    return dynamic_cast<const host::Image*>(&c) || dynamic_cast<const host::Text*>(&c) ||
-           dynamic_cast<const host::RawImage*>(&c) || dynamic_cast<const host::Button*>(&c) ||
-           dynamic_cast<const host::DragSurface*>(&c);
-}
-
 inline bool under_canvas(const host::Object& o) {
     for (const host::Object* at = &o; at != nullptr; at = at->parent()) {
         if (at->get_component<host::Canvas>() != nullptr) return true;
@@ -274,7 +267,8 @@ private:
     void check_placement(const std::vector<std::pair<host::Component*, std::string>>& built,
                          const std::string& ptr, const host::Object& o);
 
-    void check_target_name(const Json& j, const std::string& ptr, host::Component& c);
+    void check_target_name(const Json& j, const std::string& ptr, const host::TypeInfo& type,
+                           host::Component& c);
 
     JsonReader r_;
     const SceneContext& context_;
@@ -282,6 +276,10 @@ private:
     std::vector<std::string_view> type_names_;
     std::vector<PendingReference> pending_;
     const std::string scene_file_;
+    // Sites are numbered from 0 as they are pushed; kInScene (-1) names none
+    // and is tested for before any lookup.
+    Site& site_at(std::int32_t s) { return sites_[static_cast<std::size_t>(s)]; }
+    const Site& site_at(std::int32_t s) const { return sites_[static_cast<std::size_t>(s)]; }
     std::vector<Site> sites_;
     std::int32_t site_ = kInScene;           // the innermost instance being read
     const host::Object* current_ = nullptr;  // the object being read

@@ -61,7 +61,8 @@ std::string parse_message(const char* what) {
             m.remove_prefix(colon + 2);
     }
     std::string out;
-    for (unsigned char c : m) {
+    for (const char ch : m) {
+        const auto c = static_cast<unsigned char>(ch);  // a byte, 0..255
         if (c < 0x20 || c == 0x7f) {
             static constexpr char kHex[] = "0123456789abcdef";
             out += "\\x";

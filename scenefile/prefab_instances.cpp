@@ -31,8 +31,8 @@ void Instantiator::instantiate_prefab(const Json& j, const std::string& ptr, hos
     }
     const PrefabFile& prefab = *found.prefab;
     std::vector<std::string> files;  // outermost first
-    for (std::int32_t s = site_; s != kInScene; s = sites_[s].parent)
-        files.insert(files.begin(), sites_[s].instance_file);
+    for (std::int32_t s = site_; s != kInScene; s = site_at(s).parent)
+        files.insert(files.begin(), site_at(s).instance_file);
     files.push_back(r_.file());
     const bool cycle = std::find(files.begin(), files.end(), prefab.file) != files.end();
     files.push_back(prefab.file);
@@ -85,8 +85,8 @@ const Json* Instantiator::prefab_root(const Json& doc) {
 // Names the object being read and the prefab instances that led to it.
 void Instantiator::annotate(Diagnostic& d) const {
     if (current_ != nullptr) d.object = current_->path_prefix(Diagnostics::kMaxMessageBytes);
-    for (std::int32_t s = site_; s != kInScene; s = sites_[s].parent) {
-        const Site& site = sites_[s];
+    for (std::int32_t s = site_; s != kInScene; s = site_at(s).parent) {
+        const Site& site = site_at(s);
         d.chain.push_back({site.instance_file, site.instance_pointer,
                            site.object ? site.object->path_prefix(Diagnostics::kMaxMessageBytes)
                                        : std::string()});

@@ -68,13 +68,13 @@ bool Instantiator::set_path(PendingReference& p, std::string_view path, const st
 void Instantiator::enter(const PendingReference& p) {
     current_ = p.owner;
     site_ = p.site;
-    r_.set_file(p.site == kInScene ? scene_file_ : sites_[p.site].prefab_file);
+    r_.set_file(p.site == kInScene ? scene_file_ : site_at(p.site).prefab_file);
 }
 
 void Instantiator::resolve(const PendingReference& p, ObjectIndex& index) {
     std::string full;
     if (p.relative) {
-        const host::Object* root = sites_[p.site].object;
+        const host::Object* root = site_at(p.site).object;
         if (root == nullptr) return;  // the root itself failed, and said so
         full = root->path() + p.path;
     }
@@ -172,7 +172,7 @@ std::string Instantiator::root_hint(const PendingReference& p, const std::string
                                     ObjectIndex& index) {
     const std::string first = path.substr(0, path.find('/'));
     if (index.find(first).object != nullptr) return {};
-    const host::Object* prefab_root = p.site == kInScene ? nullptr : sites_[p.site].object;
+    const host::Object* prefab_root = p.site == kInScene ? nullptr : site_at(p.site).object;
     const std::string inside =
         prefab_root ? "; inside a prefab, \"./\" starts at the prefab's root" : "";
     if (prefab_root && index.find(prefab_root->path() + "/" + path).object)

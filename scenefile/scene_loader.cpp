@@ -5,7 +5,6 @@
 #include <map>
 #include <optional>
 
-#include "host/ar.hpp"
 #include "scenefile/field_json.hpp"
 #include "scenefile/instantiator.hpp"
 #include "scenefile/suggest.hpp"
@@ -64,9 +63,9 @@ void Instantiator::build_object(const Json& j, const std::string& ptr, host::Obj
                                         : scene_.create_root(std::move(name), active);
     ++counts.objects;
     // Every instance whose root this is became this object.
-    for (std::int32_t s = site_; instance && s != kInScene && !sites_[s].object;
-         s = sites_[s].parent)
-        sites_[s].object = &o;
+    for (std::int32_t s = site_; instance && s != kInScene && !site_at(s).object;
+         s = site_at(s).parent)
+        site_at(s).object = &o;
     const host::Object* outer = current_;
     current_ = &o;
     if (j.contains("transform")) read_transform(j["transform"], ptr + "/transform", o);
@@ -205,7 +204,7 @@ host::Component* Instantiator::build_component(const Json& j, const std::string&
     warn_unset_required(j, ptr, *type);
     note_store_link_opener(ptr, *type);
     label_references(*type, c);
-    check_target_name(j, ptr, c);
+    check_target_name(j, ptr, *type, c);
     return &c;
 }
 
@@ -289,16 +288,16 @@ void Instantiator::read_value(const Json& j, const std::string& ptr, const host:
                 *static_cast<host::Color*>(slot) = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
             }
             break;
-        case FieldKind::Vec2:
+        case FieldKind::Vector2:
             if (auto v = r_.floats<2>(j, ptr, "a vector [x,y]"))
                 *static_cast<host::Vec2*>(slot) = {(*v)[0], (*v)[1]};
             break;
-        case FieldKind::Vec3:
+        case FieldKind::Vector3:
             if (auto v = r_.floats<3>(j, ptr, "a vector [x,y,z]")) {
                 *static_cast<host::Vec3*>(slot) = {(*v)[0], (*v)[1], (*v)[2]};
             }
             break;
-        case FieldKind::Quat:
+        case FieldKind::Rotation:
             if (auto v = r_.floats<4>(j, ptr, "a quaternion [x,y,z,w]")) {
                 *static_cast<host::Quat*>(slot) = host::Quat((*v)[3], (*v)[0], (*v)[1], (*v)[2]);
             }
@@ -387,14 +386,15 @@ void Instantiator::read_asset(const Json& j, const std::string& ptr, FieldKind k
 void Instantiator::check_placement(
     const std::vector<std::pair<host::Component*, std::string>>& built, const std::string& ptr,
     const host::Object& o) {
-    // One renderer of each kind: a mesh renderer and a skinned one may share
-    // an object (a blink hides one of them, a dissolve drives one).
-    std::map<std::string_view, int> renderers;
-    // Asked once per object, not per component: an object may carry thousands.
-    std::optional<bool> canvas_above;
+    // Each type declares its rules in `describe`; nothing here knows a type.
+    std::map<std::string_view, int> per_kind;
+    std::optional<bool> canvas_above;  // walked once per object, when a rule asks
     for (const auto& [c, cp] : built) {
-        if (dynamic_cast<const host::Renderer*>(c) != nullptr) ++renderers[c->type_name()];
-        if (!is_ui_component(*c)) continue;
+        const host::TypeInfo* type = context_.registry.find_of(*c);
+        if (type == nullptr) continue;
+        const host::PlacementRules& rules = type->placement;
+        if (!rules.one_per_object_of_kind.empty()) ++per_kind[rules.one_per_object_of_kind];
+        if (!rules.needs_canvas_above) continue;
         if (!canvas_above) canvas_above = under_canvas(o);
         if (!*canvas_above) {
             r_.error(cp, "expected a Canvas on \"" + o.path_prefix(Diagnostics::kMaxMessageBytes) +
@@ -402,27 +402,31 @@ void Instantiator::check_placement(
                              std::string(c->type_name()) + ", found none");
         }
     }
-    for (const auto& [kind, count] : renderers) {
+    for (const auto& [kind, count] : per_kind) {
         if (count > 1)
             r_.error(ptr, "expected at most one " + std::string(kind) + " on an object, found " +
                               std::to_string(count));
     }
 }
 
-void Instantiator::check_target_name(const Json& j, const std::string& ptr, host::Component& c) {
-    const auto* target = dynamic_cast<const host::ImageTarget*>(&c);
-    if (target == nullptr) return;
+void Instantiator::check_target_name(const Json& j, const std::string& ptr,
+                                     const host::TypeInfo& type, host::Component& c) {
+    const std::string& field_name = type.placement.names_build_target;
+    if (field_name.empty()) return;
+    const host::FieldInfo* field = type.field(field_name);
+    if (field == nullptr) return;
+    const std::string& value = *static_cast<const std::string*>(field->address(c));
     const auto& names = context_.target_names;
-    if (std::find(names.begin(), names.end(), target->targetName) != names.end()) return;
+    if (std::find(names.begin(), names.end(), value) != names.end()) return;
     const bool given =
-        j.contains("fields") && j["fields"].is_object() && j["fields"].contains("targetName");
+        j.contains("fields") && j["fields"].is_object() && j["fields"].contains(field_name);
     std::string expected = "one of the build's targets (";
     for (std::size_t i = 0; i < names.size(); ++i)
         expected += (i ? ", " : "") + names[i];
     expected += ")";
-    r_.error(given ? ptr + "/fields/targetName" : ptr,
-             "expected " + expected + ", found \"" + target->targetName + "\"" +
-                 did_you_mean(target->targetName, name_views(names)));
+    r_.error(given ? ptr + "/fields/" + field_name : ptr,
+             "expected " + expected + ", found \"" + value + "\"" +
+                 did_you_mean(value, name_views(names)));
 }
 
 }  // namespace detail

@@ -42,7 +42,7 @@ private:
     std::string_view string_token() {
         const std::size_t start = ++pos_;
         while (pos_ < text_.size() && text_[pos_] != '"')
-            pos_ += text_[pos_] == '\\' ? 2 : 1;
+            pos_ += text_[pos_] == '\\' ? 2u : 1u;
         const std::string_view raw = text_.substr(start, pos_ - start);
         ++pos_;
         return raw;

@@ -1,7 +1,7 @@
 #pragma once
 // Registers every component of this folder with the type registry.
 
-#include "host/registry.hpp"
+#include "host/host.hpp"
 
 namespace sequences {
 

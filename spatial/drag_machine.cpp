@@ -32,8 +32,9 @@ void TouchController::on_create() {
     // The surface's events; without a drag surface on the object this fails
     // once, logged, and the machine never moves.
     host::DragSurface& surface = object().require_component<host::DragSurface>();
-    surface.begin_drag.subscribe(*this, "OnBeginDrag", [this](host::Vec2 d) { OnBeginDrag(d); });
-    surface.drag.subscribe(*this, "OnDrag", [this](host::Vec2 d) { OnDrag(d); });
+    begin_drag_ = surface.begin_drag.subscribe(*this, "OnBeginDrag",
+                                               [this](host::Vec2 d) { OnBeginDrag(d); });
+    drag_ = surface.drag.subscribe(*this, "OnDrag", [this](host::Vec2 d) { OnDrag(d); });
 }
 
 void TouchController::update() {

@@ -44,6 +44,9 @@ private:
 
     void OnBeginDrag(host::Vec2 delta);
     void OnDrag(host::Vec2 delta);
+
+    host::Connection begin_drag_;
+    host::Connection drag_;
 };
 
 }  // namespace spatial

@@ -22,8 +22,8 @@ void LostFound::on_create() {
     // A missing event source fails here, before anything is subscribed: the
     // reaction then runs only when the menu controller forces it lost.
     doeh = &object().require_component<host::ImageTarget>();
-    doeh->found.subscribe(*this, "Found", [this] { Found(); });
-    doeh->lost.subscribe(*this, "Lost", [this] { Lost(); });
+    found_ = doeh->found.subscribe(*this, "Found", [this] { Found(); });
+    lost_ = doeh->lost.subscribe(*this, "Lost", [this] { Lost(); });
 }
 
 void LostFound::Found() {

@@ -29,6 +29,9 @@ private:
 
     host::Routine TxtUpdate();
     host::Routine GlitchEffect();
+
+    host::Connection found_;
+    host::Connection lost_;
 };
 
 }  // namespace targets

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -178,6 +179,21 @@ TEST(ComponentsCommand, FlagsTheReferencesATypeAlwaysUses) {
     for (const char* unmarked : {"MainUIManager.PanelsMenu", "MainUIManager.ARCam",
                                  "UIManager.MyPanelInfo", "LostFound.OneTime"})
         EXPECT_EQ(required.count(unmarked), 0u) << unmarked;
+}
+
+TEST(ComponentsCommand, ListsThePlacementRulesEachTypeDeclares) {
+    const Outcome r = arprint("components --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::map<std::string, Json> placement;
+    for (const Json& t : Json::parse(r.out))
+        placement[t["type"].get<std::string>()] = t.value("placement", Json::object());
+    for (const char* ui : {"Image", "Text", "RawImage", "Button", "DragSurface"})
+        EXPECT_EQ(placement[ui], Json::parse(R"({"needsCanvasAbove": true})")) << ui;
+    EXPECT_EQ(placement["MeshRenderer"], Json::parse(R"({"onePerObjectOfKind": "MeshRenderer"})"));
+    EXPECT_EQ(placement["SkinnedMeshRenderer"],
+              Json::parse(R"({"onePerObjectOfKind": "SkinnedMeshRenderer"})"));
+    EXPECT_EQ(placement["ImageTarget"], Json::parse(R"({"namesBuildTarget": "targetName"})"));
+    EXPECT_EQ(placement["Canvas"], Json::object());  // only where a rule holds
 }
 
 struct StoreBaseCase {

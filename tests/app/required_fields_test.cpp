@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/all_components.hpp"
-#include "host/registry.hpp"
+#include "host/host.hpp"
 
 namespace {
 

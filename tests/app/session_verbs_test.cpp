@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "app/session_player.hpp"
-#include "host/renderer.hpp"
+#include "host/host.hpp"
 #include "scenefile/probe.hpp"
 
 namespace {
@@ -95,7 +95,7 @@ TEST_F(Verbs, TimeScaleReachesTheNextFramesDeltaFirst) {
     ASSERT_EQ(clocked->deltas.size(), 8u);       // frames 0..7
     EXPECT_FLOAT_EQ(clocked->deltas[5], 0.1f);   // frame 5 began before the write
     EXPECT_FLOAT_EQ(clocked->deltas[6], 0.05f);  // the first scaled frame
-    EXPECT_FLOAT_EQ(runtime.clock().time(), 0.6f);
+    EXPECT_NEAR(runtime.clock().time(), 0.6, 1e-12);
 }
 
 TEST_F(Verbs, FrameTimeMakesTheFrameAtItsTimeLongAndTheClockGoesOnFromThere) {
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPoke{"NoTolerance", "at 0 expect field A#Probe.speed ~ 1", "expected \"~ VALUE TOLERANCE\", found \"1\""},
         BadPoke{"NoComparison", "at 0 expect camera A view", "expected \"at T expect camera PATH projection|view == VALUE\" or \"at T expect camera PATH projection|view ~ VALUE TOL\""},
         BadPoke{"CountOfUrl", "at 0 expect url \"u\" count -1", "expected a count of at least 0, found \"-1\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST_P(Blink, HidesOnlyTheRendererOfItsKindForOneSecond) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Blink,
                          ::testing::Values(BlinkCase{"Mesh", false}, BlinkCase{"Skinned", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BlinkFailure, WithoutTheRendererTheActivationHookFailsAndNoBlinkRuns) {
     EffectsFixture f(4.0);

@@ -354,7 +354,7 @@ TEST_P(Collects, TheRenderersOfItsKindWhereItLooksOnceAtStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Detection, Collects, ::testing::ValuesIn(kCollectCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DissolverEmpty, WithNoRendererTheRampsStillRunTheirTimeAndFlags) {
     EffectsFixture f(4.0);

@@ -94,7 +94,7 @@ TEST_P(OverlayFill, HoldsFromTheFirstFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OverlayFill, ::testing::ValuesIn(kFillCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct RunCase {
     const char* name;
@@ -138,7 +138,7 @@ TEST_P(OverlayRun, SwitchesItselfOffWhenItsTimeIsSpent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OverlayRun, ::testing::ValuesIn(kRunCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(GlitchOverlay, ImagesSwapForThreeSecondsThenTheFirstComesBack) {
     build({});

@@ -51,7 +51,7 @@ TEST_P(EffectsRegistered, UnderItsAuthoredNamesInDeclarationOrderWithoutOperatio
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, EffectsRegistered, ::testing::ValuesIn(kTypes),
-                         [](const auto& info) { return std::string(info.param.type); });
+                         [](const auto& test) { return std::string(test.param.type); });
 
 TEST(EffectsDefaults, AreTheAuthoredStartingValues) {
     const effects::ChangeMe slides;

@@ -101,7 +101,7 @@ TEST_P(TextureFlipper, PutsTheNextTextureOnTheOwnCopyEveryFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextureFlipper, ::testing::ValuesIn(kFlipperCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(OwnMaterialCopy, FlipperOpacityRisesWithoutLimitAndSurvivesHiding) {
     auto& flipper = build<ChangeTextre>();
@@ -169,7 +169,7 @@ TEST_P(ColourFadeSwap, SwapsToTheSecondMaterialWhenTheOpacityCrossesOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColourFadeSwap, ::testing::ValuesIn(kFadeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(OwnCopyFailures, WithoutARendererStartAndEveryFrameFail) {
     MaterialEffectsFixture f;

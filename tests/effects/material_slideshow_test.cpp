@@ -99,7 +99,7 @@ TEST_P(Slideshow, PutsOnAFixedNumberOfListedMaterialsAtTheirFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Slideshow, ::testing::ValuesIn(kSlideshowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Slideshow, TheFirstMaterialIsOnBeforeTheFirstFrameIsDrawn) {
     build(kSlideshowCases[0]);

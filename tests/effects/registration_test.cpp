@@ -46,7 +46,7 @@ TEST_P(EffectTypes, UnderItsAuthoredNamesInDeclarationOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fx1, EffectTypes, ::testing::ValuesIn(kTypes),
-                         [](const auto& info) { return std::string(info.param.type); });
+                         [](const auto& test) { return std::string(test.param.type); });
 
 TEST(Fx1Defaults, AreTheConstructedValues) {
     const effects::Dissolver d;

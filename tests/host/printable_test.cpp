@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/log.hpp"
+#include "host/host.hpp"
 #include "host/printable.hpp"
 #include "support/runtime_fixture.hpp"
 

@@ -202,8 +202,8 @@ TEST(Dispatch, EventsFromOtherThreadsArriveInOrderOnTheMainThread) {
     producer.join();
     f.frames(1);
     ASSERT_EQ(seen.size(), 100u);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(seen[i], i);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], static_cast<int>(i));
 }
 
 class Subscriber : public host::Component {
@@ -214,9 +214,10 @@ public:
 private:
     void on_create() override {
         source = &object().require_component<host::ImageTarget>();
-        source->found.subscribe(*this, "Found", [this] { ++found; });
-        source->lost.subscribe(*this, "Lost", [this] { ++lost; });
+        found_ = source->found.subscribe(*this, "Found", [this] { ++found; });
+        lost_ = source->lost.subscribe(*this, "Lost", [this] { ++lost; });
     }
+    host::Connection found_, lost_;
 };
 
 TEST(Ar, FirstStatusOfATargetOutOfViewIsLostOnceAndPausingLosesTargets) {

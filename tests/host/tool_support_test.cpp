@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "host/host.hpp"
-#include "host/registry.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace {

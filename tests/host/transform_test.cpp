@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         FacingCase{"AtItsOwnPosition", {10, 20, 30}, {0, 0, 0}, {0, 0, 0}},
         FacingCase{"AtInfinity", {10, 20, 30}, {kInf, 0, 0}, {0, 0, 0}},
         FacingCase{"AtNaN", {10, 20, 30}, {std::nanf(""), 0, 0}, {0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 }  // namespace

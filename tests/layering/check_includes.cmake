@@ -3,7 +3,8 @@
 # controller's fields are lists of the found/lost reaction); the content
 # loader, tracker and renderer sit between the host and the app; only app/,
 # tests, benchmarks and fuzz targets see everything. Component folders and
-# the host include no OpenCV, GL or windowing headers either.
+# the host include no OpenCV, GL or windowing headers either, and component
+# folders include nothing from host/detail/ (the runtime's bookkeeping).
 #   cmake -DROOT=<source dir> -P check_includes.cmake
 cmake_minimum_required(VERSION 3.25)
 set(allowed_host host)
@@ -25,6 +26,10 @@ foreach(folder host shell targets sequences effects spatial scenefile tracking r
     file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
     file(RELATIVE_PATH shown ${ROOT} ${source})
     foreach(line ${lines})
+      if(line MATCHES "#[ \t]*include[ \t]*\"host/detail/" AND NOT folder STREQUAL "host"
+         AND folder IN_LIST platform_free)
+        string(APPEND problems "${shown}: ${folder}/ may not include host internals: ${line}\n")
+      endif()
       if(line MATCHES "#[ \t]*include[ \t]*\"([a-z_]+)/")
         set(used ${CMAKE_MATCH_1})
         if(NOT used IN_LIST allowed_${folder})

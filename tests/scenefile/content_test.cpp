@@ -4,7 +4,7 @@
 #include <map>
 
 #include "app/all_components.hpp"
-#include "host/renderer.hpp"
+#include "host/host.hpp"
 #include "scenefile/content.hpp"
 #include "scenefile/temp_content.hpp"
 

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefabRefuses, ::testing::Values(
     BadPrefab{"RelativePathInAScene", {}, R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"target": {"object": "./B"}}}]}]})", "scene.json", "/objects/0/components/0/fields/target/object", "relative to a prefab's root, and only inside a prefab", 0},
     BadPrefab{"ErrorInsideANestedPrefab", {{"prefabs/a.json", R"({"objects": [{"name": "A", "children": [{"prefab": "prefabs/b.json"}]}]})"}, {"prefabs/b.json", R"({"objects": [{"name": "B", "components": [{"type": "Probe", "fields": {"speed": "fast"}}]}]})"}}, kUsesA, "prefabs/b.json", "/objects/0/components/0/fields/speed", "expected a number", 2},
     BadPrefab{"DanglingPrefabRelativeReference", {{"prefabs/a.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"target": {"object": "./Nope"}}}]}]})"}}, kUsesA, "prefabs/a.json", "/objects/0/components/0/fields/target/object", "expected an object at \"A/Nope\"", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 TEST(Prefab, DiagnosticsNameTheObjectAndEachInstanceOutermostLast) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,13 +81,14 @@ private:
         ++created;
         // Records the drags of a surface on the same object, with their frames.
         if (auto* surface = get_component<host::DragSurface>()) {
-            surface->drag.subscribe(*this, "drag", [this](host::Vec2 d) {
+            drag_ = surface->drag.subscribe(*this, "drag", [this](host::Vec2 d) {
                 drag_frames.push_back(runtime().clock().frame());
                 drags.push_back(d);
             });
         }
     }
     void update() override { target->name(); }  // fails (logged) while unset
+    host::Connection drag_;
 };
 
 inline std::unique_ptr<host::TypeRegistry> make_registry() {
@@ -101,6 +103,10 @@ class SceneLoad {
 public:
     SceneLoad() : runtime_(host::RuntimeOptions{1.0 / 60.0, 1, false, registry_.get()}) {
         runtime_.log().capture(1000);
+    }
+    // With more types registered beside the probe.
+    explicit SceneLoad(const std::function<void(host::TypeRegistry&)>& more) : SceneLoad() {
+        more(*registry_);
     }
 
     // Instantiates into a fresh scene (not live); false on any problem.

@@ -54,6 +54,12 @@ protected:
         f->watch({"Content/Cloud", "Content/C_A"});
         f->set_active_at(kFound, "Content", true);
     }
+    // Frames are counted here as ints from kFound, so that kNever (-1) can be
+    // compared with them; the frames run to are never negative.
+    void run_through(int k) { f->run_through(static_cast<std::uint64_t>(k)); }
+    void in_frame(int k, std::function<void()> action) {
+        f->in_frame(static_cast<std::uint64_t>(k), std::move(action));
+    }
     int on(const std::string& name, int from = 0) const {
         return f->switched_on("Content/" + name, from);
     }
@@ -89,14 +95,14 @@ class Rates : public CloudSequence, public ::testing::WithParamInterface<RateCas
 TEST_P(Rates, PassesBySecondsAndTheRampByFrames) {
     const RateCase& c = GetParam();
     build({.fps = c.fps});
-    f->in_frame(kFound + c.shown + 1, [&] { f->at("Content/Cloud").transform().set_position({}); });
-    f->run_through(kFound + c.end - 1);
+    in_frame(kFound + c.shown + 1, [&] { f->at("Content/Cloud").transform().set_position({}); });
+    run_through(kFound + c.end - 1);
     EXPECT_EQ(cloud->StartPos, kStart);
     EXPECT_EQ(on("Cloud"), kFound + c.shown);
     EXPECT_EQ(material->color(), kAuthored);  // the first showing: as authored
     EXPECT_EQ(passes(), 0u);
 
-    f->run_through(kFound + c.end);
+    run_through(kFound + c.end);
     EXPECT_EQ(passes(), 1u);
     EXPECT_EQ(off("Cloud"), kFound + c.end);
     EXPECT_EQ(cloud_position(), kStart);
@@ -104,18 +110,18 @@ TEST_P(Rates, PassesBySecondsAndTheRampByFrames) {
     EXPECT_TRUE(cloud->color_start);
     EXPECT_EQ(cloud->m1, 0.0f);
 
-    f->run_through(kFound + c.end + 1);  // the first ramp write
+    run_through(kFound + c.end + 1);  // the first ramp write
     expect_alpha(0.0f);
     EXPECT_EQ(cloud->m1, 1.0f);
-    f->run_through(kFound + c.ramp_last);
+    run_through(kFound + c.ramp_last);
     expect_alpha(70.0f);
     EXPECT_EQ(cloud->m1, 71.0f);
     EXPECT_FALSE(cloud->color_start);
-    f->run_through(kFound + c.ramp_last + 1);
+    run_through(kFound + c.ramp_last + 1);
     EXPECT_EQ(cloud->m1, 70.0f);
     expect_alpha(70.0f);
 
-    f->run_through(kFound + 2 * c.end);
+    run_through(kFound + 2 * c.end);
     EXPECT_EQ(on("Cloud", kFound + c.end), kFound + c.reshown);
     EXPECT_EQ(passes(), 2u);
     EXPECT_TRUE(f->errors().empty());
@@ -124,7 +130,7 @@ TEST_P(Rates, PassesBySecondsAndTheRampByFrames) {
 TEST_P(Rates, RampOverlapsTheNextShowingOnlyAtLowRates) {
     const RateCase& c = GetParam();
     build({.fps = c.fps});
-    f->run_through(kFound + c.reshown);
+    run_through(kFound + c.reshown);
     EXPECT_TRUE(f->at("Content/Cloud").active());
     EXPECT_EQ(cloud->color_start, c.reshown < c.ramp_last);
     EXPECT_EQ(cloud->m1, c.m1_when_reshown);
@@ -136,13 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RateCase{"Fps60", 60.0, 90, 270, 341, 360, 70.0f},
         RateCase{"Fps30", 30.0, 45, 135, 206, 180, 45.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 TEST_F(CloudSequence, CloudsAllShowsTheSecondObjectInEveryPass) {
     build({.Clouds_All = true});
     f->set_active_at(kFound + 100, "Content/C_A", false);
-    f->run_through(kFound + 600);
+    run_through(kFound + 600);
     EXPECT_EQ(on("C_A"), kFound + 90);
     EXPECT_EQ(on("C_A", kFound + 101), kFound + 360);
     EXPECT_EQ(off("C_A", kFound + 101), kNever);  // never hidden by the cycle
@@ -150,12 +156,12 @@ TEST_F(CloudSequence, CloudsAllShowsTheSecondObjectInEveryPass) {
 
 TEST_F(CloudSequence, AnAuthoredRampStartsOnTheFirstFrameFromZero) {
     build({.color_start = true, .m1 = 50.0f});
-    f->run_through(kFound);
+    run_through(kFound);
     expect_alpha(0.0f);
     EXPECT_EQ(cloud->m1, 1.0f);
-    f->run_through(kFound + 70);
+    run_through(kFound + 70);
     expect_alpha(70.0f);
-    f->run_through(kFound + 71);
+    run_through(kFound + 71);
     EXPECT_EQ(cloud->m1, 70.0f);
     EXPECT_FALSE(cloud->color_start);
 }
@@ -164,7 +170,7 @@ TEST_F(CloudSequence, LostWhileShownLeavesTheCloudShownAndStopsTheCycle) {
     build({});
     f->set_active_at(kFound + 150, "Content", false);
     f->set_active_at(kFound + 400, "Content", true);
-    f->run_through(kFound + 1500);
+    run_through(kFound + 1500);
     EXPECT_EQ(on("Cloud"), kFound + 90);
     EXPECT_EQ(off("Cloud"), kNever);
     EXPECT_TRUE(f->at("Content/Cloud").active_in_hierarchy());
@@ -175,10 +181,10 @@ TEST_F(CloudSequence, LostDuringARampResumesTheRampWhenFound) {
     build({});
     f->set_active_at(kFound + 301, "Content", false);  // 30 ramp writes done
     f->set_active_at(kFound + 400, "Content", true);
-    f->run_through(kFound + 400);
+    run_through(kFound + 400);
     EXPECT_EQ(cloud->m1, 31.0f);
     expect_alpha(30.0f);
-    f->run_through(kFound + 1000);
+    run_through(kFound + 1000);
     EXPECT_EQ(cloud->m1, 70.0f);
     EXPECT_EQ(passes(), 1u);
     EXPECT_FALSE(f->at("Content/Cloud").active());
@@ -188,7 +194,7 @@ TEST_F(CloudSequence, OnTheCloudItselfTheCycleStopsAfterOnePass) {
     build({.on_cloud = true});
     // The cloud carries the cycle, so the cloud must be shown for it to run.
     f->set_active_at(kFound, "Content/Cloud", true);
-    f->run_through(kFound + 1000);
+    run_through(kFound + 1000);
     EXPECT_EQ(passes(), 1u);
     EXPECT_EQ(off("Cloud"), kFound + 270);
     EXPECT_EQ(on("Cloud", kFound + 271), kNever);
@@ -196,10 +202,10 @@ TEST_F(CloudSequence, OnTheCloudItselfTheCycleStopsAfterOnePass) {
 
 TEST_F(CloudSequence, EachStartBeginsAnIndependentPass) {
     build({});
-    f->in_frame(kFound + 45, [&] { ASSERT_TRUE(host::call_operation(*cloud, "Start")); });
-    f->run_through(kFound + 270 + 45);
+    in_frame(kFound + 45, [&] { ASSERT_TRUE(host::call_operation(*cloud, "Start")); });
+    run_through(kFound + 270 + 45);
     EXPECT_EQ(passes(), 2u);
-    f->run_through(kFound + 540 + 45);
+    run_through(kFound + 540 + 45);
     EXPECT_EQ(passes(), 4u);
 }
 
@@ -217,7 +223,7 @@ class Unset : public CloudSequence, public ::testing::WithParamInterface<UnsetCa
 TEST_P(Unset, EndsOnlyTheStepThatUsesIt) {
     const UnsetCase& c = GetParam();
     build(c.setup);
-    f->run_through(kFound + 540);
+    run_through(kFound + 540);
     EXPECT_EQ(passes(), c.passes);
     EXPECT_EQ(off("Cloud"), c.cloud_off == kNever ? kNever : kFound + c.cloud_off);
     EXPECT_EQ(f->errors(), c.errors);
@@ -233,12 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
         UnsetCase{"C_A", {.Clouds_All = true, .unset = "C_A"}, 2, 270,
                   {"error: Content CloudTimer.C_all_a: missing reference 'C_A': not set",
                    "error: Content CloudTimer.C_all_a: missing reference 'C_A': not set"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 TEST_F(CloudSequence, WithoutTPTheCloudReturnsToTheOrigin) {
     build({.unset = "TP"});
-    f->run_through(kFound + 270);
+    run_through(kFound + 270);
     EXPECT_EQ(cloud->StartPos, host::Vec3(0.0f));
     EXPECT_EQ(cloud_position(), host::Vec3(0.0f));
 }

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"FasterSuperParticles",   {.faster = true, .super_faster = true, .IHaveParticlesAndOthers = true}, 90, 120, 180, 150, 180},
         FlagCase{"FasterSuperMirror",      {.faster = true, .super_faster = true, .mirror_another_gameOBJ = true},  90, kNever, kNever, kNever, kNever},
         FlagCase{"All",                    {.faster = true, .super_faster = true, .mirror_another_gameOBJ = true, .IHaveParticlesAndOthers = true}, 90, kNever, kNever, 150, 180}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 TEST_F(RocketSequence, LostBeforeTheSwapReplaysTheWholeTimeline) {

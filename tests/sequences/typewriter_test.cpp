@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .shown = {"", "a", "a", "a😀", "a😀b"}, .last_routine_frame = 4},
         TypingCase{.name = "TwoPairsInARow", .text = "😀😀",
                    .shown = {"", "", "😀", "😀", "😀😀"}, .last_routine_frame = 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 TEST_F(Typewriter, WithoutItsOwnLabelTypesTheDefaultTextInTwentyOneWrites) {

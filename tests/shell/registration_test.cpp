@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"myObject", "myButtonInfo", "AR_Camera_Effects_And_Others", "PanelInfo_SCAN",
                   "need_ACEAO", "OneTime", "TryToScan", "doeh"},
                  {"Found", "Lost"}}),
-    [](const auto& info) { return std::string(info.param.type); });
+    [](const auto& test) { return std::string(test.param.type); });
 
 TEST(UIManager, ButtonsShowAndHideTheInfoPanel) {
     testing_support::AppFixture f;

@@ -36,10 +36,10 @@ protected:
         f.load(
             [&](host::Scene& scene) {
                 auto& logo = scene.create_root("Canvas").create_child("Logo");
-                auto& image = logo.add_component<host::Image>();
-                image.set_fill_amount(s.fill);
+                auto& logo_image = logo.add_component<host::Image>();
+                logo_image.set_fill_amount(s.fill);
                 loader = &logo.add_component<ImageCicle2>();
-                loader->Logo = &image;
+                loader->Logo = &logo_image;
                 loader->circleTime = s.circle_time;
                 loader->step = s.step;
             },
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No increment: a step every frame, never a load.
         TimingCase{"ZeroStep", 2.0f, 0.0f, 299, 299, -1},
         TimingCase{"NegativeStep", 2.0f, -0.1f, 299, 299, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 TEST(SceneLoader, LoadsItsSceneAtStart) {
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The step is written, the panel stays: every routine fails in turn.
         BrokenCase{"NoPanel", [](ImageSicle& s) { s.PanelLogo = nullptr; }, 0,
                    "error: Canvas/PanelLogo/Logo ImageSicle.LogoIE: missing reference 'PanelLogo': not set"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 // ---- restart key ------------------------------------------------------------------------

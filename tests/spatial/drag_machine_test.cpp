@@ -49,13 +49,13 @@ protected:
     }
     // One drag event in the event phase of the next frame, then that frame.
     void drag(Vec2 delta) {
-        f.next_frame_event([this, delta] { surface->drag.raise(delta); });
+        f.next_frame_event([this, delta] { f.runtime.input().drag(*surface, delta); });
         f.frames(1);
     }
     // A drag held for `frames` frames, one event in each, as the UI layer
     // delivers them while the finger moves.
     void long_drag(Vec2 per_frame, int frames) {
-        f.next_frame_event([this] { surface->begin_drag.raise(Vec2{0.0f}); });
+        f.next_frame_event([this] { f.runtime.input().begin_drag(*surface, Vec2{0.0f}); });
         for (int i = 0; i < frames; ++i)
             drag(per_frame);
     }
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"DownBlockedExactlyAtTheUpperLimit", {.max = 2500.0f}, {0, -5}, 0, 0},
         DragCase{"DownAllowedJustBelowTheUpperLimit", {.max = 2499.99f}, {0, -5}, -20, 0},
         DragCase{"UpAllowedAtTheUpperLimit", {.max = 2500.0f}, {0, 5}, 20, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 // Long drags both ways: the part stops at its limits, passing each by at

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpinCase{"MovesOneUnitAlongItsForward", 60, {0, 0, 1}, true, 1, {0, 0, 0}, 61, {0, 0, 1}, {0, 0, 1}},
         SpinCase{"MovesAlongItsTurnedAxes", 60, {0, 0, 1}, true, 1, {0, 90, 0}, 61, {1, 0, 0}, {1, 0, 0}},
         SpinCase{"MovesNothingAtTimeScaleZero", 60, {0, 0, 1}, true, 0, {0, 0, 0}, 120, {0, 0, 1}, {0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 // Hiding the spinner pauses it; showing it again goes on from where it was.

@@ -5,7 +5,7 @@
 //                          public RuntimeFixture {...};
 
 #include "app/all_components.hpp"
-#include "host/registry.hpp"
+#include "host/host.hpp"
 
 namespace testing_support {
 

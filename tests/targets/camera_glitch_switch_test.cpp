@@ -167,7 +167,7 @@ TEST_P(Presses, PulseTheEffectAsTheCounterSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, Presses, ::testing::ValuesIn(kPressCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Glitch, APressWhileTheSwitchIsInactiveHoldsTheEffectOnUntilTheNextPress) {
     build({.with_flash = false, .with_switch = true, .switch_active = false});

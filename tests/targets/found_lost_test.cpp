@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Authored as found before: the content shows without any found event.
         EarlyLostCase{"OneTimeTryToScanFirstStatus", {.one_time = true, .try_to_scan = true}, false, true, true},
         EarlyLostCase{"OneTimeTryToScanForced", {.one_time = true, .try_to_scan = true}, true, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 TEST_F(FoundLost, FoundShowsContentAndTheButtonForTwoSeconds) {

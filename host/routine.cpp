@@ -1,0 +1,12 @@
+#include "host/routine.hpp"
+
+#include "host/component.hpp"
+#include "host/runtime.hpp"
+
+namespace host {
+
+FramePool* frame_pool_of(const Component& component) {
+    return component.attached() ? &component.runtime().frame_pool() : nullptr;
+}
+
+}  // namespace host
