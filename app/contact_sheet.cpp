@@ -53,14 +53,17 @@ bool ContactSheet::write(const std::filesystem::path& file, std::string& problem
         return false;
     }
     std::vector<const Moment*> kept;
-    const std::size_t n = moments_.size(), keep = std::min<std::size_t>(n, max_pictures_);
+    const std::size_t n = moments_.size(),
+                      keep = std::min(n, static_cast<std::size_t>(std::max(max_pictures_, 1)));
     for (std::size_t i = 0; i < keep; ++i)
         kept.push_back(&moments_[keep == 1 ? 0 : i * (n - 1) / (keep - 1)]);
 
-    constexpr int kColumns = 4, kCaption = 64, kGap = 6;
+    constexpr int kCaption = 64, kGap = 6;
+    constexpr std::size_t kColumns = 4;
     const int cell_w = thumb_width_, cell_h = moments_.front().picture.rows + kCaption;
     const int rows = static_cast<int>((kept.size() + kColumns - 1) / kColumns);
-    cv::Mat sheet(rows * (cell_h + kGap) + kGap, kColumns * (cell_w + kGap) + kGap, CV_8UC3,
+    cv::Mat sheet(rows * (cell_h + kGap) + kGap,
+                  static_cast<int>(kColumns) * (cell_w + kGap) + kGap, CV_8UC3,
                   cv::Scalar(32, 32, 32));
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const int x = kGap + static_cast<int>(i % kColumns) * (cell_w + kGap);

@@ -96,7 +96,7 @@ struct WindowInput {
             if (hit.button != nullptr && hit.button->interactable) hit.button->click();
             if (hit.surface != nullptr) {
                 dragging = host::Ref<host::DragSurface>(hit.surface);
-                hit.surface->begin_drag.raise(host::Vec2{0.0f, 0.0f});
+                runtime->input().begin_drag(*hit.surface, host::Vec2{0.0f, 0.0f});
             }
         });
     }
@@ -105,7 +105,7 @@ struct WindowInput {
             f();
         queued.clear();
         if (host::DragSurface* s = dragging.get(); s != nullptr && drag_delta != glm::vec2(0.0f))
-            s->drag.raise(host::Vec2{drag_delta.x, drag_delta.y});
+            runtime->input().drag(*s, host::Vec2{drag_delta.x, drag_delta.y});
         drag_delta = glm::vec2(0.0f);
         if (!mouse_down) dragging = {};
     }

@@ -303,13 +303,13 @@ TEST_F(PlayCommand, NarratesEventsAndSceneSwitchesInFrameOrder) {
 TEST_F(PlayCommand, NarratesEveryReloadOfTheRunningScene) {
     // The restart key held in the launch scene reloads it at the end of
     // frames 6, 7 and 8: each load is told, not only a change of index.
-    probe::TempContent t;
-    t.write("build.json", R"({"packageId": "p", "scenes": ["scenes/a.json"]})");
-    t.write("scenes/a.json",
-            R"({"objects": [{"name": "Keys", "components": [{"type": "SpaceHelp"}]}]})");
-    t.write("s.session", "at 0.1 key space down\nat 0.15 key space up\nend 0.2\n");
-    const Outcome r = arprint("play " + quote(t.dir()) + " --quiet --narrate --script " +
-                              quote(t.dir() / "s.session"));
+    probe::TempContent content;
+    content.write("build.json", R"({"packageId": "p", "scenes": ["scenes/a.json"]})");
+    content.write("scenes/a.json",
+                  R"({"objects": [{"name": "Keys", "components": [{"type": "SpaceHelp"}]}]})");
+    content.write("s.session", "at 0.1 key space down\nat 0.15 key space up\nend 0.2\n");
+    const Outcome r = arprint("play " + quote(content.dir()) + " --quiet --narrate --script " +
+                              quote(content.dir() / "s.session"));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err,
               "[frame 0 0.000s] scene 0 is running\n[frame 6 0.100s] key space down\n"

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, TrackUsage, ::testing::Values(
     UsageCase{"TargetWithoutImage", {"--target", "A=", "--video", "v"}, "expected an image file after \"A=\""},
     UsageCase{"ZeroWidth", {"--target", "A=a.png:0", "--video", "v"}, "expected a width in metres, 0 to 100, found 0"},
     UsageCase{"NegativeWidth", {"--target", "A=a.png:-0.2", "--video", "v"}, "found -0.2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 TEST(TrackFlags, TargetsReadNameImageAndWidth) {

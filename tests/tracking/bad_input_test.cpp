@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Images, BadFiles, ::testing::Values(
     FileCase{"Text", "notes.png", "hello", "not a readable image"},
     FileCase{"TruncatedPng", "cut.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "not a readable image"},
     FileCase{"Empty", "empty.jpg", "", "not a readable image"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 TEST(BadTargets, FeaturelessTinyAndWidthlessPicturesAreRefused) {
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BadCalibration, ::testing::Values(
     CalibrationCase{"NegativeCentre", "500., 0., -5., 0., 500., 240., 0., 0., 1.", "", "principal point inside"},
     CalibrationCase{"Squashed", "500., 0., 320., 0., 50., 240., 0., 0., 1.", "", "differ more than any camera's"},
     CalibrationCase{"NotANumber", ".nan, 0., 320., 0., 500., 240., 0., 0., 1.", "", "non-finite"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 TEST(BadCalibration, UnreadableFileAndTheShippedCalibration) {

@@ -23,9 +23,12 @@ public:
 private:
     void on_create() override {
         auto& t = object().require_component<host::ImageTarget>();
-        t.found.subscribe(*this, "found", [this] { founds.push_back(runtime().clock().frame()); });
-        t.lost.subscribe(*this, "lost", [this] { losts.push_back(runtime().clock().frame()); });
+        found_ = t.found.subscribe(*this, "found",
+                                   [this] { founds.push_back(runtime().clock().frame()); });
+        lost_ =
+            t.lost.subscribe(*this, "lost", [this] { losts.push_back(runtime().clock().frame()); });
     }
+    host::Connection found_, lost_;
 };
 
 constexpr double kDt = 1.0 / 60.0;

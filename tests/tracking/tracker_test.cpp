@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Conditions, Motion, ::testing::Values(
     MotionCase{"Lighting", Condition::Lighting, 0.9},
     MotionCase{"Occlusion", Condition::Occlusion, 0.9},
     MotionCase{"Rotation", Condition::Rotation, 0.8}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 // Twenty targets loaded; some of them shown, one per quarter of a
