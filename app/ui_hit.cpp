@@ -3,27 +3,19 @@
 #include <algorithm>
 #include <vector>
 
+#include "render/ui_layout.hpp"
+
 namespace app {
 
 namespace {
 
-struct Rect {
-    float x, y, w, h;
-    bool holds(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
-};
+using Rect = render::ScreenRect;
 
 void visit(host::Object& object, const Rect& parent, float scale, bool is_root, glm::vec2 p,
            UiHit& hit) {
     if (!object.active_in_hierarchy()) return;
-    Rect r = parent;
-    if (!is_root) {
-        const host::RectTransform& rt = object.rect();
-        const float cx = parent.x + parent.w * 0.5f + rt.anchored_position.x * scale;
-        const float cy = parent.y + parent.h * 0.5f + rt.anchored_position.y * scale;
-        r = {cx - rt.size.x * scale * 0.5f, cy - rt.size.y * scale * 0.5f, rt.size.x * scale,
-             rt.size.y * scale};
-    }
-    if (r.holds(p)) {
+    const Rect r = is_root ? parent : render::layout_rect(object.rect(), parent, scale);
+    if (r.holds(p.x, p.y)) {
         auto* button = object.get_component<host::Button>();
         auto* surface = object.get_component<host::DragSurface>();
         if (button != nullptr && button->active_and_enabled()) hit = {button, nullptr};

@@ -86,14 +86,7 @@ void UiPass::draw(const host::Scene& scene, double time, FrameStats& stats) {
 void UiPass::draw_object(host::Object& object, const Rect& parent, float scale, double time,
                          FrameStats& stats, bool is_root) {
     if (!object.active_in_hierarchy()) return;
-    Rect r = parent;
-    if (!is_root) {
-        const host::RectTransform& rt = object.rect();
-        const float cx = parent.x + parent.w * 0.5f + rt.anchored_position.x * scale;
-        const float cy = parent.y + parent.h * 0.5f + rt.anchored_position.y * scale;
-        r = {cx - rt.size.x * scale * 0.5f, cy - rt.size.y * scale * 0.5f, rt.size.x * scale,
-             rt.size.y * scale};
-    }
+    const Rect r = is_root ? parent : layout_rect(object.rect(), parent, scale);
     for (std::size_t i = 0; i < object.component_count(); ++i) {
         const host::Component& c = object.component(i);
         if (!c.active_and_enabled()) continue;

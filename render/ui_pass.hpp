@@ -19,6 +19,7 @@
 #include "render/gpu_cache.hpp"
 #include "render/shader_library.hpp"
 #include "render/text_atlas.hpp"
+#include "render/ui_layout.hpp"
 
 namespace render {
 
@@ -37,9 +38,7 @@ public:
     std::size_t objects_created() const { return 2 + atlas_.objects_created(); }
 
 private:
-    struct Rect {
-        float x, y, w, h;  // output pixels, origin bottom-left
-    };
+    using Rect = ScreenRect;
     void draw_object(host::Object& object, const Rect& parent, float scale, double time,
                      FrameStats& stats, bool is_root);
     void draw_image(const host::Image& image, const Rect& r, FrameStats& stats);
