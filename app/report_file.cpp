@@ -5,31 +5,11 @@
 #include <system_error>
 
 #include "app/report.hpp"
+#include "app/temporary_file.hpp"
 
 namespace app {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string errno_text(int error) {
-    return std::generic_category().message(error);
-}
-
-// A file that did not exist; the pid keeps concurrent runs apart.
-int create_new(const fs::path& target, fs::path& chosen) {
-    const std::string base = target.string() + ".partial-" + std::to_string(::getpid());
-    constexpr int kAttempts = 100;
-    for (int n = 0; n < kAttempts; ++n) {
-        chosen = n == 0 ? base : base + "-" + std::to_string(n);
-        const int fd = ::open(chosen.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-}  // namespace
 
 bool write_file_atomically(const fs::path& target, std::string_view bytes, std::string& problem) {
     std::error_code ec;
@@ -38,7 +18,7 @@ bool write_file_atomically(const fs::path& target, std::string_view bytes, std::
         return false;
     }
     fs::path temporary;
-    const int fd = create_new(target, temporary);
+    const int fd = create_temporary_beside(target, temporary);
     if (fd < 0) {
         problem = "cannot create " + temporary.string() + ": " + errno_text(errno);
         return false;

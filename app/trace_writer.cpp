@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/temporary_file.hpp"
+
 #include "host/object.hpp"
 
 namespace app {
@@ -24,10 +26,6 @@ nlohmann::ordered_json take(std::vector<T>& items) {
         a.push_back(std::move(item));
     items.clear();
     return a;
-}
-
-std::string errno_text(int error) {
-    return std::generic_category().message(error);
 }
 
 // The absolute path with symlinks resolved wherever it exists and no
@@ -82,20 +80,6 @@ std::string folder_problem(const fs::path& folder, std::string_view what) {
     return {};
 }
 
-// Creates a file that did not exist, so no user file is ever truncated;
-// the pid keeps concurrent runs apart, the counter steps past stale leftovers.
-int create_temporary(const fs::path& target, fs::path& chosen) {
-    const std::string base = target.string() + ".partial-" + std::to_string(::getpid());
-    constexpr int kAttempts = 100;
-    for (int n = 0; n < kAttempts; ++n) {
-        chosen = n == 0 ? base : base + "-" + std::to_string(n);
-        const int fd = ::open(chosen.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 }  // namespace
 
 TraceTarget resolve_trace_target(const fs::path& trace, const fs::path& script,
@@ -122,7 +106,7 @@ TraceTarget resolve_trace_target(const fs::path& trace, const fs::path& script,
 
 TraceWriter::TraceWriter(fs::path target, std::uint64_t max_bytes)
     : target_(std::move(target)), max_bytes_(max_bytes) {
-    fd_ = create_temporary(target_, temporary_);
+    fd_ = create_temporary_beside(target_, temporary_);
     if (fd_ < 0) {
         throw std::runtime_error("cannot create the trace's temporary file " + temporary_.string() +
                                  ": " + errno_text(errno));
