@@ -50,7 +50,11 @@ TEST(RunCommand, WithoutADisplaySaysSoAndFails) {
 
 TEST(RunCommand, WithoutACameraSaysSoAndFails) {
     // The camera is opened before any window, so a display name is enough.
-    const Outcome r = run("env -u WAYLAND_DISPLAY DISPLAY=:12345", "--camera 63 --quiet");
+    // Probing for a camera that is not there leaks inside the system's USB
+    // and camera libraries (some from plugins unloaded before exit), so leak
+    // checking is off for this one process.
+    const Outcome r = run("env -u WAYLAND_DISPLAY DISPLAY=:12345 ASAN_OPTIONS=detect_leaks=0",
+                          "--camera 63 --quiet");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("no camera 63 could be opened"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--video FILE"), std::string::npos) << r.err;
