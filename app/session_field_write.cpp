@@ -26,21 +26,6 @@ bool floats_of(const Json& j, std::size_t n) {
     return true;
 }
 
-const char* reference_key(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Object:
-            return "object";
-        case FieldKind::Component:
-            return "component";
-        case FieldKind::Material:
-            return "material";
-        case FieldKind::Texture:
-            return "texture";
-        default:
-            return "mesh";
-    }
-}
-
 // Whether a value fits the type; references by their shape only.
 std::string value_problem(const host::ValueType& type, const Json& j,
                           const host::TypeRegistry& registry) {
@@ -72,10 +57,11 @@ std::string value_problem(const host::ValueType& type, const Json& j,
         case FieldKind::Binding:
             return "operation bindings cannot be set by a script";
         default: {
-            const char* key = reference_key(type.kind);
+            // A reference is written {"<kind>": "name"}, under its kind's listed name.
+            const std::string key(host::kind_name(type.kind));
             if (j.is_null()) return "";
             if (j.is_object() && j.size() == 1 && j.contains(key) && j[key].is_string()) return "";
-            return expected(std::string("null or {\"") + key + "\": \"…\"}", j);
+            return expected("null or {\"" + key + "\": \"…\"}", j);
         }
     }
 }
@@ -144,10 +130,10 @@ std::string write_value(const host::ValueType& type, const Json& j, void* slot,
         case FieldKind::Material:
         case FieldKind::Texture:
         case FieldKind::Mesh: {
-            const char* key = reference_key(type.kind);
+            const std::string key(host::kind_name(type.kind));
             const std::string name = j.is_null() ? "" : j[key].get<std::string>();
             const host::AssetTable& assets = s.runtime.assets();
-            const auto none = [&] { return "no " + std::string(key) + " \"" + name + "\""; };
+            const auto none = [&] { return "no " + key + " \"" + name + "\""; };
             if (type.kind == FieldKind::Material) {
                 auto m = name.empty() ? nullptr : assets.material(name);
                 if (!name.empty() && !m) return none();
