@@ -8,32 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.hpp"
 #include "effects/glitch_overlay.hpp"
 #include "host/host.hpp"
-
-namespace {
-// The benchmark program's own counter: the only way to see every heap
-// allocation the runtime makes is to replace the global allocator.
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -68,7 +48,7 @@ void run_frames(benchmark::State& state, bool running) {
     rt.begin(0);
     for (int i = 0; i < kWarmUpFrames; ++i)
         rt.step();
-    const std::uint64_t allocs_before = g_allocations.load();
+    const std::uint64_t allocs_before = bench_support::heap_allocations();
     std::uint64_t frames = 0;
     for (auto _ : state) {
         rt.step();
@@ -80,7 +60,8 @@ void run_frames(benchmark::State& state, bool running) {
     state.counters["routines_per_overlay"] =
         static_cast<double>(rt.scheduler().live_count()) / static_cast<double>(count);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - allocs_before) / static_cast<double>(frames);
+        static_cast<double>(bench_support::heap_allocations() - allocs_before) /
+        static_cast<double>(frames);
 }
 
 void BM_IdleOverlayFrame(benchmark::State& state) {

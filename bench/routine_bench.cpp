@@ -12,34 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <coroutine>
-#include <cstdlib>
-#include <new>
 #include <queue>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "allocation_counter.hpp"
 #include "host/host.hpp"
-
-namespace {
-// The benchmark program's own counter: the only way to see every heap
-// allocation the runtime makes is to replace the global allocator.
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -49,9 +29,9 @@ class FrameAllocations {
 public:
     template <class Frame>
     void measure(Frame&& frame) {
-        const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        const std::uint64_t before = bench_support::heap_allocations();
         frame();
-        total_ += g_allocations.load(std::memory_order_relaxed) - before;
+        total_ += bench_support::heap_allocations() - before;
         ++frames_;
     }
     std::uint64_t frames() const { return frames_; }
