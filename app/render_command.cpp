@@ -69,7 +69,8 @@ public:
         const std::filesystem::path trace = o.out / "trace.jsonl";
         std::string problem = page.problem;
         std::error_code ec;
-        if (problem.empty() && std::filesystem::equivalent(page.path, trace, ec))
+        if (problem.empty() && page.path == std::filesystem::weakly_canonical(
+                                                std::filesystem::absolute(trace, ec), ec))
             problem = "expected a file other than the trace, found " + trace.string();
         if (!problem.empty()) {
             err << "error: --report " << o.report->string() << ": " << problem << '\n';

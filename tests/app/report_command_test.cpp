@@ -208,6 +208,40 @@ TEST(ReportTraceKeys, AnObjectDestroyedWhileActiveIsInItsFrameAndItsLaneEndsTher
               std::string::npos);
 }
 
+TEST(ReportTraceKeys, RenderRefusesAReportOverItsTraceOrInsideTheContentBeforeItDraws) {
+    probe::TempContent t;
+    const fs::path frames = t.outside() / "frames";
+    // clang-format off
+    struct Case { fs::path page; const char* problem; };
+    const Case cases[] = {
+        {.page = frames / "trace.jsonl",         .problem = "expected a file other than the trace"},
+        {.page = kSessions / "content/r.html",   .problem = "expected a file outside the content folder"},
+        {.page = kSessions / "clicks.session",   .problem = "found the script itself"},
+        {.page = t.outside() / "no/r.html",      .problem = "expected an existing folder for the report page"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const Outcome r =
+            arprint("render '" + (kSessions / "content").string() + "' --script '" +
+                        (kSessions / "clicks.session").string() + "' --out '" + frames.string() +
+                        "' --quiet --report '" + c.page.string() + "'",
+                    t.outside());
+        EXPECT_EQ(r.code, 1) << c.page;
+        EXPECT_NE(r.err.find("error: --report " + c.page.string() + ": "), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(frames / "frame_000000.png")) << "nothing is drawn";
+        EXPECT_FALSE(fs::exists(frames / "trace.jsonl"));
+    }
+    EXPECT_FALSE(fs::exists(kSessions / "content/r.html"));
+    EXPECT_EQ(arprint("render '" + (kSessions / "content").string() + "' --script '" +
+                          (kSessions / "clicks.session").string() + "' --out '" + frames.string() +
+                          "' --report ''",
+                      t.outside())
+                  .code,
+              2);
+}
+
 TEST(ReportTraceKeys, PlayRefusesAReportOverItsTraceOrInsideTheContent) {
     probe::TempContent t;
     const fs::path trace = t.outside() / "t.jsonl";
