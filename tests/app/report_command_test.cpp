@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportRefuses, ::testing::Values(
     BadTrace{.name = "quiet_backwards", .text = R"({"frame":0,"time":0.0,"events":[],"activated":[],"deactivated":[],"log":[],"routines_started":[],"routines_ended":[],"urls":[],"scene":0})" "\n", .problem = ":2: expected frame numbers to increase, found frame 0 after frame 0"},
     BadTrace{.name = "quiet_cut",     .text = R"({"frame":1,"time":0.1,"events":[],"activated":[],"deactivated":[],"log":[],"routines_started":[],"routines_ended":[],"urls":[],"scene":0)" "\n", .problem = ":2: expected a JSON object, found text that is not JSON"},
     BadTrace{.name = "bad_list",      .text = R"({"frame":1,"time":0,"scene":0,"events":[1]})" "\n", .problem = ":2: expected \"events\" to hold only texts"},
+    BadTrace{.name = "bad_destroyed", .text = R"({"frame":1,"time":0,"scene":0,"events":[],"activated":[],"deactivated":[],"log":[],"urls":[],"routines_started":[],"routines_ended":[],"destroyed":"A"})" "\n", .problem = ":2: expected \"destroyed\" as a list of texts"},
     BadTrace{.name = "bad_check",     .text = R"({"frame":1,"time":0,"scene":0,"events":[],"activated":[],"deactivated":[],"log":[],"urls":[],"routines_started":[],"routines_ended":[],"expectations":[{"line":3,"expect":"x","passed":false}]})" "\n", .problem = ":2: expected a failed expectation to have \"saw\""}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
