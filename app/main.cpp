@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
 
     app::TrackOptions track_options;
     CLI::App* track = app::add_track_command(cli, track_options);
+    const auto non_empty = [](const std::string& path) {
+        return path.empty() ? "expected a file path, found an empty one" : "";
+    };
     app::RenderOptions render_options;
     std::string render_dir, render_script, render_out, render_video;
     CLI::App* render_cmd =
@@ -106,6 +109,13 @@ int main(int argc, char** argv) {
             },
             "Picture size, default 720x1280")
         ->type_name("WxH");
+    std::string render_report;
+    CLI::Option* render_report_option =
+        render_cmd
+            ->add_option("--report", render_report,
+                         "Also write the run's report page, with thumbnails at its marks, here")
+            ->check(non_empty, "")
+            ->type_name("PATH");
     render_cmd->add_flag("--quiet", render_options.quiet,
                          "Do not stream the log or the progress bar to stderr");
 
@@ -149,9 +159,6 @@ int main(int argc, char** argv) {
     run_cmd->add_option("--frames", run_options.frames, "Close the window after N frames")
         ->check(CLI::PositiveNumber);
     run_cmd->add_flag("--quiet", run_options.quiet, "Do not stream the log to stderr");
-    const auto non_empty = [](const std::string& path) {
-        return path.empty() ? "expected a file path, found an empty one" : "";
-    };
     std::string report;
     CLI::Option* report_option =
         play->add_option("--report", report, "Write the run's report page (one HTML file) here")
@@ -196,6 +203,7 @@ int main(int argc, char** argv) {
             render_options.script = render_script;
             render_options.out = render_out;
             if (render_video_option->count() > 0) render_options.video = render_video;
+            if (render_report_option->count() > 0) render_options.report = render_report;
             return app::run_render(render_options, registry, std::cout, std::cerr);
         }
         if (report_command->parsed())

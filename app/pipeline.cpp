@@ -10,6 +10,7 @@
 #include "app/commands.hpp"
 #include "app/contact_sheet.hpp"
 #include "app/report.hpp"
+#include "app/report_thumbnails.hpp"
 #include "app/session_player.hpp"
 #include "app/session_script.hpp"
 #include "app/trace_writer.hpp"
@@ -198,6 +199,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
 
     FoundWatch watch(in.content->target_names());
     ContactSheet sheet;
+    ThumbnailSet thumbnails;       // the report page's pictures at its marks
     std::ostringstream narration;  // the player's lines of taps and scene switches
     Progress progress(err, total, ::isatty(STDERR_FILENO) == 1 && !o.quiet);
     cv::Mat rgb;
@@ -240,6 +242,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
         renderer.draw(runtime.scenes().active(), frame, runtime.clock().time());
         renderer.read_pixels(picture.rgba);
         sheet.frame_drawn(frame, runtime.clock().unscaled_time(), o.width, o.height, picture.rgba);
+        thumbnails.frame_drawn(frame, trace.last_marks(), o.width, o.height, picture.rgba);
         if (!write_failed && ffmpeg && !video.write_frame(picture.rgba, problem))
             write_failed = true;
         progress.update(++drawn, runtime.clock().unscaled_time(), watch.found());
@@ -269,7 +272,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
         err << "error: " << problem << '\n';
         ok = false;
     }
-    if (!write_report(trace_file, page, o.script.string(), problem)) {
+    if (!write_report(trace_file, page, o.script.string(), problem, thumbnails.chosen())) {
         err << "error: " << problem << '\n';
         ok = false;
     }

@@ -5,7 +5,8 @@
 //   the AR camera's tracking behaviour is enabled and active) → the frame
 //   runs (session taps, hooks, routines) → the renderer draws the clip
 //   frame as the camera image, the presentations over it and the shell UI
-//   on top → MP4, contact sheet, trace and report page.
+//   on top → MP4, contact sheet, trace and report page (with a thumbnail of
+//   the frame drawn at each of its marks, see report_thumbnails.hpp).
 //
 // Frame rule: runtime frame f, at time t on the fixed clock, shows clip
 // frame i = floor(t × clip fps) (to a microsecond), and the tracker's

@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "app/commands.hpp"
+#include "app/report.hpp"
+#include "app/report_thumbnails.hpp"
 #include "app/session_player.hpp"
 #include "app/session_script.hpp"
+#include "app/trace_writer.hpp"
 #include "render/frame_renderer.hpp"
 #include "render/gl_context.hpp"
 #include "render/png.hpp"
@@ -55,6 +58,48 @@ bool read_script(const std::filesystem::path& path, ScriptParse& parsed, std::os
         err << path.string() << ":" << e.line << ": " << e.message << '\n';
     return parsed.errors.empty();
 }
+
+// The trace and pictures of a --report run, and its page once it is over.
+class RenderReport {
+public:
+    // Null after printing why when the page or trace may not be written.
+    static std::unique_ptr<RenderReport> open(const RenderOptions& o, std::ostream& err) {
+        const TraceTarget page =
+            resolve_trace_target(*o.report, o.script, o.content, "report page");
+        const std::filesystem::path trace = o.out / "trace.jsonl";
+        std::string problem = page.problem;
+        std::error_code ec;
+        if (problem.empty() && page.path == std::filesystem::weakly_canonical(
+                                                std::filesystem::absolute(trace, ec), ec))
+            problem = "expected a file other than the trace, found " + trace.string();
+        if (!problem.empty()) {
+            err << "error: --report " << o.report->string() << ": " << problem << '\n';
+            return nullptr;
+        }
+        try {
+            return std::unique_ptr<RenderReport>(new RenderReport(page.path, trace));
+        } catch (const std::exception& e) {
+            err << "error: --report " << o.report->string() << ": " << e.what() << '\n';
+            return nullptr;
+        }
+    }
+    TraceWriter& trace() { return trace_; }
+    void frame_drawn(std::uint64_t frame, const render::Picture& p) {
+        thumbnails_.frame_drawn(frame, trace_.last_marks(), p.width, p.height, p.rgba);
+    }
+    bool finish(const std::string& title, std::string& problem) {
+        return trace_.finish(problem) &&
+               write_report(trace_path_, page_, title, problem, thumbnails_.chosen());
+    }
+    const std::filesystem::path& page() const { return page_; }
+
+private:
+    RenderReport(std::filesystem::path page, std::filesystem::path trace)
+        : page_(std::move(page)), trace_path_(trace), trace_(std::move(trace)) {}
+    std::filesystem::path page_, trace_path_;
+    TraceWriter trace_;
+    ThumbnailSet thumbnails_;
+};
 
 }  // namespace
 
@@ -116,6 +161,12 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         return kExitFailed;
     }
 
+    std::unique_ptr<RenderReport> report;
+    if (options.report) {
+        report = RenderReport::open(options, err);
+        if (!report) return kExitFailed;
+    }
+
     std::unique_ptr<render::GlContext> context;
     try {
         context = std::make_unique<render::GlContext>();
@@ -146,6 +197,7 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         if (write_failed) return;
         renderer.draw(runtime.scenes().active(), runtime.clock().frame(), runtime.clock().time());
         renderer.read_pixels(picture.rgba);
+        if (report) report->frame_drawn(runtime.clock().frame(), picture);
         const auto file = options.out / fmt::format("frame_{:06d}.png", runtime.clock().frame());
         if (!render::write_png(file, picture, problem) ||
             (ffmpeg && !video.write_frame(picture.rgba, problem))) {
@@ -154,7 +206,8 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         }
         progress.update(++written);
     });
-    SessionPlayer player(runtime, registry, parsed.script, script_name, err, nullptr);
+    SessionPlayer player(runtime, registry, parsed.script, script_name, err,
+                         report ? &report->trace() : nullptr);
     const SessionPlayer::Result result = player.run();
     runtime.set_draw({});
     if (!result.started) {
@@ -169,6 +222,10 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
+    if (report && !report->finish(script_name, problem)) {
+        err << "error: --report: " << problem << '\n';
+        return kExitFailed;
+    }
     std::ostream& summary = result.failures > 0 || result.refused_inputs > 0 ? err : out;
     if (&summary == &err)
         err << "failed: " << result.failures << " of " << result.expectations << " expectations, "
@@ -177,6 +234,7 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         out << "ok: ";
     summary << written << " frames in " << options.out.string();
     if (ffmpeg) summary << ", video " << options.video->string();
+    if (report) summary << ", report " << report->page().string();
     summary << '\n';
     return &summary == &err ? kExitFailed : kExitOk;
 }

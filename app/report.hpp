@@ -7,12 +7,16 @@
 #include <filesystem>
 #include <string>
 
+#include "app/report_thumbnails.hpp"
+
 namespace app {
 
 // False, with `problem` naming the file (and line) and why, when the trace
-// cannot be read or the page cannot be written.
+// cannot be read or the page cannot be written. `thumbnails`, of a rendered
+// run, are shown at the marks of their frames.
 bool write_report(const std::filesystem::path& trace, const std::filesystem::path& page,
-                  const std::string& title, std::string& problem);
+                  const std::string& title, std::string& problem,
+                  const Thumbnails& thumbnails = {});
 
 // Writes `bytes` to `target` by way of a temporary file and a rename.
 bool write_file_atomically(const std::filesystem::path& target, std::string_view bytes,

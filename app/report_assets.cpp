@@ -42,6 +42,11 @@ details > summary > .label::before { content: "\25be  "; }
 details:not([open]) > summary > .label::before { content: "\25b8  "; }
 #record { padding: 8px 12px; border-top: 1px solid #ccc; }
 #record h2 { font-size: 14px; margin: 0 0 4px; }
+line.destroyed { stroke: #111; stroke-width: 4px; vector-effect: non-scaling-stroke; }
+#record-thumb { float: right; margin: 0 0 6px 8px; border: 1px solid #ccc; }
+#hover { position: fixed; z-index: 10; pointer-events: none; background: #fff;
+         border: 1px solid #999; padding: 2px; font-size: 11px; box-shadow: 0 2px 6px #0004; }
+#hover img { display: block; }
 #record pre { background: #f7f7f7; padding: 6px; max-height: 40vh; overflow: auto;
               white-space: pre-wrap; }
 )css";
@@ -115,13 +120,30 @@ const char* const kReportScript = R"js(
   }
   // The keys in the order the trace writer writes them.
   const keyOrder = ["frame", "time", "events", "activated", "deactivated", "log",
-                    "routines_started", "routines_ended", "urls", "scene", "errors",
-                    "expectations", "refused", "values"];
+                    "routines_started", "routines_ended", "urls", "scene", "destroyed",
+                    "errors", "expectations", "refused", "values"];
   function inTraceOrder(rec) {
     const out = {};
     for (const k of keyOrder) if (k in rec) out[k] = rec[k];
     for (const k in rec) if (!(k in out)) out[k] = rec[k];
     return out;
+  }
+  // A rendered run's pictures, by frame (none on a page of a plain trace).
+  const thumbs = {};
+  for (const img of document.querySelectorAll("#thumbs img.thumb"))
+    thumbs[img.dataset.frame] = img.getAttribute("src");
+  const recordThumb = document.getElementById("record-thumb");
+  const hover = document.getElementById("hover");
+  function showThumb(img, frame) {
+    const src = thumbs[String(frame)];
+    if (src) {
+      img.setAttribute("src", src);
+      img.alt = "frame " + frame;
+    } else {
+      img.removeAttribute("src");
+      img.alt = "";
+    }
+    return Boolean(src);
   }
   function show(frame) {
     for (const m of document.querySelectorAll("line.mark.current")) m.classList.remove("current");
@@ -133,6 +155,7 @@ const char* const kReportScript = R"js(
     document.getElementById("record-text").textContent = rec
         ? JSON.stringify(inTraceOrder(rec), null, 2)
         : "This frame's record is not in the page (past the limit of embedded records).";
+    if (recordThumb) recordThumb.hidden = !showThumb(recordThumb, frame);
   }
 
   document.getElementById("zoom-in").addEventListener("click", () => zoom(0.5, 0.5));
@@ -167,6 +190,25 @@ const char* const kReportScript = R"js(
     if (mark) show(Number(mark.dataset.frame));
   });
   window.addEventListener("resize", drawRuler);
+  if (hover) {
+    const place = (e) => {
+      hover.style.left = Math.min(e.clientX + 14, window.innerWidth - hover.offsetWidth - 4) + "px";
+      hover.style.top = Math.max(4, e.clientY - hover.offsetHeight - 10) + "px";
+    };
+    timeline.addEventListener("mouseover", (e) => {
+      const mark = e.target.closest("line.mark[data-thumb]");
+      if (!mark) return;
+      const frame = mark.dataset.thumb;
+      showThumb(document.getElementById("hover-thumb"), frame);
+      document.getElementById("hover-text").textContent = "frame " + frame;
+      hover.hidden = false;
+      place(e);
+    });
+    timeline.addEventListener("mousemove", (e) => { if (!hover.hidden) place(e); });
+    timeline.addEventListener("mouseout", (e) => {
+      if (e.target.closest("line.mark[data-thumb]")) hover.hidden = true;
+    });
+  }
 
   // A failed run opens at its first failure.
   if (body.dataset.firstFailure !== undefined) {

@@ -8,7 +8,7 @@ namespace app {
 namespace fs = std::filesystem;
 
 bool write_report(const fs::path& trace, const fs::path& page, const std::string& title,
-                  std::string& problem) {
+                  std::string& problem, const Thumbnails& thumbnails) {
     std::error_code ec;
     if (fs::equivalent(trace, page, ec)) {
         problem = page.string() + ": expected a page other than the trace, found the trace itself";
@@ -19,7 +19,7 @@ bool write_report(const fs::path& trace, const fs::path& page, const std::string
         problem = std::move(read.problem);
         return false;
     }
-    return write_file_atomically(page, report_html(*read.run, title), problem);
+    return write_file_atomically(page, report_html(*read.run, title, thumbnails), problem);
 }
 
 int run_report(const fs::path& trace, const fs::path& page, std::ostream& out, std::ostream& err) {

@@ -94,7 +94,8 @@ void sort_tree(Node& n) {
 
 class Page {
 public:
-    Page(const Run& run, std::string& out) : run_(run), out_(out) {
+    Page(const Run& run, const Thumbnails& thumbnails, std::string& out)
+        : run_(run), thumbnails_(thumbnails), out_(out) {
         view_box_ = fmt::format("{} 0 {} 1", run.first_frame,
                                 std::max<std::uint64_t>(1, run.end_frame - run.first_frame));
     }
@@ -119,7 +120,18 @@ public:
                 "<rect class=\"bar\" x=\"{}\" y=\"0.2\" width=\"{}\" height=\"0.6\"><title>",
                 s.begin, s.end - s.begin);
             append_html_text(out_, who);
-            out_ += fmt::format(": frames {}\u2013{}</title></rect>", s.begin, s.end - 1);
+            out_ += fmt::format(": frames {}\u2013{}", s.begin, s.end - 1);
+            if (s.destroyed) out_ += fmt::format(", destroyed in frame {}", *s.destroyed);
+            out_ += "</title></rect>";
+            // Its end, drawn apart from a deactivation's: the object is gone.
+            if (s.destroyed) {
+                out_ += fmt::format(
+                    "<line class=\"destroyed\" data-frame=\"{}\" x1=\"{}\" x2=\"{}\" y1=\"0\" "
+                    "y2=\"1\"><title>",
+                    *s.destroyed, s.end, s.end);
+                append_html_text(out_, who);
+                out_ += fmt::format(" destroyed in frame {}</title></line>", *s.destroyed);
+            }
         }
     }
 
@@ -180,10 +192,14 @@ public:
               bool failed) {
         const Mark& m = *marks[from];
         const MarkKind kind = failed ? MarkKind::Failed : m.kind;
+        std::string thumb;
+        for (std::size_t i = from; i < to && thumb.empty(); ++i)
+            if (thumbnails_.contains(marks[i]->frame))
+                thumb = fmt::format(" data-thumb=\"{}\"", marks[i]->frame);
         out_ += fmt::format(
-            "<line class=\"mark {}\" data-frame=\"{}\" x1=\"{}.5\" x2=\"{}.5\" y1=\"0\" "
+            "<line class=\"mark {}\" data-frame=\"{}\"{} x1=\"{}.5\" x2=\"{}.5\" y1=\"0\" "
             "y2=\"1\"><title>frame {}",
-            mark_class(kind), m.frame, m.frame, m.frame, m.frame);
+            mark_class(kind), m.frame, thumb, m.frame, m.frame, m.frame);
         if (to - from > 1)
             out_ +=
                 fmt::format(" and {} more frames up to {}", to - from - 1, marks[to - 1]->frame);
@@ -231,19 +247,34 @@ public:
                 "</script>\n";
         out_ += "<script type=\"application/json\" id=\"clock\">" + json_for_script(clock) +
                 "</script>\n";
+        if (thumbnails_.empty()) return;
+        out_ += "<div id=\"thumbs\" hidden>";
+        for (const auto& [frame, uri] : thumbnails_) {
+            out_ += fmt::format("<img class=\"thumb\" data-frame=\"{}\" alt=\"frame {}\" src=\"",
+                                frame, frame);
+            append_html_text(out_, uri);
+            out_ += "\">";
+        }
+        out_ +=
+            "</div>\n<div id=\"hover\" hidden><img id=\"hover-thumb\" alt=\"\">"
+            "<span id=\"hover-text\"></span></div>\n";
     }
 
 private:
     const Run& run_;
+    const Thumbnails& thumbnails_;
     std::string& out_;
     std::string view_box_;
 };
 
 }  // namespace
 
-std::string report_html(const Run& run, const std::string& title) {
+std::string report_html(const Run& run, const std::string& title, const Thumbnails& thumbnails) {
     std::string out;
-    out.reserve(64 * 1024 + run.lanes.size() * 256 + run.marks.size() * 128);
+    std::size_t pictures = 0;
+    for (const auto& [frame, uri] : thumbnails)
+        pictures += uri.size() + 64;
+    out.reserve(64 * 1024 + run.lanes.size() * 256 + run.marks.size() * 128 + pictures);
     out +=
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
         // Nothing may be fetched: the page is one file.
@@ -273,7 +304,7 @@ std::string report_html(const Run& run, const std::string& title) {
         "<button id=\"zoom-all\" type=\"button\">whole run</button>"
         "<span id=\"view\"></span> <span class=\"hint\">wheel to zoom, drag to pan, click a "
         "mark for its frame</span></div>\n</header>\n<main id=\"timeline\">\n";
-    Page page(run, out);
+    Page page(run, thumbnails, out);
     page.ruler();
     page.scenes();
     page.mark_rows();
@@ -282,8 +313,9 @@ std::string report_html(const Run& run, const std::string& title) {
     sort_tree(root);
     for (const auto& c : root.children)
         page.node(*c, 0);
+    out += "</div>\n</main>\n<section id=\"record\"><h2 id=\"record-title\">Frame record</h2>";
+    if (!thumbnails.empty()) out += "<img id=\"record-thumb\" alt=\"\" hidden>";
     out +=
-        "</div>\n</main>\n<section id=\"record\"><h2 id=\"record-title\">Frame record</h2>"
         "<pre id=\"record-text\">Click a mark to see its frame's trace record.</pre></section>\n";
     page.data();
     out += "<script>";

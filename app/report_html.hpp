@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/report_run.hpp"
+#include "app/report_thumbnails.hpp"
 
 namespace app {
 
@@ -18,8 +19,12 @@ namespace app {
 inline constexpr std::size_t kMaxMarksPerRow = 2000;
 
 // `title` names the run (the script or trace file); it is escaped like all
-// content text.
-std::string report_html(const Run& run, const std::string& title);
+// content text. A mark whose frame (or, for marks drawn as one, any of
+// whose frames) has one of `thumbnails` names it in `data-thumb`; the
+// pictures are <img class="thumb"> in a hidden block, shown on hover and
+// in the record panel of their frame.
+std::string report_html(const Run& run, const std::string& title,
+                        const Thumbnails& thumbnails = {});
 
 // The page's fixed style and script (report_assets.cpp).
 extern const char* const kReportStyle;

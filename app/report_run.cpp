@@ -34,7 +34,32 @@ void RunBuilder::open(OpenLane& l, std::uint64_t frame) {
 void RunBuilder::close(OpenLane& l, std::uint64_t frame) {
     if (l.open == 0) return;
     if (--l.open > 0) return;
-    run_.lanes[l.lane].spans.push_back({l.since, std::max(frame, l.since + 1)});
+    run_.lanes[l.lane].spans.push_back({l.since, std::max(frame, l.since + 1), std::nullopt});
+    l.closed_in = frame;
+}
+
+void RunBuilder::end_activity(const std::string& path, std::uint64_t frame, bool scene_loads) {
+    if (auto it = lanes_.find(path); it != lanes_.end()) {
+        close(it->second, frame);
+        return;
+    }
+    const auto quiet = quiet_active_.find(path);
+    if (scene_loads || quiet == quiet_active_.end()) {
+        if (quiet != quiet_active_.end()) quiet_active_.erase(quiet);
+        return;
+    }
+    OpenLane& l = lane(path, path, {}, frame);
+    open(l, quiet->second);
+    close(l, frame);
+    quiet_active_.erase(quiet);
+}
+
+void RunBuilder::mark_destroyed(const std::string& path, std::uint64_t frame) {
+    // A trace written by hand may list it as destroyed only.
+    end_activity(path, frame, false);
+    const auto it = lanes_.find(path);
+    if (it == lanes_.end() || it->second.open > 0 || it->second.closed_in != frame) return;
+    run_.lanes[it->second.lane].spans.back().destroyed = frame;
 }
 
 void RunBuilder::mark(std::uint64_t frame, MarkKind kind, std::string text) {
@@ -102,21 +127,17 @@ void RunBuilder::add(const scenefile::Json& line) {
             open(lane(path, path, {}, frame), frame);
         }
     }
-    for (const auto& d : line.at("deactivated")) {
-        const std::string& path = d.get_ref<const std::string&>();
-        if (auto it = lanes_.find(path); it != lanes_.end()) {
-            close(it->second, frame);
-            continue;
+    for (const auto& d : line.at("deactivated"))
+        end_activity(d.get_ref<const std::string&>(), frame, scene_loads);
+    if (const auto destroyed = line.find("destroyed"); destroyed != line.end()) {
+        for (const auto& d : *destroyed) {
+            const std::string& path = d.get_ref<const std::string&>();
+            // In the frame of a switch, the switch ends the old scene's bars.
+            if (scene_loads)
+                end_activity(path, frame, true);
+            else
+                mark_destroyed(path, frame);
         }
-        const auto quiet = quiet_active_.find(path);
-        if (scene_loads || quiet == quiet_active_.end()) {
-            if (quiet != quiet_active_.end()) quiet_active_.erase(quiet);
-            continue;
-        }
-        OpenLane& l = lane(path, path, {}, frame);
-        open(l, quiet->second);
-        close(l, frame);
-        quiet_active_.erase(quiet);
     }
     for (const auto& r : line.at("routines_started")) {
         const std::string name =

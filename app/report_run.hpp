@@ -12,10 +12,15 @@
 // that scene's setup, not changes: an object gets a lane only when its
 // activity changes in another frame, and its bar then reaches back to when
 // it became active. A scene switch in frame k closes every bar of the scene
-// it leaves at k + 1.
+// it leaves at k + 1. An object destroyed while active is deactivated in
+// the frame it is destroyed in (its "destroyed" entry comes with a
+// "deactivated" one), so its bar ends there like any other, marked as ended
+// by destruction: one destroyed in frame 30 after running since frame 12 is
+// [12, 30).
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +31,8 @@ namespace app {
 
 struct Span {
     std::uint64_t begin = 0, end = 0;  // frames [begin, end)
+    // The frame its object was destroyed in, when that ended it.
+    std::optional<std::uint64_t> destroyed;
 };
 
 struct Lane {
@@ -97,11 +104,15 @@ private:
         std::size_t lane = 0;
         std::uint64_t since = 0;
         int open = 0;  // routines of one name may overlap: one bar while any runs
+        std::uint64_t closed_in = UINT64_MAX;  // the frame its last bar was closed in
     };
     OpenLane& lane(const std::string& key, const std::string& object, const std::string& routine,
                    std::uint64_t frame);
     void open(OpenLane& l, std::uint64_t frame);
     void close(OpenLane& l, std::uint64_t frame);
+    // An object's activity ends in `frame` (deactivated or destroyed).
+    void end_activity(const std::string& path, std::uint64_t frame, bool scene_loads);
+    void mark_destroyed(const std::string& path, std::uint64_t frame);
     void mark(std::uint64_t frame, MarkKind kind, std::string text);
     void note_clock(std::uint64_t frame, double time);
 

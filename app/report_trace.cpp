@@ -72,6 +72,8 @@ std::string line_problem(const Json& line, const std::optional<std::uint64_t>& p
         if (std::string p = string_list_problem(line, key); !p.empty()) return p;
     for (const char* key : {"routines_started", "routines_ended"})
         if (std::string p = routine_list_problem(line, key); !p.empty()) return p;
+    if (line.contains("destroyed"))
+        if (std::string p = string_list_problem(line, "destroyed"); !p.empty()) return p;
     if (const auto errors = line.find("errors"); errors != line.end()) {
         if (!errors->is_array()) return "expected \"errors\" as a list of log indices";
         for (const Json& i : *errors)

@@ -12,6 +12,7 @@
 #include "app/temporary_file.hpp"
 
 #include "host/object.hpp"
+#include "host/scene.hpp"
 
 namespace app {
 
@@ -159,7 +160,7 @@ void TraceWriter::write(std::string_view bytes) {
 
 void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
     if (failed()) {  // nothing more is written: drop what the frame collected
-        for (auto* texts : {&events_, &activated_, &deactivated_, &log_, &urls_})
+        for (auto* texts : {&events_, &activated_, &deactivated_, &destroyed_, &log_, &urls_})
             texts->clear();
         started_.clear();
         ended_.clear();
@@ -168,8 +169,15 @@ void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
         refused_.clear();
         values_ = Line::object();
         collected_ = 0;
+        failed_check_ = false;
+        last_marks_ = {};
         return;
     }
+    // A scene switch is a mark; the first scene's load is the run's start.
+    last_marks_ = {.event = !events_.empty() || (last_scene_ && *last_scene_ != scene),
+                   .failure = !errors_.empty() || !refused_.empty() || failed_check_};
+    last_scene_ = scene;
+    failed_check_ = false;
     Line line = {
         {"frame", frame},
         {"time", time},
@@ -184,6 +192,7 @@ void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
     };
     // The optional keys appear only in frames that have them, so traces of
     // runs without them read as they always did.
+    if (!destroyed_.empty()) line["destroyed"] = take(destroyed_);
     if (!errors_.empty()) line["errors"] = take(errors_);
     if (!expectations_.empty()) line["expectations"] = take(expectations_);
     if (!refused_.empty()) line["refused"] = take(refused_);
@@ -220,6 +229,7 @@ void TraceWriter::log_line(std::string_view text, bool error) {
 
 void TraceWriter::expectation(int line, std::string expect, std::string seen) {
     if (!room_for(expect.size() + seen.size())) return;
+    failed_check_ = failed_check_ || !seen.empty();
     Line e = {{"line", line}, {"expect", std::move(expect)}, {"passed", seen.empty()}};
     if (!seen.empty()) e["saw"] = std::move(seen);
     expectations_.push_back(std::move(e));
@@ -234,7 +244,13 @@ void TraceWriter::object_activated(const host::Object& o) {
     if (room_for(o.path_length())) activated_.push_back(o.path());
 }
 void TraceWriter::object_deactivated(const host::Object& o) {
-    if (room_for(o.path_length())) deactivated_.push_back(o.path());
+    if (!room_for(o.path_length())) return;
+    deactivated_.push_back(o.path());
+    // An active object being destroyed is deactivated first, in its frame's
+    // destroy phase (or earlier that frame, by an ancestor). A scene being
+    // unloaded is no longer live: its objects end with the switch instead.
+    if (o.destroyed() && o.scene().live() && room_for(o.path_length()))
+        destroyed_.push_back(deactivated_.back());
 }
 
 TraceWriter::Line TraceWriter::routine(const host::Component& c, std::string_view name) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,16 @@
 #include "scenefile/json_text.hpp"
 
 namespace app {
+
+// What the frame a trace line was last written for holds that its report
+// page may show a picture of: an event (an input, a poke, a found or lost, a
+// scene switch) or a failure (an error, a failed expectation, an input that
+// could not happen).
+struct FrameMarks {
+    bool event = false;
+    bool failure = false;
+    bool any() const { return event || failure; }
+};
 
 // Past this a trace is refused: a long run must not fill the disk.
 inline constexpr std::uint64_t kMaxTraceBytes = std::uint64_t{2} << 30;  // 2 GiB
@@ -60,6 +71,8 @@ public:
 
     // Writes the frame's line and starts collecting the next one.
     void end_frame(std::uint64_t frame, double time, int scene);
+    // The marks of the line end_frame() wrote last (none once the trace failed).
+    const FrameMarks& last_marks() const { return last_marks_; }
     // True once a write failed or the trace reached its cap; nothing more is
     // written and finish() reports why.
     bool failed() const { return !problem_.empty(); }
@@ -93,10 +106,13 @@ private:
     std::uint64_t collected_ = 0;  // at least this many bytes wait in the current frame
     std::string problem_;
     bool finished_ = false;
-    std::vector<std::string> events_, activated_, deactivated_, log_, urls_;
+    std::vector<std::string> events_, activated_, deactivated_, destroyed_, log_, urls_;
     std::vector<Line> started_, ended_, expectations_, refused_;
     std::vector<std::size_t> errors_;
     Line values_ = Line::object();
+    bool failed_check_ = false;  // an expectation of this frame failed
+    FrameMarks last_marks_;
+    std::optional<int> last_scene_;
 };
 
 }  // namespace app

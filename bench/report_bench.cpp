@@ -4,16 +4,26 @@
 // synthetic 10^5-frame trace with 1 000 lanes (see support/report_traces.hpp)
 // against the same play run. Counters: play and report seconds, the report
 // as a percentage of the play run (target: under 10), the page size.
+//
+// Thumbnails: the demo's own walk (19 s, 1 141 frames at 60 fps) rendered
+// at 360x640, without and with --report, in the same iteration. Counters:
+// both run times and what --report adds (wall and CPU), the same summed
+// from its parts (the pictures kept and the page), the page with and
+// without its pictures, how many it holds, and one picture's time and size.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "app/all_components.hpp"
 #include "app/commands.hpp"
+#include "app/render_command.hpp"
 #include "app/report.hpp"
+#include "app/report_thumbnails.hpp"
+#include "render/png.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/report_traces.hpp"
 
@@ -74,6 +84,90 @@ void BM_ReportAgainstPlay(benchmark::State& state) {
     state.SetLabel(synthetic ? "synthetic 1000-lane trace vs demo play" : "demo play and its page");
 }
 BENCHMARK(BM_ReportAgainstPlay)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Process CPU time (every thread's, the renderer's too): less shaken than
+// wall time by other work on a shared machine.
+double cpu_seconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+void BM_RenderedReportThumbnails(benchmark::State& state) {
+    host::TypeRegistry registry;
+    app::register_all_components(registry);
+    probe::TempContent scratch;
+    app::RenderOptions options;
+    options.content = kDemo;
+    options.script = kDemo / "demo.session";
+    options.width = 360;
+    options.height = 640;
+    options.quiet = true;
+    const fs::path page = scratch.outside() / "rendered.html",
+                   plain = scratch.outside() / "plain.html";
+    // [0] without --report, [1] with it; wall and CPU seconds.
+    double wall[2] = {0, 0}, cpu[2] = {0, 0};
+    int round = 0;
+    for (auto _ : state) {
+        // Alternate which goes first, so drift in the machine's load cancels.
+        for (int k = 0; k < 2; ++k) {
+            const int with = (k + round) % 2;
+            std::ostringstream out, err;
+            options.out = scratch.outside() / (with ? "reported" : "plain");
+            options.report.reset();
+            if (with) options.report = page;
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu_start = cpu_seconds();
+            if (app::run_render(options, registry, out, err) == app::kExitUsage)
+                state.SkipWithError(err.str().c_str());
+            wall[with] += seconds_since(start);
+            cpu[with] += cpu_seconds() - cpu_start;
+        }
+        ++round;
+    }
+    const fs::path reported = scratch.outside() / "reported";
+    std::string problem;
+    auto start = std::chrono::steady_clock::now();
+    if (!app::write_report(reported / "trace.jsonl", plain, "plain", problem))
+        state.SkipWithError(problem.c_str());
+    const double page_s = seconds_since(start);
+    std::ifstream in(page, std::ios::binary);
+    std::stringstream html;
+    html << in.rdbuf();
+    const std::size_t thumbnails = occurrences(html.str(), "<img class=\"thumb\"");
+    // One picture from a drawn frame, as the report makes it.
+    render::Picture frame;
+    if (!render::read_png(reported / "frame_000600.png", frame, problem))
+        state.SkipWithError(problem.c_str());
+    constexpr int kPictures = 200;
+    start = std::chrono::steady_clock::now();
+    std::size_t bytes = 0;
+    for (int i = 0; i < kPictures; ++i)
+        bytes += app::jpeg_data_uri(frame.width, frame.height, frame.rgba).size();
+    const double picture_s = seconds_since(start) / kPictures;
+
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["render_s"] = wall[0] / n;
+    state.counters["render_report_s"] = wall[1] / n;
+    state.counters["wall_extra_pct"] = 100.0 * (wall[1] - wall[0]) / wall[0];
+    state.counters["cpu_extra_pct"] = 100.0 * (cpu[1] - cpu[0]) / cpu[0];
+    // What --report adds, part by part: the pictures and the page.
+    const double work_s = static_cast<double>(thumbnails) * picture_s + page_s;
+    state.counters["report_work_ms"] = 1e3 * work_s;
+    state.counters["report_work_pct"] = 100.0 * work_s / (wall[0] / n);
+    state.counters["page_MB"] = static_cast<double>(fs::file_size(page)) / 1e6;
+    state.counters["page_MB_no_thumbs"] = static_cast<double>(fs::file_size(plain)) / 1e6;
+    state.counters["thumbnails"] = static_cast<double>(thumbnails);
+    state.counters["thumb_ms"] = 1e3 * picture_s;
+    state.counters["thumb_KB"] = static_cast<double>(bytes) / kPictures / 1e3;
+    state.SetLabel("demo walk rendered at 360x640, without and with --report");
+}
+BENCHMARK(BM_RenderedReportThumbnails)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "app/report_trace.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/report_traces.hpp"
 
@@ -74,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportRefuses, ::testing::Values(
     BadTrace{.name = "quiet_backwards", .text = R"({"frame":0,"time":0.0,"events":[],"activated":[],"deactivated":[],"log":[],"routines_started":[],"routines_ended":[],"urls":[],"scene":0})" "\n", .problem = ":2: expected frame numbers to increase, found frame 0 after frame 0"},
     BadTrace{.name = "quiet_cut",     .text = R"({"frame":1,"time":0.1,"events":[],"activated":[],"deactivated":[],"log":[],"routines_started":[],"routines_ended":[],"urls":[],"scene":0)" "\n", .problem = ":2: expected a JSON object, found text that is not JSON"},
     BadTrace{.name = "bad_list",      .text = R"({"frame":1,"time":0,"scene":0,"events":[1]})" "\n", .problem = ":2: expected \"events\" to hold only texts"},
+    BadTrace{.name = "bad_destroyed", .text = R"({"frame":1,"time":0,"scene":0,"events":[],"activated":[],"deactivated":[],"log":[],"urls":[],"routines_started":[],"routines_ended":[],"destroyed":"A"})" "\n", .problem = ":2: expected \"destroyed\" as a list of texts"},
     BadTrace{.name = "bad_check",     .text = R"({"frame":1,"time":0,"scene":0,"events":[],"activated":[],"deactivated":[],"log":[],"urls":[],"routines_started":[],"routines_ended":[],"expectations":[{"line":3,"expect":"x","passed":false}]})" "\n", .problem = ":2: expected a failed expectation to have \"saw\""}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
@@ -156,6 +159,88 @@ TEST(ReportTraceKeys, ChecksRefusedInputsAndErrorsAreInTheFramesTheyHappenIn) {
         if (l.contains("refused"))
             refused = l["refused"][0]["text"].get<std::string>().starts_with("cannot click");
     EXPECT_TRUE(refused);
+}
+
+TEST(ReportTraceKeys, AnObjectDestroyedWhileActiveIsInItsFrameAndItsLaneEndsThere) {
+    probe::TempContent t;
+    const fs::path content = kSessions.parent_path() / "sequences/text_and_toggles/content";
+    const fs::path script = t.outside() / "doomed.session", trace = t.outside() / "t.jsonl",
+                   page = t.outside() / "p.html";
+    // Shown when found in frame 60; its timer cut to nothing at 2 s, so it
+    // goes, with its child, in frame 120 (its first update after the poke).
+    std::ofstream(script) << "fps 60\n"
+                             "at 1 found Seq2_Toggles\n"
+                             "at 2 set Toggles/Content/Doomed#DestroyTime.x 0\n"
+                             "at frame 119 expect active Toggles/Content/Doomed/Child\n"
+                             "at frame 120 expect absent Toggles/Content/Doomed\n"
+                             "at 2.5 lost Seq2_Toggles\n"
+                             "end 3\n";
+    const Outcome r =
+        arprint("play '" + content.string() + "' --script '" + script.string() +
+                    "' --quiet --trace '" + trace.string() + "' --report '" + page.string() + "'",
+                t.outside());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::uint64_t> frames;
+    for (const Json& l : trace_lines(trace)) {
+        if (!l.contains("destroyed")) continue;
+        frames.push_back(l["frame"].get<std::uint64_t>());
+        EXPECT_EQ(l["destroyed"], Json({"Toggles/Content/Doomed", "Toggles/Content/Doomed/Child"}));
+        // Their disable hooks ran: they are deactivated in that frame too.
+        for (const Json& path : l["destroyed"])
+            EXPECT_NE(std::find(l["deactivated"].begin(), l["deactivated"].end(), path),
+                      l["deactivated"].end())
+                << l.dump();
+    }
+    // Only there: hiding the rest on the lost is no destruction.
+    EXPECT_EQ(frames, std::vector<std::uint64_t>{120});
+    const app::TraceRead read = app::read_trace_for_report(trace);
+    ASSERT_TRUE(read.run);
+    for (const app::Lane& l : read.run->lanes) {
+        if (!l.object.starts_with("Toggles/Content/Doomed") || !l.routine.empty()) continue;
+        ASSERT_EQ(l.spans.size(), 1u) << l.object;
+        EXPECT_EQ(l.spans[0].begin, 60u) << l.object;
+        EXPECT_EQ(l.spans[0].end, 120u) << l.object;
+        EXPECT_EQ(l.spans[0].destroyed, 120u) << l.object;
+    }
+    const std::string html = slurp(page);
+    EXPECT_NE(html.find("<line class=\"destroyed\" data-frame=\"120\" x1=\"120\""),
+              std::string::npos);
+    EXPECT_NE(html.find("Toggles/Content/Doomed/Child: frames 60\u2013119, destroyed in frame 120"),
+              std::string::npos);
+}
+
+TEST(ReportTraceKeys, RenderRefusesAReportOverItsTraceOrInsideTheContentBeforeItDraws) {
+    probe::TempContent t;
+    const fs::path frames = t.outside() / "frames";
+    // clang-format off
+    struct Case { fs::path page; const char* problem; };
+    const Case cases[] = {
+        {.page = frames / "trace.jsonl",         .problem = "expected a file other than the trace"},
+        {.page = kSessions / "content/r.html",   .problem = "expected a file outside the content folder"},
+        {.page = kSessions / "clicks.session",   .problem = "found the script itself"},
+        {.page = t.outside() / "no/r.html",      .problem = "expected an existing folder for the report page"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const Outcome r =
+            arprint("render '" + (kSessions / "content").string() + "' --script '" +
+                        (kSessions / "clicks.session").string() + "' --out '" + frames.string() +
+                        "' --quiet --report '" + c.page.string() + "'",
+                    t.outside());
+        EXPECT_EQ(r.code, 1) << c.page;
+        EXPECT_NE(r.err.find("error: --report " + c.page.string() + ": "), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(frames / "frame_000000.png")) << "nothing is drawn";
+        EXPECT_FALSE(fs::exists(frames / "trace.jsonl"));
+    }
+    EXPECT_FALSE(fs::exists(kSessions / "content/r.html"));
+    EXPECT_EQ(arprint("render '" + (kSessions / "content").string() + "' --script '" +
+                          (kSessions / "clicks.session").string() + "' --out '" + frames.string() +
+                          "' --report ''",
+                      t.outside())
+                  .code,
+              2);
 }
 
 TEST(ReportTraceKeys, PlayRefusesAReportOverItsTraceOrInsideTheContent) {

@@ -59,6 +59,71 @@ TEST(ReportPage, ContentTextStaysTextInMarkupAttributesAndTheJsonBlock) {
     EXPECT_EQ(records.at("3").at("log").at(0).get<std::string>(), kHostile);
 }
 
+TEST(ReportPage, ThumbnailsSitAtTheMarksOfTheirFramesAndNothingButDataImagesMayLoad) {
+    app::RunBuilder b;
+    b.add(trace_line(0));
+    b.add(trace_line(3, R"({"events": ["click Canvas/Open"], "log": ["opened"]})"));
+    b.add(trace_line(5, R"({"expectations": [{"line": 4, "expect": "active A", "passed": false,
+                            "saw": "inactive"}]})"));
+    b.add(trace_line(7, R"({"log": ["later"]})"));
+    const app::Run run = b.finish();
+    const app::Thumbnails thumbnails = {{3, "data:image/jpeg;base64,AAAA"},
+                                        {5, "data:image/jpeg;base64,BBBB"}};
+    const std::string page = app::report_html(run, "t", thumbnails);
+    EXPECT_EQ(count(page, "<img class=\"thumb\""), 2u);
+    EXPECT_NE(page.find("<img class=\"thumb\" data-frame=\"3\" alt=\"frame 3\" "
+                        "src=\"data:image/jpeg;base64,AAAA\">"),
+              std::string::npos);
+    // Every mark of a pictured frame names its picture, whatever its kind.
+    EXPECT_NE(page.find("class=\"mark event\" data-frame=\"3\" data-thumb=\"3\""),
+              std::string::npos);
+    EXPECT_NE(page.find("class=\"mark log\" data-frame=\"3\" data-thumb=\"3\""), std::string::npos);
+    EXPECT_NE(page.find("class=\"mark fail\" data-frame=\"5\" data-thumb=\"5\""),
+              std::string::npos);
+    EXPECT_NE(page.find("class=\"mark log\" data-frame=\"7\" x1"), std::string::npos);
+    EXPECT_NE(page.find("<img id=\"record-thumb\""), std::string::npos);
+    const std::string policy =
+        "content=\"default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
+        "img-src data:\">";
+    EXPECT_NE(page.find(policy), std::string::npos);
+    // Without pictures the page has no image element at all.
+    const std::string plain = app::report_html(run, "t");
+    EXPECT_EQ(plain.find("<img"), std::string::npos);
+    EXPECT_EQ(plain.find(" data-thumb=\""), std::string::npos);
+    EXPECT_NE(plain.find(policy), std::string::npos);
+}
+
+TEST(ReportPage, MarksDrawnAsOneTakeThePictureOfAnyOfTheirFrames) {
+    app::RunBuilder b;
+    for (std::uint64_t f = 0; f < 100'000; ++f) {
+        scenefile::Json line = trace_line(f);
+        line["log"] = {"tick " + std::to_string(f)};
+        b.add(line);
+    }
+    const std::string page =
+        app::report_html(b.finish(), "ticks", {{10, "data:image/jpeg;base64,AAAA"}});
+    // Frames 0-49 are one mark; its picture is frame 10's.
+    EXPECT_NE(page.find("class=\"mark log\" data-frame=\"0\" data-thumb=\"10\""),
+              std::string::npos);
+    EXPECT_EQ(count(page, "data-thumb="), 1u);
+}
+
+TEST(ReportPage, ADestroyedObjectsBarEndsWithAMarkOfItsOwn) {
+    app::RunBuilder b;
+    b.add(trace_line(0));
+    b.add(trace_line(12, R"({"activated": ["Doomed"]})"));
+    b.add(trace_line(30, R"({"deactivated": ["Doomed"], "destroyed": ["Doomed"]})"));
+    b.add(trace_line(35, R"({"activated": ["Other"]})"));
+    b.add(trace_line(40, R"({"deactivated": ["Other"]})"));
+    const std::string page = app::report_html(b.finish(), "t");
+    EXPECT_NE(page.find("<title>Doomed: frames 12\u201329, destroyed in frame 30</title>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<line class=\"destroyed\" data-frame=\"30\" x1=\"30\" x2=\"30\" "
+                        "y1=\"0\" y2=\"1\"><title>Doomed destroyed in frame 30</title></line>"),
+              std::string::npos);
+    EXPECT_EQ(count(page, "<line class=\"destroyed\""), 1u);
+}
+
 TEST(ReportPage, EscapingCoversEveryCharacterThatHtmlTreatsSpecially) {
     // clang-format off
     struct Case { const char* in; const char* out; };

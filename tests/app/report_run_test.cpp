@@ -29,7 +29,8 @@ std::string spans_of(const app::Run& run, const std::string& object,
         if (l.object != object || l.routine != routine) continue;
         std::string s;
         for (const app::Span& span : l.spans)
-            s += "[" + std::to_string(span.begin) + "," + std::to_string(span.end) + ")";
+            s += "[" + std::to_string(span.begin) + "," + std::to_string(span.end) + ")" +
+                 (span.destroyed ? "x" + std::to_string(*span.destroyed) : "");
         return s;
     }
     return "no lane";
@@ -97,6 +98,43 @@ TEST(ReportRun, ASceneSwitchClosesTheBarsOfTheSceneItLeaves) {
     EXPECT_EQ(run.scenes[0].end, 10u);
     EXPECT_EQ(run.scenes[1].begin, 10u);
     EXPECT_EQ(run.scenes[1].end, 16u);
+}
+
+TEST(ReportRun, AnObjectDestroyedWhileActiveEndsItsBarInThatFrameMarkedDestroyed) {
+    const app::Run run = build({
+        {0, R"({"activated": ["Doomed", "Doomed/Child", "Kept"]})"},
+        {12, R"({"activated": ["Panel"]})"},
+        // As the trace writer writes it: deactivated, and destroyed.
+        {30, R"({"deactivated": ["Panel", "Doomed", "Doomed/Child"],
+                 "destroyed": ["Panel", "Doomed", "Doomed/Child"]})"},
+        {35, R"({"activated": ["Blip"]})"},
+        {36, R"({"activated": ["Blip"], "deactivated": ["Blip"], "destroyed": ["Blip"]})"},
+        // A trace that lists the destruction alone ends the bar the same.
+        {40, R"({"destroyed": ["Kept"]})"},
+        {44, R"({"deactivated": ["Gone"], "destroyed": ["Gone"]})"},  // never active here
+        {50, "{}"},
+    });
+    EXPECT_EQ(spans_of(run, "Panel"), "[12,30)x30");
+    // Active since the load: its bar reaches back to frame 0.
+    EXPECT_EQ(spans_of(run, "Doomed"), "[0,30)x30");
+    EXPECT_EQ(spans_of(run, "Doomed/Child"), "[0,30)x30");
+    // Activated in frame 35 and again, as a new object of that path, in 36
+    // while the old one went: the trace does not tell them apart.
+    EXPECT_EQ(spans_of(run, "Blip"), "[35,36)x36");
+    EXPECT_EQ(spans_of(run, "Kept"), "[0,40)x40");
+    EXPECT_EQ(spans_of(run, "Gone"), "no lane");
+}
+
+TEST(ReportRun, ASceneSwitchEndsTheBarsOfDestroyedObjectsWithoutADestroyedMark) {
+    const app::Run run = build({
+        {0, R"({"activated": ["A"]})"},
+        {3, R"({"deactivated": ["A"]})"},
+        {4, R"({"activated": ["A"]})"},
+        {9, R"({"deactivated": ["A"], "destroyed": ["A"], "activated": ["B"]})", 1},
+        {12, R"({"deactivated": ["B"], "destroyed": ["B"]})", 1},
+    });
+    EXPECT_EQ(spans_of(run, "A"), "[0,3)[4,10)");
+    EXPECT_EQ(spans_of(run, "B"), "[9,12)x12");
 }
 
 TEST(ReportRun, MarksGatherAFramesLinesByKindAndTheFirstFailureIsKept) {

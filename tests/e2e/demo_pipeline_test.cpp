@@ -198,4 +198,26 @@ TEST_F(DemoPipeline, ContentRootsFollowTheEventsInTheSameFrame) {
     }
 }
 
+TEST_F(DemoPipeline, TheReportPageHasAThumbnailOfEachFrameWithAFoundOrLost) {
+    std::ifstream in(*out_ / "demo.html", std::ios::binary);
+    std::stringstream page;
+    page << in.rdbuf();
+    std::vector<int> frames;
+    for (const char* change : {"found ", "lost "})
+        for (const std::string target : {"Target_A", "Target_B"})
+            for (int f : frames_with(change + target))
+                frames.push_back(f);
+    ASSERT_FALSE(frames.empty());
+    for (int f : frames) {
+        const std::string frame = std::to_string(f);
+        EXPECT_NE(page.str().find("<img class=\"thumb\" data-frame=\"" + frame + "\" alt=\"frame " +
+                                  frame + "\" src=\"data:image/jpeg;base64,"),
+                  std::string::npos)
+            << "frame " << f;
+        EXPECT_NE(page.str().find("data-frame=\"" + frame + "\" data-thumb=\"" + frame + "\""),
+                  std::string::npos)
+            << "frame " << f;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // headless) and checks what it shows: the lanes, the marks, the failed
 // expectation the run opens at, that a hostile object name stayed text (its
 // markup would set document.title), and that a screenshot is not blank.
+// Then the same for the page of the run rendered (`render --report`): its
+// marks carry thumbnails of their frames, the record panel it opens at shows
+// the failure's, and every image on it is one of those.
 //
 // Usage: report_browser_check ARPRINT CONTENT SCRIPT WORK_FOLDER
 
@@ -91,7 +94,43 @@ std::string browser_command(const std::string& chromium, const fs::path& profile
     return c;
 }
 
-void check_dom(const std::string& dom) {
+// Every <img> of the page is a thumbnail of ours: a data: JPEG or the
+// hover box's (empty until hovered), never anything with a handler.
+void check_images_are_thumbnails(const std::string& dom) {
+    std::size_t images = 0;
+    for (std::size_t at = dom.find("<img"); at != std::string::npos;
+         at = dom.find("<img", at + 1)) {
+        const std::string tag = dom.substr(at, dom.find('>', at) - at + 1);
+        ++images;
+        const bool ours = tag.find(" src=\"data:image/jpeg;base64,") != std::string::npos ||
+                          tag.starts_with("<img id=\"hover-thumb\"");
+        check(ours && tag.find(" on") == std::string::npos,
+              "an image of ours: " + tag.substr(0, 80));
+    }
+    check(images > 2, "the rendered page has thumbnails");
+}
+
+void check_thumbnails(const std::string& dom) {
+    check_images_are_thumbnails(dom);
+    // The click at 0.1 s (frame 6) and the failure in frame 18 have pictures,
+    // and their marks name them.
+    for (const char* frame : {"6", "18"}) {
+        check(contains(dom, std::string("<img class=\"thumb\" data-frame=\"") + frame + "\""),
+              std::string("a thumbnail of frame ") + frame);
+        check(
+            contains(dom, std::string("data-frame=\"") + frame + "\" data-thumb=\"" + frame + "\""),
+            std::string("the marks of frame ") + frame + " name its thumbnail");
+    }
+    // The failed run opens at frame 18, its picture in the record panel.
+    const std::size_t at = dom.find("<img id=\"record-thumb\"");
+    const std::string tag =
+        at == std::string::npos ? std::string() : dom.substr(at, dom.find('>', at) - at + 1);
+    check(contains(tag, "alt=\"frame 18\"") && contains(tag, "src=\"data:image/jpeg;base64,") &&
+              !contains(tag, "hidden"),
+          "the record panel shows frame 18's thumbnail, saw " + tag.substr(0, 120));
+}
+
+void check_dom(const std::string& dom, bool rendered) {
     // The page's script ran: it drew the ruler and opened the first failure.
     const std::size_t open = dom.find("<title>"), close = dom.find("</title>");
     const std::string title = open != std::string::npos && close > open
@@ -110,8 +149,11 @@ void check_dom(const std::string& dom) {
     check(contains(dom, ">ImageCicle2.LogoIE</span>"), "a routine lane named by its routine");
     check(contains(dom, ">Hostile &lt;img src=x onerror=\"document.title='pwned'\"&gt;&lt;svg"),
           "the hostile name shows as text in its lane");
-    check(!contains(dom, "<img") && !contains(dom, "<svg onload"),
-          "no element was made from the hostile name");
+    if (rendered)
+        check_thumbnails(dom);
+    else
+        check(!contains(dom, "<img"), "no image element was made from the hostile name");
+    check(!contains(dom, "<svg onload"), "no element was made from the hostile name");
     // Marks: events, passed and failed expectations with the failure text.
     check(contains(dom, "class=\"mark event\""), "event marks");
     check(contains(dom, "class=\"mark pass\""), "passed expectation marks");
@@ -146,6 +188,19 @@ void check_screenshot(const fs::path& png) {
     check(coloured > 500, "the screenshot shows coloured bars and marks");
 }
 
+// The page's DOM once its script ran, as chromium serialises it.
+std::string dump_dom(const std::string& chromium, const fs::path& profile, const fs::path& page) {
+    const std::string name = page.stem().string();
+    const fs::path dom = page.parent_path() / (name + ".dom.html"),
+                   log = page.parent_path() / (name + ".dom.err");
+    const int dumped = run(browser_command(chromium, profile / name) + " --dump-dom " +
+                           quote("file://" + fs::absolute(page).string()) + " >" +
+                           quote(dom.string()) + " 2>" + quote(log.string()));
+    check(dumped == 0, "chromium --dump-dom of " + page.string() + " exits 0, saw " +
+                           std::to_string(dumped) + " (see " + log.string() + ")");
+    return slurp(dom);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,19 +232,25 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path profile = profile_pattern;
+    const fs::path shot = work / "shot.png";
+    check_dom(dump_dom(chromium, profile, page), false);
     const std::string url = "file://" + fs::absolute(page).string();
-    const fs::path dom = work / "dom.html", shot = work / "shot.png";
-    const int dumped =
-        run(browser_command(chromium, profile / "dom") + " --dump-dom " + quote(url) + " >" +
-            quote(dom.string()) + " 2>" + quote((work / "dom.err").string()));
-    check(dumped == 0, "chromium --dump-dom exits 0, saw " + std::to_string(dumped) + " (see " +
-                           (work / "dom.err").string() + ")");
-    check_dom(slurp(dom));
     const int shot_code = run(browser_command(chromium, profile / "shot") +
                               " --window-size=1200,700 --screenshot=" + quote(shot.string()) + " " +
                               quote(url) + " 2>" + quote((work / "shot.err").string()));
     check(shot_code == 0, "chromium --screenshot exits 0, saw " + std::to_string(shot_code));
     check_screenshot(shot);
+
+    // The same run rendered, small: its page has the pictures.
+    const fs::path rendered = work / "rendered.html";
+    const int drawn =
+        run(quote(argv[1]) + " render " + quote(argv[2]) + " --script " + quote(argv[3]) +
+            " --out " + quote((work / "frames").string()) + " --size 90x160 --quiet --report " +
+            quote(rendered.string()) + " 2>" + quote((work / "render.err").string()));
+    check(drawn == 1, "the rendered demo run fails (exit 1), saw exit " + std::to_string(drawn) +
+                          " (see " + (work / "render.err").string() + ")");
+    check(fs::exists(rendered), "the rendered run's page is written");
+    if (fs::exists(rendered)) check_dom(dump_dom(chromium, profile, rendered), true);
     std::error_code ec;
     fs::remove_all(profile, ec);
     if (failures == 0) std::cerr << "report page checked in chromium\n";
