@@ -62,22 +62,33 @@ bool read_script(const std::filesystem::path& path, ScriptParse& parsed, std::os
 // The trace and pictures of a --report run, and its page once it is over.
 class RenderReport {
 public:
-    // Null after printing why when the page or trace may not be written.
-    static std::unique_ptr<RenderReport> open(const RenderOptions& o, std::ostream& err) {
-        const TraceTarget page =
-            resolve_trace_target(*o.report, o.script, o.content, "report page");
+    // The page's place, or nothing after printing why the page may not be
+    // written there. Asked before the output folder is made, so a refused
+    // run leaves nothing behind.
+    static std::optional<std::filesystem::path> place(const RenderOptions& o, std::ostream& err) {
+        const auto resolved = [](const std::filesystem::path& p) {
+            std::error_code ec;
+            return std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+        };
         const std::filesystem::path trace = o.out / "trace.jsonl";
-        std::string problem = page.problem;
-        std::error_code ec;
-        if (problem.empty() && page.path == std::filesystem::weakly_canonical(
-                                                std::filesystem::absolute(trace, ec), ec))
-            problem = "expected a file other than the trace, found " + trace.string();
+        TraceTarget page;
+        if (resolved(*o.report) == resolved(trace))
+            page.problem = "expected a file other than the trace, found " + trace.string();
+        else
+            page = resolve_trace_target(*o.report, o.script, o.content, "report page");
+        const std::string& problem = page.problem;
         if (!problem.empty()) {
             err << "error: --report " << o.report->string() << ": " << problem << '\n';
-            return nullptr;
+            return std::nullopt;
         }
+        return page.path;
+    }
+    // Null after printing why when the trace cannot be opened.
+    static std::unique_ptr<RenderReport> open(std::filesystem::path page, const RenderOptions& o,
+                                              std::ostream& err) {
         try {
-            return std::unique_ptr<RenderReport>(new RenderReport(page.path, trace));
+            return std::unique_ptr<RenderReport>(
+                new RenderReport(std::move(page), o.out / "trace.jsonl"));
         } catch (const std::exception& e) {
             err << "error: --report " << o.report->string() << ": " << e.what() << '\n';
             return nullptr;
@@ -154,6 +165,8 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
             << total << '\n';
         return kExitFailed;
     }
+    std::optional<std::filesystem::path> page;
+    if (options.report && !(page = RenderReport::place(options, err))) return kExitFailed;
     std::error_code ec;
     std::filesystem::create_directories(options.out, ec);
     if (ec) {
@@ -163,7 +176,7 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
 
     std::unique_ptr<RenderReport> report;
     if (options.report) {
-        report = RenderReport::open(options, err);
+        report = RenderReport::open(std::move(*page), options, err);
         if (!report) return kExitFailed;
     }
 

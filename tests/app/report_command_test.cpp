@@ -232,7 +232,7 @@ TEST(ReportTraceKeys, RenderRefusesAReportOverItsTraceOrInsideTheContentBeforeIt
             << r.err;
         EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(frames / "frame_000000.png")) << "nothing is drawn";
-        EXPECT_FALSE(fs::exists(frames / "trace.jsonl"));
+        EXPECT_FALSE(fs::exists(frames)) << "nor is the output folder made";
     }
     EXPECT_FALSE(fs::exists(kSessions / "content/r.html"));
     EXPECT_EQ(arprint("render '" + (kSessions / "content").string() + "' --script '" +
