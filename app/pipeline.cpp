@@ -1,5 +1,7 @@
 #include "app/pipeline.hpp"
 
+#include "app/progress_bar.hpp"
+
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -11,6 +13,7 @@
 #include "app/contact_sheet.hpp"
 #include "app/report.hpp"
 #include "app/report_thumbnails.hpp"
+#include "app/run_inputs.hpp"
 #include "app/session_player.hpp"
 #include "app/session_script.hpp"
 #include "app/trace_writer.hpp"
@@ -28,40 +31,6 @@
 namespace app {
 
 namespace {
-
-// The run's content and script, read and checked as `play` does; null
-// after printing why when either is unusable.
-struct Inputs {
-    ScriptParse parsed;
-    std::unique_ptr<scenefile::Content> content;
-};
-
-bool read_inputs(const PipelineOptions& o, const host::TypeRegistry& registry, Inputs& in,
-                 std::ostream& err) {
-    const std::string script_name = o.script.string();
-    const scenefile::FileText text = scenefile::read_text_file(o.script);
-    if (!text.text) {
-        err << script_name << ": expected a readable session script, found " << text.refusal
-            << '\n';
-        return false;
-    }
-    in.parsed = parse_session_script(*text.text);
-    scenefile::Diagnostics diags;
-    in.content = scenefile::read_content(o.content, diags);
-    std::vector<ScriptError> errors = in.parsed.errors;
-    if (errors.empty()) {
-        const std::vector<std::string> targets =
-            in.content ? in.content->target_names() : std::vector<std::string>{};
-        errors = validate_script(in.parsed.script, registry, in.content ? &targets : nullptr);
-    }
-    for (const ScriptError& e : errors)
-        err << script_name << ":" << e.line << ": " << e.message << '\n';
-    if (!errors.empty()) return false;
-    if (in.content) scenefile::check_content(*in.content, registry, diags);
-    if (diags.errors() > 0)
-        err << scenefile::format_content_report(in.content.get(), o.content, diags);
-    return diags.errors() == 0 && in.content != nullptr;
-}
 
 // Every target of the build, from the user's feature cache when there is one.
 std::vector<tracking::TargetModel> load_models(const scenefile::Content& content) {
@@ -84,32 +53,6 @@ cv::Size clip_size(const std::filesystem::path& video) {
     return {static_cast<int>(probe.get(cv::CAP_PROP_FRAME_WIDTH)),
             static_cast<int>(probe.get(cv::CAP_PROP_FRAME_HEIGHT))};
 }
-
-// "[######........]  40%  12.0 s of 30.0 s  found: Target_A" on one line.
-class Progress {
-public:
-    Progress(std::ostream& err, std::uint64_t total, bool shown)
-        : err_(err), total_(total), shown_(shown) {}
-    void update(std::uint64_t done, double time, const std::string& found) {
-        if (!shown_ || total_ == 0) return;
-        const auto percent = static_cast<int>(done * 100 / total_);
-        if (percent == last_ && done != total_) return;
-        last_ = percent;
-        const int filled = percent * 30 / 100;
-        err_ << fmt::format("\r[{}{}] {:3d}%  {:6.2f} s  found: {:<40.40}",
-                            std::string(static_cast<std::size_t>(filled), '#'),
-                            std::string(static_cast<std::size_t>(30 - filled), '.'), percent, time,
-                            found.empty() ? "-" : found)
-             << std::flush;
-        if (done == total_) err_ << '\n';
-    }
-
-private:
-    std::ostream& err_;
-    std::uint64_t total_;
-    bool shown_;
-    int last_ = -1;
-};
 
 // The runtime's view of which targets are in view, to name the changes in
 // the trace, on the contact sheet and in the progress line.
@@ -143,15 +86,15 @@ private:
 
 int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, std::ostream& out,
                  std::ostream& err) {
-    Inputs in;
-    if (!read_inputs(o, registry, in, err)) return kExitFailed;
-    const int fps = in.parsed.script.fps.value_or(30);
-    const std::uint64_t total = frames_to_run(in.parsed.script, fps);
-    if (total > kMaxRunFrames) {
-        err << o.script.string() << ": expected a run of at most " << kMaxRunFrames
-            << " frames, found " << total << '\n';
-        return kExitFailed;
-    }
+    ScriptParse parsed;
+    if (!read_session_script(o.script, parsed, err)) return kExitFailed;
+    const int fps = parsed.script.fps.value_or(30);
+    // Content warnings are `check`'s to show; the demo shows only errors.
+    const auto content = read_checked_content(
+        {.content = o.content, .script_name = o.script.string(), .fps = fps, .quiet = true},
+        parsed.script, registry, err);
+    if (!content) return kExitFailed;
+    const std::uint64_t total = frames_to_run(parsed.script, fps);
     std::error_code ec;
     std::filesystem::create_directories(o.out, ec);
     if (ec) {
@@ -166,9 +109,9 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     std::unique_ptr<render::GlContext> context;
     try {
         camera = std::make_unique<ClipCamera>(tracking::FrameSource::open_video(o.video));
-        tracker = std::make_unique<tracking::Tracker>(load_models(*in.content),
-                                                      tracking::TrackerSettings{},
-                                                      camera_matching_renderer(clip_size(o.video)));
+        tracker =
+            std::make_unique<tracking::Tracker>(load_models(*content), tracking::TrackerSettings{},
+                                                camera_matching_renderer(clip_size(o.video)));
         context = std::make_unique<render::GlContext>();
     } catch (const std::exception& e) {
         err << "error: " << e.what() << '\n';
@@ -184,8 +127,8 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
 
     TraceWriter trace(trace_file);
     host::Runtime runtime(
-        host::RuntimeOptions{1.0 / fps, in.parsed.script.seed.value_or(1), false, &registry});
-    scenefile::install_content(*in.content, registry, runtime);
+        host::RuntimeOptions{1.0 / fps, parsed.script.seed.value_or(1), false, &registry});
+    scenefile::install_content(*content, registry, runtime);
     render::FrameRenderer renderer(
         o.content, render::RenderOptions{.width = o.width, .height = o.height},
         [&runtime](const std::string& line) { runtime.log().error("error: " + line); });
@@ -197,11 +140,11 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
         return kExitFailed;
     }
 
-    FoundWatch watch(in.content->target_names());
+    FoundWatch watch(content->target_names());
     ContactSheet sheet;
     ThumbnailSet thumbnails;       // the report page's pictures at its marks
     std::ostringstream narration;  // the player's lines of taps and scene switches
-    Progress progress(err, total, ::isatty(STDERR_FILENO) == 1 && !o.quiet);
+    ProgressBar progress(err, total, ::isatty(STDERR_FILENO) == 1 && !o.quiet);
     cv::Mat rgb;
     // Before the frame at `time` runs: its camera picture and its statuses.
     const auto prepare = [&](double time) {
@@ -245,12 +188,14 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
         thumbnails.frame_drawn(frame, trace.last_marks(), o.width, o.height, picture.rgba);
         if (!write_failed && ffmpeg && !video.write_frame(picture.rgba, problem))
             write_failed = true;
-        progress.update(++drawn, runtime.clock().unscaled_time(), watch.found());
+        progress.update(++drawn,
+                        fmt::format("{:6.2f} s  found: {:<40.40}", runtime.clock().unscaled_time(),
+                                    watch.found().empty() ? "-" : watch.found()));
         prepare(runtime.clock().unscaled_time() + runtime.clock().fixed_step());
     });
     sheet.offer(0, "start");
     prepare(0.0);
-    SessionPlayer player(runtime, registry, in.parsed.script, o.script.string(), err, &trace,
+    SessionPlayer player(runtime, registry, parsed.script, o.script.string(), err, &trace,
                          &narration);
     const SessionPlayer::Result result = player.run();
     runtime.set_draw({});

@@ -7,6 +7,7 @@
 
 #include "app/commands.hpp"
 #include "app/report.hpp"
+#include "app/run_inputs.hpp"
 #include "app/session_player.hpp"
 #include "app/session_script.hpp"
 #include "app/trace_writer.hpp"
@@ -15,12 +16,6 @@
 namespace app {
 
 namespace {
-
-void print_script_errors(const std::string& name, const std::vector<ScriptError>& errors,
-                         std::ostream& err) {
-    for (const ScriptError& e : errors)
-        err << name << ":" << e.line << ": " << e.message << '\n';
-}
 
 std::unique_ptr<TraceWriter> open_trace(const std::filesystem::path& path,
                                         const PlayOptions& options, std::ostream& err) {
@@ -35,27 +30,6 @@ std::unique_ptr<TraceWriter> open_trace(const std::filesystem::path& path,
         err << "error: --trace " << path.string() << ": " << e.what() << '\n';
         return nullptr;
     }
-}
-
-// Checked before anything runs: a run past the cap would take hours.
-bool refuse_long_run(const SessionScript& script, int fps, bool fps_from_flag,
-                     const std::string& script_name, std::ostream& err) {
-    const std::uint64_t frames = frames_to_run(script, fps);
-    if (frames <= kMaxRunFrames) return false;
-    if (frames > frames_to_run(script.last_time(), fps)) {
-        // The last "at frame N" line sets the length.
-        int line = 0;
-        for (const ScriptCommand& c : script.commands)
-            if (c.due.by_frame) line = c.line;
-        err << script_name << ":" << line << ": expected a run of at most " << kMaxRunFrames
-            << " frames, found " << frames << " frames up to frame " << script.last_frame() << '\n';
-        return true;
-    }
-    err << script_name << ":" << script.last_line() << ": expected a run of at most "
-        << kMaxRunFrames << " frames, found " << frames << " frames up to "
-        << fmt::format("{}", script.last_time()) << " s at " << fps << " fps"
-        << (fps_from_flag ? " (from --fps)" : "") << '\n';
-    return true;
 }
 
 std::string plural(std::uint64_t n, std::string_view noun) {
@@ -142,17 +116,8 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
         trace = std::make_unique<TraceWriter>(scratch->trace());
     }
     const std::string script_name = options.script.string();
-    const scenefile::FileText text = scenefile::read_text_file(options.script);
-    if (!text.text) {
-        err << script_name << ": expected a readable session script, found " << text.refusal
-            << '\n';
-        return kExitFailed;
-    }
-    const ScriptParse parsed = parse_session_script(*text.text);
-    if (!parsed.errors.empty()) {
-        print_script_errors(script_name, parsed.errors, err);
-        return kExitFailed;
-    }
+    ScriptParse parsed;
+    if (!read_session_script(options.script, parsed, err)) return kExitFailed;
     std::vector<Subject> values;
     if (options.trace_values) {
         if (!trace) {
@@ -163,26 +128,14 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
     }
 
     // Nothing runs unless every scene of the build is free of problems.
-    scenefile::Diagnostics diags;
-    const auto content = scenefile::read_content(options.content, diags);
-    // Targets are checked against the build when it could be read.
-    const std::vector<std::string> targets =
-        content ? content->target_names() : std::vector<std::string>{};
-    if (const auto errors = validate_script(parsed.script, registry, content ? &targets : nullptr);
-        !errors.empty()) {
-        print_script_errors(script_name, errors, err);
-        return kExitFailed;
-    }
-
     const int fps = options.fps.value_or(parsed.script.fps.value_or(60));
-    if (refuse_long_run(parsed.script, fps, options.fps.has_value(), script_name, err))
-        return kExitFailed;
-
-    if (content) scenefile::check_content(*content, registry, diags);
-    // Warnings do not stop a run; they are shown unless the run is quiet.
-    if (diags.errors() > 0 || (!diags.empty() && !options.quiet))
-        err << scenefile::format_content_report(content.get(), options.content, diags);
-    if (diags.errors() > 0) return kExitFailed;
+    const auto content = read_checked_content({.content = options.content,
+                                               .script_name = script_name,
+                                               .fps = fps,
+                                               .fps_from_flag = options.fps.has_value(),
+                                               .quiet = options.quiet},
+                                              parsed.script, registry, err);
+    if (!content) return kExitFailed;
 
     const std::uint64_t seed = options.seed.value_or(parsed.script.seed.value_or(1));
 

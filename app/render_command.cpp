@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "app/commands.hpp"
+#include "app/progress_bar.hpp"
 #include "app/report.hpp"
 #include "app/report_thumbnails.hpp"
+#include "app/run_inputs.hpp"
 #include "app/session_player.hpp"
 #include "app/session_script.hpp"
 #include "app/trace_writer.hpp"
@@ -21,43 +23,6 @@
 namespace app {
 
 namespace {
-
-// "[#####.....]  42%  frame 120 of 300" on one rewritten line.
-class ProgressBar {
-public:
-    ProgressBar(std::ostream& err, std::uint64_t total, bool shown)
-        : err_(err), total_(total), shown_(shown) {}
-    void update(std::uint64_t done) {
-        if (!shown_ || total_ == 0) return;
-        const auto percent = static_cast<int>(done * 100 / total_);
-        if (percent == last_ && done != total_) return;
-        last_ = percent;
-        const int filled = percent * 30 / 100;
-        err_ << '\r' << '[' << std::string(static_cast<std::size_t>(filled), '#')
-             << std::string(static_cast<std::size_t>(30 - filled), '.') << "] "
-             << fmt::format("{:3d}%  frame {} of {}", percent, done, total_) << std::flush;
-        if (done == total_) err_ << '\n';
-    }
-
-private:
-    std::ostream& err_;
-    std::uint64_t total_;
-    bool shown_;
-    int last_ = -1;
-};
-
-bool read_script(const std::filesystem::path& path, ScriptParse& parsed, std::ostream& err) {
-    const scenefile::FileText text = scenefile::read_text_file(path);
-    if (!text.text) {
-        err << path.string() << ": expected a readable session script, found " << text.refusal
-            << '\n';
-        return false;
-    }
-    parsed = parse_session_script(*text.text);
-    for (const ScriptError& e : parsed.errors)
-        err << path.string() << ":" << e.line << ": " << e.message << '\n';
-    return parsed.errors.empty();
-}
 
 // The trace and pictures of a --report run, and its page once it is over.
 class RenderReport {
@@ -132,7 +97,7 @@ bool parse_size(std::string_view text, int& width, int& height, std::string& pro
 int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,
                std::ostream& err) {
     ScriptParse parsed;
-    if (!read_script(options.script, parsed, err)) return kExitFailed;
+    if (!read_session_script(options.script, parsed, err)) return kExitFailed;
     const std::string script_name = options.script.string();
 
     std::optional<std::filesystem::path> ffmpeg;
@@ -143,28 +108,14 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
                    "package); PNG frames are still written\n";
     }
 
-    scenefile::Diagnostics diags;
-    const auto content = scenefile::read_content(options.content, diags);
-    const std::vector<std::string> targets =
-        content ? content->target_names() : std::vector<std::string>{};
-    if (const auto errors = validate_script(parsed.script, registry, content ? &targets : nullptr);
-        !errors.empty()) {
-        for (const ScriptError& e : errors)
-            err << script_name << ":" << e.line << ": " << e.message << '\n';
-        return kExitFailed;
-    }
-    if (content) scenefile::check_content(*content, registry, diags);
-    if (diags.errors() > 0 || (!diags.empty() && !options.quiet))
-        err << scenefile::format_content_report(content.get(), options.content, diags);
-    if (diags.errors() > 0) return kExitFailed;
-
     const int fps = parsed.script.fps.value_or(60);
+    const auto content = read_checked_content({.content = options.content,
+                                               .script_name = script_name,
+                                               .fps = fps,
+                                               .quiet = options.quiet},
+                                              parsed.script, registry, err);
+    if (!content) return kExitFailed;
     const std::uint64_t total = frames_to_run(parsed.script, fps);
-    if (total > kMaxRunFrames) {
-        err << script_name << ": expected a run of at most " << kMaxRunFrames << " frames, found "
-            << total << '\n';
-        return kExitFailed;
-    }
     std::optional<std::filesystem::path> page;
     if (options.report && !(page = RenderReport::place(options, err))) return kExitFailed;
     std::error_code ec;
@@ -217,7 +168,8 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
             write_failed = true;
             return;
         }
-        progress.update(++written);
+        progress.update(written + 1, fmt::format("frame {} of {}", written + 1, total));
+        ++written;
     });
     SessionPlayer player(runtime, registry, parsed.script, script_name, err,
                          report ? &report->trace() : nullptr);

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <fmt/format.h>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -10,6 +12,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "app/commands.hpp"
+#include "app/progress_bar.hpp"
 #include "scenefile/build_file.hpp"
 #include "scenefile/diagnostics.hpp"
 #include "tracking/error.hpp"
@@ -153,28 +156,6 @@ void draw(cv::Mat& frame, const std::string& name, const TargetResult& r) {
     cv::putText(frame, name, poly[0] + cv::Point(6, -6), cv::FONT_HERSHEY_SIMPLEX, 0.6, colour, 2);
 }
 
-class Progress {
-public:
-    Progress(std::ostream& err, int total) : err_(err), total_(total), on_(::isatty(2) == 1) {}
-    void show(int done) {
-        if (!on_) return;
-        constexpr int kWidth = 30;
-        const int filled = total_ > 0 ? std::min(kWidth, done * kWidth / total_) : done % kWidth;
-        err_ << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-             << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << done;
-        if (total_ > 0) err_ << '/' << total_;
-        err_ << std::flush;
-    }
-    void done() {
-        if (on_) err_ << '\n';
-    }
-
-private:
-    std::ostream& err_;
-    int total_;
-    bool on_;
-};
-
 // The targets of the content's build and of the flags, each name once.
 std::vector<tracking::TargetModel> load_targets(const TrackOptions& o,
                                                 const tracking::TrackerSettings& settings,
@@ -232,7 +213,8 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
         const auto& names = tracker.models();
         std::vector<Tally> tally(names.size());
         cv::VideoWriter writer;
-        Progress progress(err, source.count());
+        const auto total = static_cast<std::uint64_t>(std::max(source.count(), 0));
+        ProgressBar progress(err, total, !o.json && ::isatty(STDERR_FILENO) == 1);
         cv::Mat frame;
         std::string problem;
         int k = 0;
@@ -263,9 +245,10 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
                     draw(drawn, names[t].name, r.targets[t]);
                 if (drawn.size() == frame.size()) writer.write(drawn);
             }
-            if (!o.json) progress.show(k + 1);
+            progress.update(static_cast<std::uint64_t>(k) + 1,
+                            total > 0 ? fmt::format("frame {} of {}", k + 1, total) : "frames");
         }
-        if (!o.json) progress.done();
+        progress.finish();
         if (k == 0)
             throw tracking::TrackingError((o.video ? *o.video : *o.images).string() +
                                           ": holds no frames");
