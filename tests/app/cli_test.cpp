@@ -10,6 +10,7 @@
 
 #include "scenefile/json_text.hpp"
 #include "scenefile/temp_content.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -50,6 +51,7 @@ Outcome arprint(const std::string& args) {
 }
 
 struct UsageCase {
+    const char* name;
     const char* args;
     int code;
     const char* output;  // a part of stdout or stderr
@@ -66,38 +68,40 @@ TEST_P(CommandLine, ExitsWithTheDocumentedCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Usage, CommandLine,
-    ::testing::Values(UsageCase{"", 2, "A subcommand is required"}, UsageCase{"--help", 0, "play"},
-                      UsageCase{"play --help", 0, "--script"},
-                      UsageCase{"check --help", 0, "content"},
-                      UsageCase{"components --help", 0, "--json"},
-                      UsageCase{"fly", 2, "A subcommand is required"},
-                      UsageCase{"check", 2, "content is required"},
-                      UsageCase{"play content/demo", 2, "--script is required"},
-                      UsageCase{"play content/demo --script s --fps 0", 2, "--fps"},
-                      UsageCase{"play content/demo --script s --seed -1", 2, "--seed"},
-                      // The flags follow the script's rules and say so in its words.
-                      UsageCase{"play content/demo --script s --seed 18446744073709551616", 2,
-                                "--seed: expected a whole number seed from 0 to "
-                                "18446744073709551615, found \"18446744073709551616\""},
-                      UsageCase{"play content/demo --script s --seed 0x10", 2,
-                                "--seed: expected a whole number seed from 0 to "
-                                "18446744073709551615, found \"0x10\""},
-                      UsageCase{"play content/demo --script s --seed -1", 2,
-                                "--seed: expected a whole number seed from 0 to "
-                                "18446744073709551615, found \"-1\"\n"},
-                      UsageCase{"play content/demo --script s --fps 0x10", 2,
-                                "--fps: expected a whole number of frames per second from 1 to "
-                                "1000, found \"0x10\""},
-                      UsageCase{"play content/demo --script s --fps 1001", 2,
-                                "--fps: expected a whole number of frames per second from 1 to "
-                                "1000, found \"1001\""},
-                      UsageCase{"play content/demo --script s --fps 2.5", 2,
-                                "--fps: expected a whole number of frames per second"},
-                      UsageCase{"play content/demo --script s --trace ''", 2,
-                                "--trace: expected a file path, found an empty one"},
-                      UsageCase{"components --jsn", 2, "--jsn"},
-                      UsageCase{"check /nonexistent/arprint", 1,
-                                "build.json: error: /: expected a content folder"}));
+    ::testing::Values(
+        UsageCase{"NoSubcommand", "", 2, "A subcommand is required"},
+        UsageCase{"Help", "--help", 0, "play"}, UsageCase{"PlayHelp", "play --help", 0, "--script"},
+        UsageCase{"CheckHelp", "check --help", 0, "content"},
+        UsageCase{"ComponentsHelp", "components --help", 0, "--json"},
+        UsageCase{"UnknownSubcommand", "fly", 2, "A subcommand is required"},
+        UsageCase{"CheckWithoutContent", "check", 2, "content is required"},
+        UsageCase{"PlayWithoutScript", "play content/demo", 2, "--script is required"},
+        UsageCase{"FpsZero", "play content/demo --script s --fps 0", 2, "--fps"},
+        UsageCase{"SeedNegative", "play content/demo --script s --seed -1", 2, "--seed"},
+        // The flags follow the script's rules and say so in its words.
+        UsageCase{"SeedPastItsRange", "play content/demo --script s --seed 18446744073709551616", 2,
+                  "--seed: expected a whole number seed from 0 to "
+                  "18446744073709551615, found \"18446744073709551616\""},
+        UsageCase{"SeedInHex", "play content/demo --script s --seed 0x10", 2,
+                  "--seed: expected a whole number seed from 0 to "
+                  "18446744073709551615, found \"0x10\""},
+        UsageCase{"SeedNegativeSaysTheRange", "play content/demo --script s --seed -1", 2,
+                  "--seed: expected a whole number seed from 0 to "
+                  "18446744073709551615, found \"-1\"\n"},
+        UsageCase{"FpsInHex", "play content/demo --script s --fps 0x10", 2,
+                  "--fps: expected a whole number of frames per second from 1 to "
+                  "1000, found \"0x10\""},
+        UsageCase{"FpsPastItsRange", "play content/demo --script s --fps 1001", 2,
+                  "--fps: expected a whole number of frames per second from 1 to "
+                  "1000, found \"1001\""},
+        UsageCase{"FpsFraction", "play content/demo --script s --fps 2.5", 2,
+                  "--fps: expected a whole number of frames per second"},
+        UsageCase{"EmptyTracePath", "play content/demo --script s --trace ''", 2,
+                  "--trace: expected a file path, found an empty one"},
+        UsageCase{"MisspeltFlag", "components --jsn", 2, "--jsn"},
+        UsageCase{"MissingContentFolder", "check /nonexistent/arprint", 1,
+                  "build.json: error: /: expected a content folder"}),
+    testing_support::CaseName{});
 
 TEST(CheckCommand, SummarisesGoodContentOnStdout) {
     const Outcome r = arprint("check " + quote(kFormatContent));
@@ -197,6 +201,7 @@ TEST(ComponentsCommand, ListsThePlacementRulesEachTypeDeclares) {
 }
 
 struct StoreBaseCase {
+    const char* name;
     const char* build;   // the storeBase member, or ""
     const char* scene;   // components on C, under a Canvas
     const char* report;  // stderr, or "" when the check passes
@@ -224,13 +229,14 @@ constexpr const char* kRateUs =
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, StoreBase, ::testing::Values(
-    StoreBaseCase{"", "", ""},
-    StoreBaseCase{R"(, "storeBase": "https://play.google.com")", kRateUs, ""},
-    StoreBaseCase{R"(, "storeBase": "https://store.example:8443/apps")", kRateUs, ""},
-    StoreBaseCase{"", kRateUs, R"(build.json:1:1: error: /: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found none: MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
-    StoreBaseCase{R"(, "storeBase": "http://play.google.com")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "http://play.google.com": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
-    StoreBaseCase{R"(, "storeBase": "play.google.com")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "play.google.com": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
-    StoreBaseCase{R"(, "storeBase": "https:///path")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "https:///path": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"}));
+    StoreBaseCase{"NoStoreLinks", "", "", ""},
+    StoreBaseCase{"HttpsBase", R"(, "storeBase": "https://play.google.com")", kRateUs, ""},
+    StoreBaseCase{"HttpsBaseWithPortAndPath", R"(, "storeBase": "https://store.example:8443/apps")", kRateUs, ""},
+    StoreBaseCase{"MissingBase", "", kRateUs, R"(build.json:1:1: error: /: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found none: MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
+    StoreBaseCase{"HttpBase", R"(, "storeBase": "http://play.google.com")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "http://play.google.com": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
+    StoreBaseCase{"BaseWithoutScheme", R"(, "storeBase": "play.google.com")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "play.google.com": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
+    StoreBaseCase{"BaseWithoutHost", R"(, "storeBase": "https:///path")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "https:///path": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"}),
+    testing_support::CaseName{});
 // clang-format on
 
 // An unset reference a type always uses is a warning: check passes and says

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
 #include "app/session_player.hpp"
 #include "scenefile/probe.hpp"
 #include "scenefile/temp_content.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -99,7 +101,13 @@ TEST_P(PlayerRunLength, RunsAsManyFramesAsTheRunLengthCheckCounts) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, PlayerRunLength,
                          ::testing::Values("0", "0.05", "0.1", "0.25", "0.3", "0.7", "1",
-                                           "2.0000000001"));
+                                           "2.0000000001"),
+                         // "0.05" runs as End0_05.
+                         [](const auto& test) {
+                             std::string name = std::string("End") + test.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 TEST_F(Player, StopsWhenTheTraceReachesItsCap) {
     probe::TempContent t;
@@ -120,6 +128,7 @@ TEST_F(Player, StopsWhenTheTraceReachesItsCap) {
 }
 
 struct RunLength {
+    const char* name;
     double last;
     int fps;
     std::uint64_t frames;
@@ -131,12 +140,15 @@ TEST_P(FramesToRun, CountsFrameZeroAndTheFrameAtTheLastTime) {
     EXPECT_EQ(app::frames_to_run(GetParam().last, GetParam().fps), GetParam().frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, FramesToRun,
-                         ::testing::Values(RunLength{0, 60, 1}, RunLength{0.25, 10, 4},
-                                           RunLength{1, 60, 61}, RunLength{1.0 / 3, 3, 2},
-                                           RunLength{9999.999, 1000, 10'000'000},
-                                           RunLength{10000, 1000, 10'000'001},
-                                           RunLength{100000, 1000, 100'000'001}));
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, FramesToRun,
+    ::testing::Values(RunLength{"Zero", 0, 60, 1}, RunLength{"QuarterSecondAt10", 0.25, 10, 4},
+                      RunLength{"OneSecondAt60", 1, 60, 61},
+                      RunLength{"ThirdOfASecondAt3", 1.0 / 3, 3, 2},
+                      RunLength{"JustBelowTenThousand", 9999.999, 1000, 10'000'000},
+                      RunLength{"TenThousand", 10000, 1000, 10'000'001},
+                      RunLength{"HundredThousand", 100000, 1000, 100'000'001}),
+    testing_support::CaseName{});
 
 TEST(SessionScriptCheck, NamesUnknownTypesAndFieldsBeforeRunning) {
     const auto registry = probe::make_registry();

@@ -124,7 +124,10 @@ TEST_P(InstantRamp, FlipsTheFlagsInsideTheCallAndWritesNothing) {
     EXPECT_TRUE(materialized());
 }
 
-INSTANTIATE_TEST_SUITE_P(DurationZeroOrLess, InstantRamp, ::testing::Values(0.0f, -1.0f, NAN));
+INSTANTIATE_TEST_SUITE_P(
+    DurationZeroOrLess, InstantRamp, ::testing::Values(0.0f, -1.0f, NAN), [](const auto& test) {
+        return std::string(std::isnan(test.param) ? "NaN" : test.param < 0 ? "Negative" : "Zero");
+    });
 
 TEST_F(DissolverTest, DurationIsReadWhenEachToggleIsMade) {
     build(2.0f);
