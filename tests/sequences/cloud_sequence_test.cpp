@@ -67,7 +67,6 @@ protected:
         return f->switched_off("Content/" + name, from);
     }
     std::size_t passes() const { return f->log_count("Переместил"); }
-    float alpha() const { return material->color().a; }
     void expect_alpha(float m1) const {
         EXPECT_EQ(material->color(), (host::Color{255.0f, 255.0f, 255.0f, m1 / 255.0f}));
     }

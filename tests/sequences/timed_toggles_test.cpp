@@ -33,18 +33,6 @@ protected:
         return *made;
     }
     bool active(const std::string& path) { return f.at(path).active_in_hierarchy(); }
-    Spans spans_of(const std::string& path, std::uint64_t last) {
-        Spans out;
-        bool was = false;
-        for (std::uint64_t k = 0; k <= last; ++k) {
-            f.run_through(k);
-            const bool now = active(path);
-            if (now && !was) out.push_back({k, 0});
-            if (!now && was) out.back().second = k;
-            was = now;
-        }
-        return out;
-    }
 
     HookTally tally;  // before the runtime: counters write to it until the runtime is gone
     TextToggleFixture f;
