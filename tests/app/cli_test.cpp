@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "scenefile/json_text.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/case_name.hpp"
+#include "support/shell_command.hpp"
 
 namespace {
 
@@ -20,34 +18,14 @@ using scenefile::Json;
 const fs::path kFormatContent =
     fs::path(__FILE__).parent_path().parent_path() / "sessions/format/content";
 
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string quote(const std::string& s) {
-    return "'" + s + "'";
-}
+using Outcome = testing_support::CommandOutcome;
+using testing_support::quote;
+using testing_support::slurp;
 
 // Runs the built arprint with `args` (already quoted where needed).
 Outcome arprint(const std::string& args) {
     probe::TempContent scratch;
-    const fs::path out = scratch.outside() / "out", err = scratch.outside() / "err";
-    const std::string command =
-        quote(ARPRINT_BINARY) + " " + args + " >" + quote(out) + " 2>" + quote(err);
-    const int status = std::system(command.c_str());
-    Outcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
+    return testing_support::run_captured(quote(ARPRINT_BINARY) + " " + args, scratch.outside());
 }
 
 struct UsageCase {

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "scenefile/temp_content.hpp"
 #include "support/report_traces.hpp"
+#include "support/shell_command.hpp"
 
 namespace {
 
@@ -17,24 +15,12 @@ using scenefile::Json;
 
 const fs::path kSessions = fs::path(__FILE__).parent_path().parent_path() / "sessions/format";
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Outcome {
-    int code = -1;
-    std::string err;
-};
+using Outcome = testing_support::CommandOutcome;
+using testing_support::slurp;
 
 Outcome arprint(const std::string& args, const fs::path& scratch) {
-    const fs::path err = scratch / "err";
-    const std::string command =
-        std::string("'") + ARPRINT_BINARY + "' " + args + " >/dev/null 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(err)};
+    return testing_support::run_captured(testing_support::quote(ARPRINT_BINARY) + " " + args,
+                                         scratch);
 }
 
 struct BadTrace {

@@ -6,23 +6,18 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "host/runtime.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/case_name.hpp"
+#include "support/shell_command.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::slurp;
 
 // Everything in `folder`, so a test can see that nothing was left behind.
 std::vector<std::string> names_in(const fs::path& folder) {
