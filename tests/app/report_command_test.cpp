@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scenefile/temp_content.hpp"
+#include "support/case_name.hpp"
 #include "support/report_traces.hpp"
 #include "support/shell_command.hpp"
 
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportRefuses, ::testing::Values(
     BadTrace{.name = "quiet_cut",     .text = R"({"frame":1,"time":0.1,"events":[],"activated":[],"deactivated":[],"log":[],"routines_started":[],"routines_ended":[],"urls":[],"scene":0)" "\n", .problem = ":2: expected a JSON object, found text that is not JSON"},
     BadTrace{.name = "bad_list",      .text = R"({"frame":1,"time":0,"scene":0,"events":[1]})" "\n", .problem = ":2: expected \"events\" to hold only texts"},
     BadTrace{.name = "bad_check",     .text = R"({"frame":1,"time":0,"scene":0,"events":[],"activated":[],"deactivated":[],"log":[],"urls":[],"routines_started":[],"routines_ended":[],"expectations":[{"line":3,"expect":"x","passed":false}]})" "\n", .problem = ":2: expected a failed expectation to have \"saw\""}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST(ReportCommand, AnEmptyTraceIsRefusedAndUsageErrorsExitTwo) {

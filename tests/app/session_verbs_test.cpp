@@ -9,6 +9,7 @@
 #include "app/session_player.hpp"
 #include "host/host.hpp"
 #include "scenefile/probe.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -232,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPoke{"NoTolerance", "at 0 expect field A#Probe.speed ~ 1", "expected \"~ VALUE TOLERANCE\", found \"1\""},
         BadPoke{"NoComparison", "at 0 expect camera A view", "expected \"at T expect camera PATH projection|view == VALUE\" or \"at T expect camera PATH projection|view ~ VALUE TOL\""},
         BadPoke{"CountOfUrl", "at 0 expect url \"u\" count -1", "expected a count of at least 0, found \"-1\""}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/effects_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -357,7 +358,7 @@ TEST_P(Collects, TheRenderersOfItsKindWhereItLooksOnceAtStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Detection, Collects, ::testing::ValuesIn(kCollectCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testing_support::CaseName{});
 
 TEST(DissolverEmpty, WithNoRendererTheRampsStillRunTheirTimeAndFlags) {
     EffectsFixture f(4.0);

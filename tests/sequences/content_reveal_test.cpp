@@ -2,6 +2,7 @@
 
 #include "sequences/content_reveal.hpp"
 #include "sequences/sequence_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimelineCase{"Wait3Wait2",       {.wait_2 = true, .wait_3 = true},           60, 312, 381, kNever, 567},
         TimelineCase{"Wait3WaitCards",   {.wait_3 = true, .wait_cards_cards = true}, 192, 252, 513, kNever, 693},
         TimelineCase{"WaitCardsNoCards", {.wait_cards_cards = true, .no_cards = true}, 282, 585, 342, 603, 783}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(ContentReveal, LostDuringTheBlackScreenHidesItAndReplaysFromTheStart) {

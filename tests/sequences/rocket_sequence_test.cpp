@@ -3,6 +3,7 @@
 #include "sequences/content_reveal.hpp"
 #include "sequences/rocket_sequence.hpp"
 #include "sequences/sequence_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"FasterSuperParticles",   {.faster = true, .super_faster = true, .IHaveParticlesAndOthers = true}, 90, 120, 180, 150, 180},
         FlagCase{"FasterSuperMirror",      {.faster = true, .super_faster = true, .mirror_another_gameOBJ = true},  90, kNever, kNever, kNever, kNever},
         FlagCase{"All",                    {.faster = true, .super_faster = true, .mirror_another_gameOBJ = true, .IHaveParticlesAndOthers = true}, 90, kNever, kNever, 150, 180}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(RocketSequence, LostBeforeTheSwapReplaysTheWholeTimeline) {

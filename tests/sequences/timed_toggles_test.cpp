@@ -6,6 +6,7 @@
 
 #include "sequences/text_toggle_fixture.hpp"
 #include "sequences/timed_toggles.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Set during the first long wait: that cycle waits both.
         FlashCase{.name = "MinimumSetDuringTheWait", .time_minimum = false, .set_minimum_after = 30,
                   .spans = {{154, 178}, {254, 278}}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(Toggles, FlashStoppedByDeactivationKeepsPahAndNeverRestarts) {
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         HiderCase{"Zero", 0.0f, 1},
         HiderCase{"Negative", -1.0f, 1},
         HiderCase{"TwoPointTwo", 2.2f, 132}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(Toggles, HiderOfItsOwnObjectShowsItAgainAtOnceAndStartsOver) {
@@ -273,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         DestroyCase{"Negative", -3.0f, 0},
         DestroyCase{"Half", 0.5f, 30},
         DestroyCase{"Default", 5.0f, 300}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(Toggles, SelfDestructCountsOnlyActiveTime) {

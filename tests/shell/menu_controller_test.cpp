@@ -413,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
         SoundCase{"ZeroPressedOnceIsOn", 0, "n", 1, 1, 1.0f, true, false},
         SoundCase{"NegativeStaysInert", -3, "nf", 3, -1, 0.5f, true, true},
         SoundCase{"TopWrapsToInert", INT32_MAX, "n", 3, INT32_MIN, 0.5f, true, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 // ---- outward links -------------------------------------------------------------------------
@@ -463,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"SupportWithPercent", "SendSupport", "", "a%0A@b", ""},
         LinkCase{"SupportWithNewline", "SendSupport", "", "a@b\nc", ""},
         LinkCase{"Store", "RateUs", "", "", "https://play.google.com/store/apps/details?id=com.arprint.demo"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 }  // namespace
