@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include "app/session_player.hpp"
 #include "scenefile/probe.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/case_name.hpp"
+#include "support/session_play.hpp"
 
 namespace {
 
@@ -16,34 +16,25 @@ using probe::Probe;
 
 // A runtime at `fps` whose scene 0 has a pressable "Button" bound to the
 // Probe on "Pad", which also carries a drag surface.
-class Player : public ::testing::Test {
+class Player : public testing_support::SessionPlay {
 protected:
     void SetUp() override { runtime.log().capture(1000); }
 
     // Runs `text` and returns the failure lines.
     std::string play(const std::string& text, app::TraceWriter* trace = nullptr) {
-        const auto parsed = app::parse_session_script(text);
-        EXPECT_TRUE(parsed.errors.empty());
-        script = parsed.script;
-        runtime.scenes().set_build(
-            {{"main", [this](host::Scene& s) {
-                  host::Object& pad = s.create_root("Pad");
-                  pad.add_component<host::DragSurface>();
-                  probe = &pad.add_component<Probe>();
-                  auto& button = s.create_root("Button").add_component<host::Button>();
-                  button.onClick.push_back({host::ComponentRef(probe), "Poke"});
-                  s.create_root("Off", false).add_component<host::Button>();
-              }}});
-        std::ostringstream failures;
-        app::SessionPlayer player(runtime, *registry, script, "s.session", failures, trace);
-        result = player.run();
-        return failures.str();
+        load_script(text);
+        return run(
+            [this](host::Scene& s) {
+                host::Object& pad = s.create_root("Pad");
+                pad.add_component<host::DragSurface>();
+                probe = &pad.add_component<Probe>();
+                auto& button = s.create_root("Button").add_component<host::Button>();
+                button.onClick.push_back({host::ComponentRef(probe), "Poke"});
+                s.create_root("Off", false).add_component<host::Button>();
+            },
+            trace);
     }
 
-    std::unique_ptr<host::TypeRegistry> registry = probe::make_registry();
-    host::Runtime runtime{host::RuntimeOptions{1.0 / 10.0, 1, false, registry.get()}};
-    app::SessionScript script;
-    app::SessionPlayer::Result result;
     Probe* probe = nullptr;
 };
 
