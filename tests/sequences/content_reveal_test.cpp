@@ -22,7 +22,7 @@ struct Flags {
 
 // A content root carrying the reveal, and the six objects it stages as
 // roots of their own, so their flags read directly.
-class ContentReveal : public ::testing::Test {
+class ContentReveal : public testing_support::StagedSequence {
 protected:
     void build(const Flags& flags, const std::vector<std::string>& unset = {}) {
         f.load([&](host::Scene& scene) {
@@ -51,16 +51,7 @@ protected:
         f.watch({"Stage/OnePart", "Stage/BlackScreen", "Stage/Borders", "Stage/Info",
                  "Stage/White_Glitch", "Stage/Black_Glitch"});
     }
-    void found(int k) { f.set_active_at(static_cast<std::uint64_t>(k), "Content", true); }
-    void lost(int k) { f.set_active_at(static_cast<std::uint64_t>(k), "Content", false); }
-    int on(const std::string& name, int from = 0) const {
-        return f.switched_on("Stage/" + name, from);
-    }
-    int off(const std::string& name, int from = 0) const {
-        return f.switched_off("Stage/" + name, from);
-    }
 
-    SequenceFixture f;
     ActiveManager* reveal = nullptr;
 };
 

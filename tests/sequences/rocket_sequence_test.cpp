@@ -22,7 +22,7 @@ struct Flags {
 
 // A content root carrying the rocket sequence; the rockets and two props
 // are roots of their own, so their flags read directly.
-class RocketSequence : public ::testing::Test {
+class RocketSequence : public testing_support::StagedSequence {
 protected:
     void build(const Flags& flags, float spacing, int props = 2, bool unset_prop = false) {
         f.load([&](host::Scene& scene) {
@@ -46,16 +46,7 @@ protected:
         for (int i = 0; i < props; ++i)
             f.watch({"Stage/Prop" + std::to_string(i)});
     }
-    void found(int k) { f.set_active_at(static_cast<std::uint64_t>(k), "Content", true); }
-    void lost(int k) { f.set_active_at(static_cast<std::uint64_t>(k), "Content", false); }
-    int on(const std::string& name, int from = 0) const {
-        return f.switched_on("Stage/" + name, from);
-    }
-    int off(const std::string& name, int from = 0) const {
-        return f.switched_off("Stage/" + name, from);
-    }
 
-    SequenceFixture f;
     RocketTimer* rocket = nullptr;
 };
 
