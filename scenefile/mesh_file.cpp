@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "scenefile/asset_files.hpp"
+#include "scenefile/mesh_file.hpp"
 #include "scenefile/json_reader.hpp"
 
 namespace scenefile {
