@@ -1,10 +1,10 @@
 #include "render/gpu_cache.hpp"
 
-#include "render/gl_sizes.hpp"
-
 #include <cstdint>
 #include <limits>
 #include <vector>
+
+#include "render/gl_sizes.hpp"
 
 namespace render {
 
