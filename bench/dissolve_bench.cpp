@@ -40,7 +40,7 @@ void BM_DirectWrites(benchmark::State& state) {
             m->set_float("_DissolveAmount", v);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // One controller over N child renderers of one slot each.
@@ -63,7 +63,7 @@ void run_frames(benchmark::State& state, bool ramp) {
     if (ramp) d->MaterializeDissolve();
     for (auto _ : state)
         f.runtime.step();
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_IdleFrame(benchmark::State& state) {

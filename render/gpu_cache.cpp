@@ -1,7 +1,10 @@
 #include "render/gpu_cache.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
+
+#include "render/gl_sizes.hpp"
 
 namespace render {
 
@@ -26,6 +29,8 @@ std::string texture_problem(const host::Texture& t) {
 std::string mesh_problem(const host::Mesh& m) {
     if (m.positions.empty() || m.indices.empty()) return "it has no triangles";
     if (m.indices.size() % 3 != 0) return "its index count is not a multiple of 3";
+    if (m.indices.size() > static_cast<std::size_t>(std::numeric_limits<GLsizei>::max()))
+        return "its " + std::to_string(m.indices.size()) + " indices are more than one draw takes";
     for (std::uint32_t i : m.indices)
         if (i >= m.positions.size())
             return "index " + std::to_string(i) + " is past its " +
@@ -110,13 +115,10 @@ GpuMesh GpuCache::make_mesh(const host::Mesh& m) {
     created_ += 3;
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
-                 vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, gl_bytes_of(vertices), vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
-                 m.indices.data(), GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, gl_bytes_of(m.indices), m.indices.data(), GL_STATIC_DRAW);
+    constexpr auto stride = static_cast<GLsizei>(sizeof(Vertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
@@ -126,7 +128,7 @@ GpuMesh GpuCache::make_mesh(const host::Mesh& m) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(Vertex, uv)));
     glBindVertexArray(0);
-    g.index_count = static_cast<GLsizei>(m.indices.size());
+    g.index_count = gl_count(m.indices.size());
     return g;
 }
 

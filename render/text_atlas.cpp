@@ -37,7 +37,8 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
             ++i;
             continue;
         }
-        char32_t c = extra == 0 ? b : (b & (0x3F >> extra));
+        const char32_t lead = b;
+        char32_t c = extra == 0 ? lead : (lead & (0x3Fu >> extra));
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
             const auto n = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
@@ -45,7 +46,7 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
                 ok = false;
                 break;
             }
-            c = (c << 6) | (n & 0x3F);
+            c = (c << 6) | (n & 0x3Fu);
         }
         if (!ok || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
             out.push_back(0xFFFD);

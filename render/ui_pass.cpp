@@ -8,6 +8,7 @@
 #include "render/builtin_shaders.hpp"
 #include "render/draw_call.hpp"
 #include "render/frame_renderer.hpp"
+#include "render/gl_sizes.hpp"
 #include "render/material_binding.hpp"
 
 namespace render {
@@ -185,9 +186,9 @@ void UiPass::draw_text(const host::Text& text, const Rect& r, float scale, Frame
     glBindTexture(GL_TEXTURE_2D, atlas_.texture());
     glBindVertexArray(text_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, text_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(text_vertices_.size() * sizeof(float)),
-                 text_vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(text_vertices_.size() / 4));
+    glBufferData(GL_ARRAY_BUFFER, gl_bytes_of(text_vertices_), text_vertices_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, gl_count(text_vertices_.size() / 4));
     ++stats.draw_calls;
     glBindVertexArray(0);
 }

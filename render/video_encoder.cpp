@@ -1,6 +1,5 @@
 #include "render/video_encoder.hpp"
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>

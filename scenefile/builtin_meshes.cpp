@@ -1,4 +1,4 @@
-#include "scenefile/asset_files.hpp"
+#include "scenefile/builtin_meshes.hpp"
 
 namespace scenefile {
 

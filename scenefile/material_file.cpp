@@ -1,4 +1,4 @@
-#include "scenefile/asset_files.hpp"
+#include "scenefile/material_file.hpp"
 #include "scenefile/assets.hpp"
 #include "scenefile/json_reader.hpp"
 #include "scenefile/suggest.hpp"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "scenefile/asset_files.hpp"
 #include "scenefile/json_reader.hpp"
+#include "scenefile/mesh_file.hpp"
 
 namespace scenefile {
 

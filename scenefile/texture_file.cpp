@@ -3,7 +3,9 @@
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
 
-#include "scenefile/asset_files.hpp"
+#include "scenefile/texture_file.hpp"
+
+#include "scenefile/json_text.hpp"
 
 namespace scenefile {
 

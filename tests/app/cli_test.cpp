@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "scenefile/json_text.hpp"
 #include "scenefile/temp_content.hpp"
+#include "support/case_name.hpp"
+#include "support/shell_command.hpp"
 
 namespace {
 
@@ -19,37 +18,18 @@ using scenefile::Json;
 const fs::path kFormatContent =
     fs::path(__FILE__).parent_path().parent_path() / "sessions/format/content";
 
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string quote(const std::string& s) {
-    return "'" + s + "'";
-}
+using Outcome = testing_support::CommandOutcome;
+using testing_support::quote;
+using testing_support::slurp;
 
 // Runs the built arprint with `args` (already quoted where needed).
 Outcome arprint(const std::string& args) {
     probe::TempContent scratch;
-    const fs::path out = scratch.outside() / "out", err = scratch.outside() / "err";
-    const std::string command =
-        quote(ARPRINT_BINARY) + " " + args + " >" + quote(out) + " 2>" + quote(err);
-    const int status = std::system(command.c_str());
-    Outcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
+    return testing_support::run_captured(quote(ARPRINT_BINARY) + " " + args, scratch.outside());
 }
 
 struct UsageCase {
+    const char* name;
     const char* args;
     int code;
     const char* output;  // a part of stdout or stderr
@@ -66,38 +46,40 @@ TEST_P(CommandLine, ExitsWithTheDocumentedCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Usage, CommandLine,
-    ::testing::Values(UsageCase{"", 2, "A subcommand is required"}, UsageCase{"--help", 0, "play"},
-                      UsageCase{"play --help", 0, "--script"},
-                      UsageCase{"check --help", 0, "content"},
-                      UsageCase{"components --help", 0, "--json"},
-                      UsageCase{"fly", 2, "A subcommand is required"},
-                      UsageCase{"check", 2, "content is required"},
-                      UsageCase{"play content/demo", 2, "--script is required"},
-                      UsageCase{"play content/demo --script s --fps 0", 2, "--fps"},
-                      UsageCase{"play content/demo --script s --seed -1", 2, "--seed"},
-                      // The flags follow the script's rules and say so in its words.
-                      UsageCase{"play content/demo --script s --seed 18446744073709551616", 2,
-                                "--seed: expected a whole number seed from 0 to "
-                                "18446744073709551615, found \"18446744073709551616\""},
-                      UsageCase{"play content/demo --script s --seed 0x10", 2,
-                                "--seed: expected a whole number seed from 0 to "
-                                "18446744073709551615, found \"0x10\""},
-                      UsageCase{"play content/demo --script s --seed -1", 2,
-                                "--seed: expected a whole number seed from 0 to "
-                                "18446744073709551615, found \"-1\"\n"},
-                      UsageCase{"play content/demo --script s --fps 0x10", 2,
-                                "--fps: expected a whole number of frames per second from 1 to "
-                                "1000, found \"0x10\""},
-                      UsageCase{"play content/demo --script s --fps 1001", 2,
-                                "--fps: expected a whole number of frames per second from 1 to "
-                                "1000, found \"1001\""},
-                      UsageCase{"play content/demo --script s --fps 2.5", 2,
-                                "--fps: expected a whole number of frames per second"},
-                      UsageCase{"play content/demo --script s --trace ''", 2,
-                                "--trace: expected a file path, found an empty one"},
-                      UsageCase{"components --jsn", 2, "--jsn"},
-                      UsageCase{"check /nonexistent/arprint", 1,
-                                "build.json: error: /: expected a content folder"}));
+    ::testing::Values(
+        UsageCase{"NoSubcommand", "", 2, "A subcommand is required"},
+        UsageCase{"Help", "--help", 0, "play"}, UsageCase{"PlayHelp", "play --help", 0, "--script"},
+        UsageCase{"CheckHelp", "check --help", 0, "content"},
+        UsageCase{"ComponentsHelp", "components --help", 0, "--json"},
+        UsageCase{"UnknownSubcommand", "fly", 2, "A subcommand is required"},
+        UsageCase{"CheckWithoutContent", "check", 2, "content is required"},
+        UsageCase{"PlayWithoutScript", "play content/demo", 2, "--script is required"},
+        UsageCase{"FpsZero", "play content/demo --script s --fps 0", 2, "--fps"},
+        UsageCase{"SeedNegative", "play content/demo --script s --seed -1", 2, "--seed"},
+        // The flags follow the script's rules and say so in its words.
+        UsageCase{"SeedPastItsRange", "play content/demo --script s --seed 18446744073709551616", 2,
+                  "--seed: expected a whole number seed from 0 to "
+                  "18446744073709551615, found \"18446744073709551616\""},
+        UsageCase{"SeedInHex", "play content/demo --script s --seed 0x10", 2,
+                  "--seed: expected a whole number seed from 0 to "
+                  "18446744073709551615, found \"0x10\""},
+        UsageCase{"SeedNegativeSaysTheRange", "play content/demo --script s --seed -1", 2,
+                  "--seed: expected a whole number seed from 0 to "
+                  "18446744073709551615, found \"-1\"\n"},
+        UsageCase{"FpsInHex", "play content/demo --script s --fps 0x10", 2,
+                  "--fps: expected a whole number of frames per second from 1 to "
+                  "1000, found \"0x10\""},
+        UsageCase{"FpsPastItsRange", "play content/demo --script s --fps 1001", 2,
+                  "--fps: expected a whole number of frames per second from 1 to "
+                  "1000, found \"1001\""},
+        UsageCase{"FpsFraction", "play content/demo --script s --fps 2.5", 2,
+                  "--fps: expected a whole number of frames per second"},
+        UsageCase{"EmptyTracePath", "play content/demo --script s --trace ''", 2,
+                  "--trace: expected a file path, found an empty one"},
+        UsageCase{"MisspeltFlag", "components --jsn", 2, "--jsn"},
+        UsageCase{"MissingContentFolder", "check /nonexistent/arprint", 1,
+                  "build.json: error: /: expected a content folder"}),
+    testing_support::CaseName{});
 
 TEST(CheckCommand, SummarisesGoodContentOnStdout) {
     const Outcome r = arprint("check " + quote(kFormatContent));
@@ -197,6 +179,7 @@ TEST(ComponentsCommand, ListsThePlacementRulesEachTypeDeclares) {
 }
 
 struct StoreBaseCase {
+    const char* name;
     const char* build;   // the storeBase member, or ""
     const char* scene;   // components on C, under a Canvas
     const char* report;  // stderr, or "" when the check passes
@@ -224,13 +207,14 @@ constexpr const char* kRateUs =
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, StoreBase, ::testing::Values(
-    StoreBaseCase{"", "", ""},
-    StoreBaseCase{R"(, "storeBase": "https://play.google.com")", kRateUs, ""},
-    StoreBaseCase{R"(, "storeBase": "https://store.example:8443/apps")", kRateUs, ""},
-    StoreBaseCase{"", kRateUs, R"(build.json:1:1: error: /: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found none: MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
-    StoreBaseCase{R"(, "storeBase": "http://play.google.com")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "http://play.google.com": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
-    StoreBaseCase{R"(, "storeBase": "play.google.com")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "play.google.com": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
-    StoreBaseCase{R"(, "storeBase": "https:///path")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "https:///path": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"}));
+    StoreBaseCase{"NoStoreLinks", "", "", ""},
+    StoreBaseCase{"HttpsBase", R"(, "storeBase": "https://play.google.com")", kRateUs, ""},
+    StoreBaseCase{"HttpsBaseWithPortAndPath", R"(, "storeBase": "https://store.example:8443/apps")", kRateUs, ""},
+    StoreBaseCase{"MissingBase", "", kRateUs, R"(build.json:1:1: error: /: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found none: MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
+    StoreBaseCase{"HttpBase", R"(, "storeBase": "http://play.google.com")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "http://play.google.com": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
+    StoreBaseCase{"BaseWithoutScheme", R"(, "storeBase": "play.google.com")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "play.google.com": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"},
+    StoreBaseCase{"BaseWithoutHost", R"(, "storeBase": "https:///path")", kRateUs, R"(build.json:1:42: error: /storeBase: expected an absolute https:// "storeBase" (such as "https://play.google.com"), found "https:///path": MainUIManager.RateUs on C (a.json /objects/0/components/1) opens store links built from it)"}),
+    testing_support::CaseName{});
 // clang-format on
 
 // An unset reference a type always uses is a warning: check passes and says

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "app/report_trace.hpp"
 #include "scenefile/temp_content.hpp"
+#include "support/case_name.hpp"
 #include "support/report_traces.hpp"
+#include "support/shell_command.hpp"
 
 namespace {
 
@@ -19,24 +19,12 @@ using scenefile::Json;
 
 const fs::path kSessions = fs::path(__FILE__).parent_path().parent_path() / "sessions/format";
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Outcome {
-    int code = -1;
-    std::string err;
-};
+using Outcome = testing_support::CommandOutcome;
+using testing_support::slurp;
 
 Outcome arprint(const std::string& args, const fs::path& scratch) {
-    const fs::path err = scratch / "err";
-    const std::string command =
-        std::string("'") + ARPRINT_BINARY + "' " + args + " >/dev/null 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(err)};
+    return testing_support::run_captured(testing_support::quote(ARPRINT_BINARY) + " " + args,
+                                         scratch);
 }
 
 struct BadTrace {
@@ -78,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportRefuses, ::testing::Values(
     BadTrace{.name = "bad_list",      .text = R"({"frame":1,"time":0,"scene":0,"events":[1]})" "\n", .problem = ":2: expected \"events\" to hold only texts"},
     BadTrace{.name = "bad_destroyed", .text = R"({"frame":1,"time":0,"scene":0,"events":[],"activated":[],"deactivated":[],"log":[],"urls":[],"routines_started":[],"routines_ended":[],"destroyed":"A"})" "\n", .problem = ":2: expected \"destroyed\" as a list of texts"},
     BadTrace{.name = "bad_check",     .text = R"({"frame":1,"time":0,"scene":0,"events":[],"activated":[],"deactivated":[],"log":[],"urls":[],"routines_started":[],"routines_ended":[],"expectations":[{"line":3,"expect":"x","passed":false}]})" "\n", .problem = ":2: expected a failed expectation to have \"saw\""}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST(ReportCommand, AnEmptyTraceIsRefusedAndUsageErrorsExitTwo) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include "app/session_player.hpp"
 #include "scenefile/probe.hpp"
 #include "scenefile/temp_content.hpp"
+#include "support/case_name.hpp"
+#include "support/session_play.hpp"
 
 namespace {
 
@@ -14,34 +16,25 @@ using probe::Probe;
 
 // A runtime at `fps` whose scene 0 has a pressable "Button" bound to the
 // Probe on "Pad", which also carries a drag surface.
-class Player : public ::testing::Test {
+class Player : public testing_support::SessionPlay {
 protected:
     void SetUp() override { runtime.log().capture(1000); }
 
     // Runs `text` and returns the failure lines.
     std::string play(const std::string& text, app::TraceWriter* trace = nullptr) {
-        const auto parsed = app::parse_session_script(text);
-        EXPECT_TRUE(parsed.errors.empty());
-        script = parsed.script;
-        runtime.scenes().set_build(
-            {{"main", [this](host::Scene& s) {
-                  host::Object& pad = s.create_root("Pad");
-                  pad.add_component<host::DragSurface>();
-                  probe = &pad.add_component<Probe>();
-                  auto& button = s.create_root("Button").add_component<host::Button>();
-                  button.onClick.push_back({host::ComponentRef(probe), "Poke"});
-                  s.create_root("Off", false).add_component<host::Button>();
-              }}});
-        std::ostringstream failures;
-        app::SessionPlayer player(runtime, *registry, script, "s.session", failures, trace);
-        result = player.run();
-        return failures.str();
+        load_script(text);
+        return run(
+            [this](host::Scene& s) {
+                host::Object& pad = s.create_root("Pad");
+                pad.add_component<host::DragSurface>();
+                probe = &pad.add_component<Probe>();
+                auto& button = s.create_root("Button").add_component<host::Button>();
+                button.onClick.push_back({host::ComponentRef(probe), "Poke"});
+                s.create_root("Off", false).add_component<host::Button>();
+            },
+            trace);
     }
 
-    std::unique_ptr<host::TypeRegistry> registry = probe::make_registry();
-    host::Runtime runtime{host::RuntimeOptions{1.0 / 10.0, 1, false, registry.get()}};
-    app::SessionScript script;
-    app::SessionPlayer::Result result;
     Probe* probe = nullptr;
 };
 
@@ -99,7 +92,13 @@ TEST_P(PlayerRunLength, RunsAsManyFramesAsTheRunLengthCheckCounts) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, PlayerRunLength,
                          ::testing::Values("0", "0.05", "0.1", "0.25", "0.3", "0.7", "1",
-                                           "2.0000000001"));
+                                           "2.0000000001"),
+                         // "0.05" runs as End0_05.
+                         [](const auto& test) {
+                             std::string name = std::string("End") + test.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 TEST_F(Player, StopsWhenTheTraceReachesItsCap) {
     probe::TempContent t;
@@ -120,6 +119,7 @@ TEST_F(Player, StopsWhenTheTraceReachesItsCap) {
 }
 
 struct RunLength {
+    const char* name;
     double last;
     int fps;
     std::uint64_t frames;
@@ -131,12 +131,15 @@ TEST_P(FramesToRun, CountsFrameZeroAndTheFrameAtTheLastTime) {
     EXPECT_EQ(app::frames_to_run(GetParam().last, GetParam().fps), GetParam().frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, FramesToRun,
-                         ::testing::Values(RunLength{0, 60, 1}, RunLength{0.25, 10, 4},
-                                           RunLength{1, 60, 61}, RunLength{1.0 / 3, 3, 2},
-                                           RunLength{9999.999, 1000, 10'000'000},
-                                           RunLength{10000, 1000, 10'000'001},
-                                           RunLength{100000, 1000, 100'000'001}));
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, FramesToRun,
+    ::testing::Values(RunLength{"Zero", 0, 60, 1}, RunLength{"QuarterSecondAt10", 0.25, 10, 4},
+                      RunLength{"OneSecondAt60", 1, 60, 61},
+                      RunLength{"ThirdOfASecondAt3", 1.0 / 3, 3, 2},
+                      RunLength{"JustBelowTenThousand", 9999.999, 1000, 10'000'000},
+                      RunLength{"TenThousand", 10000, 1000, 10'000'001},
+                      RunLength{"HundredThousand", 100000, 1000, 100'000'001}),
+    testing_support::CaseName{});
 
 TEST(SessionScriptCheck, NamesUnknownTypesAndFieldsBeforeRunning) {
     const auto registry = probe::make_registry();

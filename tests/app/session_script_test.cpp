@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session_script.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -65,6 +66,7 @@ end 4
 }
 
 struct BadLine {
+    const char* name;
     const char* script;
     int line;
     const char* message;
@@ -83,49 +85,60 @@ TEST_P(SessionScriptRefuses, NamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, SessionScriptRefuses,
     ::testing::Values(
-        BadLine{"at 1 click A\nat 0.5 click B\n", 2,
+        BadLine{"TimeGoesBack", "at 1 click A\nat 0.5 click B\n", 2,
                 "times must not go backwards: 0.5 comes after 1"},
-        BadLine{"at 2 click A\nend 1\n", 2, "times must not go backwards"},
-        BadLine{"end 1\nat 2 click A\n", 2, "nothing may follow \"end\""},
-        BadLine{"at 1 click A\nfps 30\n", 2, "\"fps\" must come before the first \"at\""},
-        BadLine{"fps 0\n", 1, "from 1 to 1000"}, BadLine{"fps 60.5\n", 1, "a whole number"},
-        BadLine{"seed -1\n", 1, "a whole number seed"},
-        BadLine{"\n\nwait 3\n", 3, "expected \"fps\", \"seed\", \"at\" or \"end\", found \"wait\""},
-        BadLine{"at -1 click A\n", 1, "expected a time in seconds"},
-        BadLine{"at nan click A\n", 1, "expected a time in seconds"},
-        BadLine{"at 1e9 click A\n", 1, "expected a time in seconds from 0 to 100000"},
-        BadLine{"at 1 tap A\n", 1,
+        BadLine{"EndBeforeLastTime", "at 2 click A\nend 1\n", 2, "times must not go backwards"},
+        BadLine{"LineAfterEnd", "end 1\nat 2 click A\n", 2, "nothing may follow \"end\""},
+        BadLine{"FpsAfterAt", "at 1 click A\nfps 30\n", 2,
+                "\"fps\" must come before the first \"at\""},
+        BadLine{"FpsZero", "fps 0\n", 1, "from 1 to 1000"},
+        BadLine{"FpsFraction", "fps 60.5\n", 1, "a whole number"},
+        BadLine{"SeedNegative", "seed -1\n", 1, "a whole number seed"},
+        BadLine{"UnknownDirective", "\n\nwait 3\n", 3,
+                "expected \"fps\", \"seed\", \"at\" or \"end\", found \"wait\""},
+        BadLine{"NegativeTime", "at -1 click A\n", 1, "expected a time in seconds"},
+        BadLine{"NanTime", "at nan click A\n", 1, "expected a time in seconds"},
+        BadLine{"TimePastLimit", "at 1e9 click A\n", 1,
+                "expected a time in seconds from 0 to 100000"},
+        BadLine{"UnknownCommand", "at 1 tap A\n", 1,
                 "expected click, found, lost, key, drag, set, activate, deactivate, enable, "
                 "disable, call, timescale, frametime or expect, found \"tap\""},
-        BadLine{"at 1\n", 1, "expected \"at T COMMAND ...\""},
-        BadLine{"at 1 click A B\n", 1, "expected \"at T click PATH\""},
-        BadLine{"at 1 key space pressed\n", 1, "expected \"down\" or \"up\""},
-        BadLine{"at 1 key SPACE down\n", 1,
+        BadLine{"AtWithoutCommand", "at 1\n", 1, "expected \"at T COMMAND ...\""},
+        BadLine{"ClickWithTwoPaths", "at 1 click A B\n", 1, "expected \"at T click PATH\""},
+        BadLine{"KeyUnknownState", "at 1 key space pressed\n", 1, "expected \"down\" or \"up\""},
+        BadLine{"KeyUpperCase", "at 1 key SPACE down\n", 1,
                 "expected a key name of lower-case letters, digits and \"_\" (\"space\", "
                 "\"a\", \"left_shift\"), found \"SPACE\""},
-        BadLine{"\nat 1 key \"\" down\n", 2, "expected a key name of lower-case letters"},
-        BadLine{"at 1 key no-such-key down\n", 1, "found \"no-such-key\""},
-        BadLine{"at 1 key \"left shift\" up\n", 1, "found \"left shift\""},
-        BadLine{"at 1 key Ä down\n", 1, "found \"Ä\""},
-        BadLine{"at 1 drag A 0 40 frames 0\n", 1, "expected a frame count from 1"},
-        BadLine{"at 1 drag A 0 inf frames 2\n", 1, "finite pixel distances"},
-        BadLine{"at 1 drag A 0 40 steps 2\n", 1, "expected \"at T drag PATH DX DY frames N\""},
-        BadLine{"at 1 expect field A#Image == 1\n", 1, "expected PATH#Type.field"},
-        BadLine{"at 1 expect field A#Image.color = 1\n", 1,
+        BadLine{"KeyEmpty", "\nat 1 key \"\" down\n", 2,
+                "expected a key name of lower-case letters"},
+        BadLine{"KeyWithDash", "at 1 key no-such-key down\n", 1, "found \"no-such-key\""},
+        BadLine{"KeyWithSpace", "at 1 key \"left shift\" up\n", 1, "found \"left shift\""},
+        BadLine{"KeyNotAscii", "at 1 key Ä down\n", 1, "found \"Ä\""},
+        BadLine{"DragZeroFrames", "at 1 drag A 0 40 frames 0\n", 1,
+                "expected a frame count from 1"},
+        BadLine{"DragInfinite", "at 1 drag A 0 inf frames 2\n", 1, "finite pixel distances"},
+        BadLine{"DragWithoutFrames", "at 1 drag A 0 40 steps 2\n", 1,
+                "expected \"at T drag PATH DX DY frames N\""},
+        BadLine{"FieldWithoutName", "at 1 expect field A#Image == 1\n", 1,
+                "expected PATH#Type.field"},
+        BadLine{"FieldWithoutDoubleEquals", "at 1 expect field A#Image.color = 1\n", 1,
                 "expected \"at T expect field PATH#Type.field == VALUE\""},
-        BadLine{"at 1 expect field A#Image.color == [1,\n", 1,
+        BadLine{"FieldValueCut", "at 1 expect field A#Image.color == [1,\n", 1,
                 "expected a JSON value after \"==\""},
-        BadLine{"at 1 expect log \"x\" count -1\n", 1, "a count of at least 0"},
-        BadLine{"at 1 expect log \"unclosed count 1\n", 1, "a quote is not closed"},
-        BadLine{"at 1 expect log \"a\\n\" count 1\n", 1, "only \\\" and \\\\ escapes"},
-        BadLine{"at 1 expect visible A\n", 1,
+        BadLine{"LogCountNegative", "at 1 expect log \"x\" count -1\n", 1, "a count of at least 0"},
+        BadLine{"LogQuoteOpen", "at 1 expect log \"unclosed count 1\n", 1, "a quote is not closed"},
+        BadLine{"LogUnknownEscape", "at 1 expect log \"a\\n\" count 1\n", 1,
+                "only \\\" and \\\\ escapes"},
+        BadLine{"UnknownExpectation", "at 1 expect visible A\n", 1,
                 "expected active, inactive, self-active, self-inactive, enabled, disabled, field, "
                 "transform, material, material-asset, camera, volume, timescale, routines, "
                 "material-of, log, log-prefix, url, scene, errors, no-errors, absent or returned"},
-        BadLine{"at 1 expect enabled ARCamera\n", 1, "expected PATH#Type"},
-        BadLine{"at 1 click \xc3\x28\n", 1, "expected UTF-8 text"}));
+        BadLine{"EnabledWithoutType", "at 1 expect enabled ARCamera\n", 1, "expected PATH#Type"},
+        BadLine{"NotUtf8", "at 1 click \xc3\x28\n", 1, "expected UTF-8 text"}),
+    testing_support::CaseName{});
 
 struct BadValue {
+    std::string name;
     std::string value;
     std::string reason;  // text the message contains after the value
 };
@@ -143,15 +156,17 @@ TEST_P(ExpectFieldValue, RefusalSaysWhyTheValueIsNotJson) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ExpectFieldValue,
-    ::testing::Values(BadValue{std::string(300, '[') + std::string(300, ']'),
+    ::testing::Values(BadValue{"TooDeep", std::string(300, '[') + std::string(300, ']'),
                                "expected nesting at most 256 deep, found deeper at line 1, "
                                "column 257"},
-                      BadValue{"NaN", "expected valid JSON, found an error at line 1, column 1"},
-                      BadValue{"1e999", "number overflow"},
-                      BadValue{"[1,",
+                      BadValue{"NaN", "NaN",
+                               "expected valid JSON, found an error at line 1, column 1"},
+                      BadValue{"Overflow", "1e999", "number overflow"},
+                      BadValue{"Cut", "[1,",
                                "expected valid JSON, found an error at line 1, column 4: syntax "
                                "error while parsing value - unexpected end of input"},
-                      BadValue{"\"\\ud800\"", "surrogate"}));
+                      BadValue{"LoneSurrogate", "\"\\ud800\"", "surrogate"}),
+    testing_support::CaseName{});
 
 TEST(SessionScript, AcceptsLowerCaseKeyNames) {
     const auto parsed = parse_session_script(

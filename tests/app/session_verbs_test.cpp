@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <stdexcept>
 
 #include "app/session_player.hpp"
 #include "host/host.hpp"
 #include "scenefile/probe.hpp"
+#include "support/case_name.hpp"
+#include "support/session_play.hpp"
 
 namespace {
 
@@ -55,37 +56,26 @@ private:
     std::int32_t calls = 0;
 };
 
-class Verbs : public ::testing::Test {
+class Verbs : public testing_support::SessionPlay {
 protected:
     Verbs() { registry->add<Clocked>("Clocked"); }
 
     // Plays `text` at 10 fps (checked first, as `play` does) and returns the
     // failure lines.
     std::string play(const std::string& text) {
-        const auto parsed = app::parse_session_script(text);
-        EXPECT_TRUE(parsed.errors.empty()) << parsed.errors.front().message;
-        EXPECT_TRUE(app::validate_script(parsed.script, *registry).empty());
-        script = parsed.script;
+        load_script(text);
+        EXPECT_TRUE(app::validate_script(script, *registry).empty());
         blue = std::make_shared<host::Material>("Blue", "unlit/color");
         blue->set_color({0.0f, 0.0f, 1.0f, 1.0f});
         runtime.assets().add(blue);
-        runtime.scenes().set_build({{"main", [this](host::Scene& s) {
-                                         host::Object& pad = s.create_root("Pad");
-                                         pad.add_component<host::MeshRenderer>().sharedMaterials = {
-                                             blue};
-                                         clocked = &pad.add_component<Clocked>();
-                                         pad.add_component<probe::Probe>();
-                                     }}});
-        std::ostringstream failures;
-        app::SessionPlayer player(runtime, *registry, script, "s.session", failures, nullptr);
-        result = player.run();
-        return failures.str();
+        return run([this](host::Scene& s) {
+            host::Object& pad = s.create_root("Pad");
+            pad.add_component<host::MeshRenderer>().sharedMaterials = {blue};
+            clocked = &pad.add_component<Clocked>();
+            pad.add_component<probe::Probe>();
+        });
     }
 
-    std::unique_ptr<host::TypeRegistry> registry = probe::make_registry();
-    host::Runtime runtime{host::RuntimeOptions{1.0 / 10.0, 1, false, registry.get()}};
-    app::SessionScript script;
-    app::SessionPlayer::Result result;
     host::MaterialPtr blue;
     Clocked* clocked = nullptr;
 };
@@ -232,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPoke{"NoTolerance", "at 0 expect field A#Probe.speed ~ 1", "expected \"~ VALUE TOLERANCE\", found \"1\""},
         BadPoke{"NoComparison", "at 0 expect camera A view", "expected \"at T expect camera PATH projection|view == VALUE\" or \"at T expect camera PATH projection|view ~ VALUE TOL\""},
         BadPoke{"CountOfUrl", "at 0 expect url \"u\" count -1", "expected a count of at least 0, found \"-1\""}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 }  // namespace

@@ -6,22 +6,18 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "host/runtime.hpp"
 #include "scenefile/temp_content.hpp"
+#include "support/case_name.hpp"
+#include "support/shell_command.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::slurp;
 
 // Everything in `folder`, so a test can see that nothing was left behind.
 std::vector<std::string> names_in(const fs::path& folder) {
@@ -56,7 +52,8 @@ protected:
 };
 
 struct RefusedTrace {
-    const char* name;     // relative to the scratch folder
+    const char* name;
+    const char* path;     // relative to the scratch folder
     const char* setup;    // what is made there first
     const char* problem;  // text the refusal contains
 };
@@ -66,7 +63,7 @@ class TraceTargetRefuses : public TraceTargetTest,
 
 TEST_P(TraceTargetRefuses, BeforeAnythingIsWritten) {
     const RefusedTrace& c = GetParam();
-    const fs::path trace = t.outside() / c.name;
+    const fs::path trace = t.outside() / c.path;
     make(c.setup, trace);
     const app::TraceTarget r = resolve(trace);
     EXPECT_TRUE(r.path.empty()) << r.path;
@@ -76,19 +73,24 @@ TEST_P(TraceTargetRefuses, BeforeAnythingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, TraceTargetRefuses,
-    ::testing::Values(RefusedTrace{"s.session", "", "found the script itself"},
-                      RefusedTrace{"./content/../s.session", "", "found the script itself"},
-                      RefusedTrace{"alias", "link-to-script", "found the script itself"},
-                      RefusedTrace{"content/build.json", "", "outside the content folder"},
-                      RefusedTrace{"content/new.jsonl", "", "outside the content folder"},
-                      RefusedTrace{"content/scenes/new.jsonl", "", "outside the content folder"},
-                      RefusedTrace{"content", "", "found a directory"},
-                      RefusedTrace{"to-content", "link-to-content", "outside the content folder"},
-                      RefusedTrace{"folder", "dir", "found a directory"},
-                      RefusedTrace{"pipe", "fifo", "found a FIFO"},
-                      RefusedTrace{"dangling", "dangling", "a symbolic link that leads nowhere"},
-                      RefusedTrace{"missing/t.jsonl", "", "found no folder"},
-                      RefusedTrace{"s.session/t.jsonl", "", "found no folder"}));
+    ::testing::Values(
+        RefusedTrace{"TheScript", "s.session", "", "found the script itself"},
+        RefusedTrace{"TheScriptThroughDotDot", "./content/../s.session", "",
+                     "found the script itself"},
+        RefusedTrace{"ALinkToTheScript", "alias", "link-to-script", "found the script itself"},
+        RefusedTrace{"BuildFile", "content/build.json", "", "outside the content folder"},
+        RefusedTrace{"NewFileInContent", "content/new.jsonl", "", "outside the content folder"},
+        RefusedTrace{"NewFileInContentSubfolder", "content/scenes/new.jsonl", "",
+                     "outside the content folder"},
+        RefusedTrace{"ContentFolder", "content", "", "found a directory"},
+        RefusedTrace{"ALinkToContent", "to-content", "link-to-content",
+                     "outside the content folder"},
+        RefusedTrace{"AFolder", "folder", "dir", "found a directory"},
+        RefusedTrace{"AFifo", "pipe", "fifo", "found a FIFO"},
+        RefusedTrace{"ADanglingLink", "dangling", "dangling", "a symbolic link that leads nowhere"},
+        RefusedTrace{"MissingFolder", "missing/t.jsonl", "", "found no folder"},
+        RefusedTrace{"ScriptAsFolder", "s.session/t.jsonl", "", "found no folder"}),
+    testing_support::CaseName{});
 
 TEST_F(TraceTargetTest, RefusesDevices) {
     EXPECT_NE(resolve("/dev/null").problem.find("found a character device"), std::string::npos);

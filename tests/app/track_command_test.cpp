@@ -10,6 +10,7 @@
 #include "app/commands.hpp"
 #include "app/track_command.hpp"
 #include "scenefile/temp_content.hpp"
+#include "support/case_name.hpp"
 #include "tracking/quad.hpp"
 #include "tracking/synth/sequence.hpp"
 
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, TrackUsage, ::testing::Values(
     UsageCase{"TargetWithoutImage", {"--target", "A=", "--video", "v"}, "expected an image file after \"A=\""},
     UsageCase{"ZeroWidth", {"--target", "A=a.png:0", "--video", "v"}, "expected a width in metres, 0 to 100, found 0"},
     UsageCase{"NegativeWidth", {"--target", "A=a.png:-0.2", "--video", "v"}, "found -0.2"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST(TrackFlags, TargetsReadNameImageAndWidth) {

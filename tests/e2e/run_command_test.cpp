@@ -2,40 +2,30 @@
 // xvfb-run is installed, in a real window on the demo's clip.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/shell_command.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using Outcome = testing_support::CommandOutcome;
+using testing_support::quote;
 
 // Runs `env ENV arprint run ARGS` in a shell (the arguments are the test's own).
 Outcome run(const std::string& prefix, const std::string& args) {
     const fs::path dir = fs::temp_directory_path() / ("arprint-run-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::string command = prefix + " '" + ARPRINT_BINARY + "' run '" + ARPRINT_SOURCE_DIR +
-                                "/content/demo' " + args + " >'" + (dir / "out").string() +
-                                "' 2>'" + (dir / "err").string() + "'";
-    const int status = std::system(command.c_str());
-    Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : 128, slurp(dir / "out"),
-              slurp(dir / "err")};
+    const Outcome r = testing_support::run_captured(
+        prefix + " " + quote(ARPRINT_BINARY) + " run " +
+            quote(std::string(ARPRINT_SOURCE_DIR) + "/content/demo") + " " + args,
+        dir);
     fs::remove_all(dir);
     return r;
 }

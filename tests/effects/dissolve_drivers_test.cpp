@@ -7,6 +7,7 @@
 
 #include "effects/dissolver.hpp"
 #include "effects/effects_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -225,7 +226,7 @@ TEST_P(Blink, HidesOnlyTheRendererOfItsKindForOneSecond) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Blink,
                          ::testing::Values(BlinkCase{"Mesh", false}, BlinkCase{"Skinned", true}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testing_support::CaseName{});
 
 TEST(BlinkFailure, WithoutTheRendererTheActivationHookFailsAndNoBlinkRuns) {
     EffectsFixture f(4.0);

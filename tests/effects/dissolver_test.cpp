@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/effects_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -124,7 +125,10 @@ TEST_P(InstantRamp, FlipsTheFlagsInsideTheCallAndWritesNothing) {
     EXPECT_TRUE(materialized());
 }
 
-INSTANTIATE_TEST_SUITE_P(DurationZeroOrLess, InstantRamp, ::testing::Values(0.0f, -1.0f, NAN));
+INSTANTIATE_TEST_SUITE_P(
+    DurationZeroOrLess, InstantRamp, ::testing::Values(0.0f, -1.0f, NAN), [](const auto& test) {
+        return std::string(std::isnan(test.param) ? "NaN" : test.param < 0 ? "Negative" : "Zero");
+    });
 
 TEST_F(DissolverTest, DurationIsReadWhenEachToggleIsMade) {
     build(2.0f);
@@ -354,7 +358,7 @@ TEST_P(Collects, TheRenderersOfItsKindWhereItLooksOnceAtStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Detection, Collects, ::testing::ValuesIn(kCollectCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testing_support::CaseName{});
 
 TEST(DissolverEmpty, WithNoRendererTheRampsStillRunTheirTimeAndFlags) {
     EffectsFixture f(4.0);

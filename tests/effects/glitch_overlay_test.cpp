@@ -7,6 +7,7 @@
 
 #include "effects/glitch_overlay.hpp"
 #include "effects/material_effects_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_P(OverlayFill, HoldsFromTheFirstFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OverlayFill, ::testing::ValuesIn(kFillCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testing_support::CaseName{});
 
 struct RunCase {
     const char* name;
@@ -138,7 +139,7 @@ TEST_P(OverlayRun, SwitchesItselfOffWhenItsTimeIsSpent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OverlayRun, ::testing::ValuesIn(kRunCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testing_support::CaseName{});
 
 TEST_F(GlitchOverlay, ImagesSwapForThreeSecondsThenTheFirstComesBack) {
     build({});

@@ -5,6 +5,7 @@
 
 #include "effects/material_effects_fixture.hpp"
 #include "effects/material_sequencers.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_P(TextureFlipper, PutsTheNextTextureOnTheOwnCopyEveryFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextureFlipper, ::testing::ValuesIn(kFlipperCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testing_support::CaseName{});
 
 TEST_F(OwnMaterialCopy, FlipperOpacityRisesWithoutLimitAndSurvivesHiding) {
     auto& flipper = build<ChangeTextre>();
@@ -169,7 +170,7 @@ TEST_P(ColourFadeSwap, SwapsToTheSecondMaterialWhenTheOpacityCrossesOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColourFadeSwap, ::testing::ValuesIn(kFadeCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testing_support::CaseName{});
 
 TEST(OwnCopyFailures, WithoutARendererStartAndEveryFrameFail) {
     MaterialEffectsFixture f;

@@ -5,6 +5,7 @@
 
 #include "effects/material_effects_fixture.hpp"
 #include "effects/material_sequencers.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_P(Slideshow, PutsOnAFixedNumberOfListedMaterialsAtTheirFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Slideshow, ::testing::ValuesIn(kSlideshowCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testing_support::CaseName{});
 
 TEST_F(Slideshow, TheFirstMaterialIsOnBeforeTheFirstFrameIsDrawn) {
     build(kSlideshowCases[0]);

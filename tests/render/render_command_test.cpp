@@ -2,48 +2,32 @@
 // happens when ffmpeg is missing or fails.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tests/render/render_fixture.hpp"
 #include "tests/scenefile/temp_content.hpp"
+#include "tests/support/shell_command.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string err;
-};
-
-std::string quote(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
+using Outcome = testing_support::CommandOutcome;
+using testing_support::quote;
 
 // `path_env` empty keeps PATH as it is.
 Outcome render_demo(const fs::path& scratch, const std::string& extra,
                     const std::string& path_env = "", const std::string& size = "36x64",
                     const std::string& script = "fps 10\nend 0.5\n") {
     std::ofstream(scratch / "s.session") << script;
-    const fs::path err = scratch / "err";
-    const std::string command =
-        (path_env.empty() ? "" : "env PATH=" + quote(path_env) + " ") + quote(ARPRINT_BINARY) +
-        " render " + quote(render_testing::demo_content()) + " --script " +
-        quote(scratch / "s.session") + " --out " + quote(scratch / "frames") + " --size " + size +
-        " --quiet " + extra + " >/dev/null 2>" + quote(err);
-    const int status = std::system(command.c_str());
-    Outcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::ifstream in(err);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
+    const std::string command = (path_env.empty() ? "" : "env PATH=" + quote(path_env) + " ") +
+                                quote(ARPRINT_BINARY) + " render " +
+                                quote(render_testing::demo_content()) + " --script " +
+                                quote(scratch / "s.session") + " --out " +
+                                quote(scratch / "frames") + " --size " + size + " --quiet " + extra;
+    return testing_support::run_captured(command, scratch);
 }
 
 std::size_t pngs_in(const fs::path& dir) {

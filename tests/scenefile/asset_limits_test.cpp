@@ -5,6 +5,7 @@
 
 #include "scenefile/asset_files.hpp"
 #include "scenefile/temp_content.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -33,6 +34,7 @@ std::string png_header(std::uint32_t width, std::uint32_t height) {
 }
 
 struct BadPng {
+    const char* name;
     std::uint32_t width, height;
     const char* message;
 };
@@ -53,11 +55,13 @@ TEST_P(TextureRefuses, BeforeDecodingAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, TextureRefuses,
-    ::testing::Values(BadPng{8193, 1, "a PNG of 8193x1 (at most 8192 on a side)"},
-                      BadPng{8192, 8192, "a PNG of 8192x8192 (at most 16777216 pixels)"},
-                      BadPng{4097, 4096, "(at most 16777216 pixels)"},
+    ::testing::Values(BadPng{"WiderThanASide", 8193, 1, "a PNG of 8193x1 (at most 8192 on a side)"},
+                      BadPng{"PastThePixelCount", 8192, 8192,
+                             "a PNG of 8192x8192 (at most 16777216 pixels)"},
+                      BadPng{"JustPastThePixelCount", 4097, 4096, "(at most 16777216 pixels)"},
                       // Measurable but without pixels: the decoder's own reason is kept.
-                      BadPng{4, 4, "a PNG that cannot be decoded ("}));
+                      BadPng{"NoPixels", 4, 4, "a PNG that cannot be decoded ("}),
+    testing_support::CaseName{});
 
 TEST(TextureBudget, DecodedBytesAreTakenFromTheContentsBudgetAndRefusedPastIt) {
     scenefile::LoadBudget budget{40, scenefile::kMaxMeshBytes};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scenefile/probe.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneMistake, ::testing::Values(
     Cascade{"AMissingObjectReferencedFromManyPlaces", R"({"name": "B", "components": [{"type": "Probe", "fields": {"target": {"object": "C/Gone"}, "targets": [{"object": "C/Gone"}, {"object": "C/Gone"}]}},
         {"type": "Button", "fields": {"onClick": [{"object": "C/Gone", "call": "Probe.Poke"}]}}]})",
         "/objects/0/children/0/components/0/fields/target/object", R"(expected an object at "C/Gone", found no object "Gone" under "C", and 1 binding that calls it and 2 references to it)"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST(OneMistake, AReferenceToAnotherTypeOnTheSameObjectIsStillReported) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scenefile/probe.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, Placement, ::testing::Values(
     PlacementCase{.name = "TwoOfAKind", .components = R"({"type": "Gauge", "fields": {"dial": "Target_A"}}, {"type": "SpareGauge"})", .canvas = true, .pointer = "/objects/0/children/0/components", .message = "expected at most one Gauge on an object, found 2"},
     PlacementCase{.name = "UnknownTarget", .components = R"({"type": "Gauge", "fields": {"dial": "Target_B"}})", .canvas = true, .pointer = "/objects/0/children/0/components/0/fields/dial", .message = "expected one of the build's targets (Target_A), found \"Target_B\", did you mean \"Target_A\"?"},
     PlacementCase{.name = "TargetLeftUnset", .components = R"({"type": "Gauge"})", .canvas = true, .pointer = "/objects/0/children/0/components/0", .message = "expected one of the build's targets (Target_A), found \"\""}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST(Placement, ABuildTargetRuleNeedsADeclaredStringField) {

@@ -7,6 +7,7 @@
 #include "scenefile/content.hpp"
 #include "scenefile/probe.hpp"
 #include "scenefile/temp_content.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefabRefuses, ::testing::Values(
     BadPrefab{"RelativePathInAScene", {}, R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"target": {"object": "./B"}}}]}]})", "scene.json", "/objects/0/components/0/fields/target/object", "relative to a prefab's root, and only inside a prefab", 0},
     BadPrefab{"ErrorInsideANestedPrefab", {{"prefabs/a.json", R"({"objects": [{"name": "A", "children": [{"prefab": "prefabs/b.json"}]}]})"}, {"prefabs/b.json", R"({"objects": [{"name": "B", "components": [{"type": "Probe", "fields": {"speed": "fast"}}]}]})"}}, kUsesA, "prefabs/b.json", "/objects/0/components/0/fields/speed", "expected a number", 2},
     BadPrefab{"DanglingPrefabRelativeReference", {{"prefabs/a.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"target": {"object": "./Nope"}}}]}]})"}}, kUsesA, "prefabs/a.json", "/objects/0/components/0/fields/target/object", "expected an object at \"A/Nope\"", 1}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST(Prefab, DiagnosticsNameTheObjectAndEachInstanceOutermostLast) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scenefile/probe.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReferenceHint, ::testing::Values(
     HintCase{"NotFoundAnywhere", "Menu/Nope", R"(expected an object at "Menu/Nope", found no object "Menu" at the scene root (object paths start at the scene root))"},
     HintCase{"AMisspeltRootHasOnlyItsSuggestion", "Canvs", R"(expected an object at "Canvs", found no object "Canvs" at the scene root, did you mean "Canvas"?)"},
     HintCase{"RelativeToThePrefabRoot", "", R"(expected an object at "B", found no object "B" at the scene root (object paths start at the scene root; inside a prefab, "./" starts at the prefab's root: did you mean "./B"?))"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 }  // namespace

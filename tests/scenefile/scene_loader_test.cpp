@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "scenefile/probe.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -110,6 +111,7 @@ TEST(SceneLoader, AcceptsAMeshRendererAndASkinnedOneOnOneObject) {
 }
 
 struct BadScene {
+    const char* name;
     const char* text;
     const char* pointer;  // of the first diagnostic
     const char* message;  // a part of its message
@@ -131,50 +133,59 @@ TEST_P(SceneLoaderRefuses, WithPointerAndExpectation) {
 // Field values, one problem each: the fields of A's Probe, where the
 // problem is (below A's fields), and a part of the message.
 struct BadField {
+    const char* name;
     const char* fields;
     const char* where;
     const char* message;
 };
 
 const BadField kBadFields[] = {
-    {R"({"speed": "fast"})", "/speed", "expected a number, found the string \"fast\""},
-    {R"({"count": 2147483648})", "/count",
+    {"SpeedAString", R"({"speed": "fast"})", "/speed",
+     "expected a number, found the string \"fast\""},
+    {"CountPastInt32", R"({"count": 2147483648})", "/count",
      "expected an integer in the int32 range, found the integer 2147483648"},
-    {R"({"count": -2147483649})", "/count", "int32 range"},
-    {R"({"count": 2.5})", "/count", "expected an integer in the int32 range, found the number 2.5"},
-    {R"({"count": 3.0})", "/count", "expected an integer"},
-    {R"({"speed": 1e39})", "/speed", "within float range"},
-    {R"({"flag": 1})", "/flag", "expected true or false"},
-    {R"({"label": null})", "/label", "expected a string, found null"},
-    {R"({"tint": [1, 1, 1]})", "/tint", "expected a colour [r,g,b,a], found an array of 3 values"},
-    {R"({"tint": [1, 1, "1", 1]})", "/tint/2", "expected a number"},
-    {R"({"mood": 1})", "/mood",
+    {"CountBelowInt32", R"({"count": -2147483649})", "/count", "int32 range"},
+    {"CountFraction", R"({"count": 2.5})", "/count",
+     "expected an integer in the int32 range, found the number 2.5"},
+    {"CountWrittenAsFloat", R"({"count": 3.0})", "/count", "expected an integer"},
+    {"SpeedPastFloat", R"({"speed": 1e39})", "/speed", "within float range"},
+    {"FlagANumber", R"({"flag": 1})", "/flag", "expected true or false"},
+    {"LabelNull", R"({"label": null})", "/label", "expected a string, found null"},
+    {"TintOfThree", R"({"tint": [1, 1, 1]})", "/tint",
+     "expected a colour [r,g,b,a], found an array of 3 values"},
+    {"TintWithAString", R"({"tint": [1, 1, "1", 1]})", "/tint/2", "expected a number"},
+    {"MoodANumber", R"({"mood": 1})", "/mood",
      "expected one of the names of enum<Mood> (Calm, Busy), found the integer 1"},
-    {R"({"mood": "busy"})", "/mood", "did you mean \"Busy\"?"},
-    {R"({"targets": {"object": "A"}})", "/targets", "expected a list (array) of object"},
-    {R"({"spede": 1})", "/spede", "unknown field \"spede\", did you mean \"speed\"?"},
-    {R"({"hits": 1})", "/hits", "the component's own state (not authorable)"},
-    {R"({"target": {"object": "Canvas/Nope"}})", "/target/object",
+    {"MoodMisspelt", R"({"mood": "busy"})", "/mood", "did you mean \"Busy\"?"},
+    {"TargetsNotAList", R"({"targets": {"object": "A"}})", "/targets",
+     "expected a list (array) of object"},
+    {"MisspeltField", R"({"spede": 1})", "/spede",
+     "unknown field \"spede\", did you mean \"speed\"?"},
+    {"OwnState", R"({"hits": 1})", "/hits", "the component's own state (not authorable)"},
+    {"NoSuchObject", R"({"target": {"object": "Canvas/Nope"}})", "/target/object",
      "expected an object at \"Canvas/Nope\", found no object \"Nope\" under \"Canvas\""},
-    {R"({"target": {"object": "Canvas/Logi"}})", "/target/object", "did you mean \"Logo\"?"},
-    {R"({"targets": [{"object": "Canvas/Twin/X"}]})", "/targets/0/object",
+    {"MisspeltObject", R"({"target": {"object": "Canvas/Logi"}})", "/target/object",
+     "did you mean \"Logo\"?"},
+    {"AmbiguousPath", R"({"targets": [{"object": "Canvas/Twin/X"}]})", "/targets/0/object",
      "is ambiguous: 2 objects are named \"Twin\""},
-    {R"({"target": {"material": "Blue"}})", "/target",
+    {"MaterialForObject", R"({"target": {"material": "Blue"}})", "/target",
      "expected an object reference {\"object\": \"path\"} or null, found a material reference"},
-    {R"({"target": "Canvas"})", "/target", "expected an object reference"},
-    {R"({"target": {"object": ""}})", "/target/object", "the path is empty"},
-    {R"({"image": {"component": "Canvas/Logo#Text"}})", "/image/component",
+    {"PathAsString", R"({"target": "Canvas"})", "/target", "expected an object reference"},
+    {"EmptyPath", R"({"target": {"object": ""}})", "/target/object", "the path is empty"},
+    {"ComponentOfOtherType", R"({"image": {"component": "Canvas/Logo#Text"}})", "/image/component",
      "expected a component of type component<Image>, found Text"},
-    {R"({"image": {"component": "Canvas#Image"}})", "/image/component",
+    {"ObjectWithoutComponent", R"({"image": {"component": "Canvas#Image"}})", "/image/component",
      "has no Image (it has: Canvas)"},
-    {R"({"image": {"component": "Canvas/Logo#Imag"}})", "/image/component",
+    {"MisspeltComponentType", R"({"image": {"component": "Canvas/Logo#Imag"}})", "/image/component",
      "no component type \"Imag\", did you mean \"Image\"?"},
-    {R"({"image": {"component": "Canvas/Logo"}})", "/image/component", "expected \"path#Type\""},
-    {R"({"material": {"material": "Bleu"}})", "/material/material",
+    {"ComponentWithoutType", R"({"image": {"component": "Canvas/Logo"}})", "/image/component",
+     "expected \"path#Type\""},
+    {"MisspeltMaterial", R"({"material": {"material": "Bleu"}})", "/material/material",
      "found \"Bleu\", did you mean \"Blue\"?"},
-    {R"({"mesh": {"mesh": "builtin:sphere"}})", "/mesh/mesh",
+    {"UnknownMesh", R"({"mesh": {"mesh": "builtin:sphere"}})", "/mesh/mesh",
      "expected the name of a mesh of the build"},
-    {R"({"texture": {"mesh": "builtin:quad"}})", "/texture", "expected a texture reference"},
+    {"MeshForTexture", R"({"texture": {"mesh": "builtin:quad"}})", "/texture",
+     "expected a texture reference"},
 };
 
 // A's Probe gets the fields; a canvas holds a logo with an image and a
@@ -192,77 +203,89 @@ std::vector<BadScene> field_cases() {
             {"name": "Logo", "components": [{"type": "Image"}, {"type": "Text"}]},
             {"name": "Twin"}, {"name": "Twin", "children": [{"name": "X"}]}]}]})");
         pointers.push_back("/objects/0/components/0/fields" + std::string(f.where));
-        cases.push_back({texts.back().c_str(), pointers.back().c_str(), f.message});
+        cases.push_back({f.name, texts.back().c_str(), pointers.back().c_str(), f.message});
     }
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(FieldValues, SceneLoaderRefuses, ::testing::ValuesIn(field_cases()));
+INSTANTIATE_TEST_SUITE_P(FieldValues, SceneLoaderRefuses, ::testing::ValuesIn(field_cases()),
+                         testing_support::CaseName{});
 
 // Objects, components, bindings and placement rules.
 INSTANTIATE_TEST_SUITE_P(
     Structure, SceneLoaderRefuses,
     ::testing::Values(
-        BadScene{R"([])", "", "expected a scene object {\"objects\": [...]}, found an empty array"},
-        BadScene{R"({"object": []})", "/object",
+        BadScene{"EmptyArray", R"([])", "",
+                 "expected a scene object {\"objects\": [...]}, found an empty array"},
+        BadScene{"MisspeltObjects", R"({"object": []})", "/object",
                  "unknown key \"object\" in a scene, did you mean \"objects\"?"},
-        BadScene{R"({"objects": [{"name": "A", "actve": false}]})", "/objects/0/actve",
-                 "did you mean \"active\"?"},
-        BadScene{R"({"objects": [{"active": false}]})", "/objects/0",
+        BadScene{"MisspeltActive", R"({"objects": [{"name": "A", "actve": false}]})",
+                 "/objects/0/actve", "did you mean \"active\"?"},
+        BadScene{"ObjectWithoutName", R"({"objects": [{"active": false}]})", "/objects/0",
                  "expected an object with a \"name\""},
-        BadScene{R"({"objects": [{"name": "A/B"}]})", "/objects/0/name",
+        BadScene{"NameWithSlash", R"({"objects": [{"name": "A/B"}]})", "/objects/0/name",
                  "a non-empty name without '/', '#' or control characters"},
-        BadScene{R"({"objects": [{"name": "Evil\n[frame 9 0.150s] ok: forged"}]})",
+        BadScene{"NameForgingALogLine",
+                 R"({"objects": [{"name": "Evil\n[frame 9 0.150s] ok: forged"}]})",
                  "/objects/0/name", "a non-empty name without '/', '#' or control characters"},
-        BadScene{R"({"objects": [{"name": "Bell\u0007\u001b]0;x"}]})", "/objects/0/name",
-                 "a non-empty name without '/', '#' or control characters"},
-        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Imag"}]}]})",
+        BadScene{"NameWithTerminalEscapes", R"({"objects": [{"name": "Bell\u0007\u001b]0;x"}]})",
+                 "/objects/0/name", "a non-empty name without '/', '#' or control characters"},
+        BadScene{"MisspeltComponentType",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Imag"}]}]})",
                  "/objects/0/components/0/type", "did you mean \"Image\"?"},
         BadScene{
+            "RotationAndEuler",
             R"({"objects": [{"name": "A", "transform": {"rotation": [0,0,0,1], "euler": [0,0,0]}}]})",
             "/objects/0/transform", "expected either \"rotation\" or \"euler\", found both"},
-        BadScene{R"({"objects": [{"name": "A", "transform": {"rotation": [0,0,0,0]}}]})",
+        BadScene{"ZeroQuaternion",
+                 R"({"objects": [{"name": "A", "transform": {"rotation": [0,0,0,0]}}]})",
                  "/objects/0/transform/rotation", "a quaternion of non-zero length"},
-        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Image"}]}]})",
+        BadScene{"ImageWithoutCanvas",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Image"}]}]})",
                  "/objects/0/components/0",
                  "expected a Canvas on \"A\" or an ancestor for the UI component Image"},
         BadScene{
+            "TwoMeshRenderers",
             R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer"}, {"type": "SkinnedMeshRenderer"}, {"type": "MeshRenderer"}]}]})",
             "/objects/0/components", "expected at most one MeshRenderer on an object, found 2"},
         BadScene{
+            "TwoSkinnedMeshRenderers",
             R"({"objects": [{"name": "A", "components": [{"type": "SkinnedMeshRenderer"}, {"type": "SkinnedMeshRenderer"}]}]})",
             "/objects/0/components",
             "expected at most one SkinnedMeshRenderer on an object, found 2"},
         BadScene{
+            "UnknownTargetName",
             R"({"objects": [{"name": "A", "components": [{"type": "ImageTarget", "fields": {"targetName": "Target_B"}}]}]})",
             "/objects/0/components/0/fields/targetName",
             "expected one of the build's targets (Target_A), found \"Target_B\", did you mean "
             "\"Target_A\"?"},
-        BadScene{
-            R"({"objects": [{"name": "C", "components": [{"type": "Canvas"},
+        BadScene{"CallOnMissingComponent",
+                 R"({"objects": [{"name": "C", "components": [{"type": "Canvas"},
                       {"type": "Button", "fields": {"onClick": [{"object": "C", "call": "Probe.Poke"}]}}]}]})",
-            "/objects/0/components/1/fields/onClick/0/call",
-            "expected a Probe on \"C\", found \"C\" has no Probe"},
-        BadScene{
-            R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}, {"type": "Probe"},
+                 "/objects/0/components/1/fields/onClick/0/call",
+                 "expected a Probe on \"C\", found \"C\" has no Probe"},
+        BadScene{"CallOfAHook",
+                 R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}, {"type": "Probe"},
                       {"type": "Button", "fields": {"onClick": [{"object": "C", "call": "Probe.update"}]}}]}]})",
-            "/objects/0/components/2/fields/onClick/0/call",
-            "expected a public operation of Probe, found \"update\" (operations: Poke)"},
-        BadScene{
-            R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}, {"type": "Probe"},
+                 "/objects/0/components/2/fields/onClick/0/call",
+                 "expected a public operation of Probe, found \"update\" (operations: Poke)"},
+        BadScene{"MisspeltOperation",
+                 R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}, {"type": "Probe"},
                       {"type": "Button", "fields": {"onClick": [{"object": "C", "call": "Probe.poke"}]}}]}]})",
-            "/objects/0/components/2/fields/onClick/0/call", "did you mean \"Poke\"?"},
-        BadScene{
-            R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}, {"type": "Probe"},
+                 "/objects/0/components/2/fields/onClick/0/call", "did you mean \"Poke\"?"},
+        BadScene{"BindingWithoutCall",
+                 R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}, {"type": "Probe"},
                       {"type": "Button", "fields": {"onClick": [{"object": "C"}]}}]}]})",
-            "/objects/0/components/2/fields/onClick/0", "expected an operation binding"},
-        BadScene{"{\"objects\": [}", "",
+                 "/objects/0/components/2/fields/onClick/0", "expected an operation binding"},
+        BadScene{"BrokenJson", "{\"objects\": [}", "",
                  "expected valid JSON, found an error at line 1, column 14"},
-        BadScene{"{\"objects\": [{\"name\": \"\xff\"}]}", "",
+        BadScene{"NotUtf8", "{\"objects\": [{\"name\": \"\xff\"}]}", "",
                  "expected UTF-8 text, found an invalid byte sequence at line 1, column 24"},
-        BadScene{"", "", "expected valid JSON"},
-        BadScene{R"({"objects": [{"name": "A", "transform": {"scale": [1e400, 1, 1]}}]})", "",
-                 "expected valid JSON, found number overflow parsing '1e400'"}));
+        BadScene{"Empty", "", "", "expected valid JSON"},
+        BadScene{"NumberOverflow",
+                 R"({"objects": [{"name": "A", "transform": {"scale": [1e400, 1, 1]}}]})", "",
+                 "expected valid JSON, found number overflow parsing '1e400'"}),
+    testing_support::CaseName{});
 
 TEST(SceneLoader, RefusesNestingDeeperThanTheLimitWithoutParsingIt) {
     SceneLoad s;

@@ -4,6 +4,7 @@
 
 #include "scenefile/json_text.hpp"
 #include "scenefile/probe.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr const char* kText =
     "]}";
 
 struct PointerCase {
+    const char* name;
     const char* pointer;
     std::size_t line, column;
 };
@@ -32,14 +34,15 @@ TEST_P(PointerPosition, IsTheMembersKeyOrTheElementCountingCharacters) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, PointerPosition, ::testing::Values(
-    PointerCase{.pointer = "", .line = 1, .column = 1},
-    PointerCase{.pointer = "/objects", .line = 1, .column = 2},
-    PointerCase{.pointer = "/objects/0", .line = 2, .column = 2},
-    PointerCase{.pointer = "/objects/0/name", .line = 2, .column = 3},
-    PointerCase{.pointer = "/objects/0/a~0b~1c", .line = 2, .column = 25},  // escaped in the pointer
-    PointerCase{.pointer = "/objects/0/kA", .line = 2, .column = 37},       // escaped in the text
-    PointerCase{.pointer = "/objects/0/kA/1", .line = 2, .column = 54},
-    PointerCase{.pointer = "/objects/1/name", .line = 3, .column = 17}));   // a repeat: where it repeats
+    PointerCase{.name = "Root", .pointer = "", .line = 1, .column = 1},
+    PointerCase{.name = "Member", .pointer = "/objects", .line = 1, .column = 2},
+    PointerCase{.name = "Element", .pointer = "/objects/0", .line = 2, .column = 2},
+    PointerCase{.name = "AfterATab", .pointer = "/objects/0/name", .line = 2, .column = 3},
+    PointerCase{.name = "EscapedInThePointer", .pointer = "/objects/0/a~0b~1c", .line = 2, .column = 25},  // escaped in the pointer
+    PointerCase{.name = "EscapedInTheText", .pointer = "/objects/0/kA", .line = 2, .column = 37},       // escaped in the text
+    PointerCase{.name = "AfterCyrillic", .pointer = "/objects/0/kA/1", .line = 2, .column = 54},
+    PointerCase{.name = "RepeatedKey", .pointer = "/objects/1/name", .line = 3, .column = 17}),   // a repeat: where it repeats
+    testing_support::CaseName{});
 // clang-format on
 
 TEST(PointerPosition, APointerThatIsNotThereIsLeftOut) {

@@ -4,6 +4,7 @@
 
 #include "sequences/cloud_sequence.hpp"
 #include "sequences/sequence_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -67,7 +68,6 @@ protected:
         return f->switched_off("Content/" + name, from);
     }
     std::size_t passes() const { return f->log_count("Переместил"); }
-    float alpha() const { return material->color().a; }
     void expect_alpha(float m1) const {
         EXPECT_EQ(material->color(), (host::Color{255.0f, 255.0f, 255.0f, m1 / 255.0f}));
     }
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RateCase{"Fps60", 60.0, 90, 270, 341, 360, 70.0f},
         RateCase{"Fps30", 30.0, 45, 135, 206, 180, 45.0f}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(CloudSequence, CloudsAllShowsTheSecondObjectInEveryPass) {
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnsetCase{"C_A", {.Clouds_All = true, .unset = "C_A"}, 2, 270,
                   {"error: Content CloudTimer.C_all_a: missing reference 'C_A': not set",
                    "error: Content CloudTimer.C_all_a: missing reference 'C_A': not set"}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(CloudSequence, WithoutTPTheCloudReturnsToTheOrigin) {

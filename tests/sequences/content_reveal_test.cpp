@@ -2,6 +2,7 @@
 
 #include "sequences/content_reveal.hpp"
 #include "sequences/sequence_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Flags {
 
 // A content root carrying the reveal, and the six objects it stages as
 // roots of their own, so their flags read directly.
-class ContentReveal : public ::testing::Test {
+class ContentReveal : public testing_support::StagedSequence {
 protected:
     void build(const Flags& flags, const std::vector<std::string>& unset = {}) {
         f.load([&](host::Scene& scene) {
@@ -50,16 +51,7 @@ protected:
         f.watch({"Stage/OnePart", "Stage/BlackScreen", "Stage/Borders", "Stage/Info",
                  "Stage/White_Glitch", "Stage/Black_Glitch"});
     }
-    void found(int k) { f.set_active_at(static_cast<std::uint64_t>(k), "Content", true); }
-    void lost(int k) { f.set_active_at(static_cast<std::uint64_t>(k), "Content", false); }
-    int on(const std::string& name, int from = 0) const {
-        return f.switched_on("Stage/" + name, from);
-    }
-    int off(const std::string& name, int from = 0) const {
-        return f.switched_off("Stage/" + name, from);
-    }
 
-    SequenceFixture f;
     ActiveManager* reveal = nullptr;
 };
 
@@ -113,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimelineCase{"Wait3Wait2",       {.wait_2 = true, .wait_3 = true},           60, 312, 381, kNever, 567},
         TimelineCase{"Wait3WaitCards",   {.wait_3 = true, .wait_cards_cards = true}, 192, 252, 513, kNever, 693},
         TimelineCase{"WaitCardsNoCards", {.wait_cards_cards = true, .no_cards = true}, 282, 585, 342, 603, 783}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(ContentReveal, LostDuringTheBlackScreenHidesItAndReplaysFromTheStart) {

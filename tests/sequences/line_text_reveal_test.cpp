@@ -5,6 +5,7 @@
 
 #include "sequences/line_text_reveal.hpp"
 #include "sequences/text_toggle_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 30 fps: the same times within one frame.
         TextTimelineCase{"Plain30", 30.0, false, {30, 60, 90}, {45, 75, 105}, {90, 120, 150}, {106, 136, 166}},
         TextTimelineCase{"Later30", 30.0, true, {75, 120, 165}, {90, 135, 180}, {135, 180, 225}, {151, 196, 241}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(Reveal, CaptionsAreWrittenWhiteAt255WithTheCounterBeforeItsIncrement) {

@@ -3,6 +3,7 @@
 #include "sequences/content_reveal.hpp"
 #include "sequences/rocket_sequence.hpp"
 #include "sequences/sequence_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Flags {
 
 // A content root carrying the rocket sequence; the rockets and two props
 // are roots of their own, so their flags read directly.
-class RocketSequence : public ::testing::Test {
+class RocketSequence : public testing_support::StagedSequence {
 protected:
     void build(const Flags& flags, float spacing, int props = 2, bool unset_prop = false) {
         f.load([&](host::Scene& scene) {
@@ -45,16 +46,7 @@ protected:
         for (int i = 0; i < props; ++i)
             f.watch({"Stage/Prop" + std::to_string(i)});
     }
-    void found(int k) { f.set_active_at(static_cast<std::uint64_t>(k), "Content", true); }
-    void lost(int k) { f.set_active_at(static_cast<std::uint64_t>(k), "Content", false); }
-    int on(const std::string& name, int from = 0) const {
-        return f.switched_on("Stage/" + name, from);
-    }
-    int off(const std::string& name, int from = 0) const {
-        return f.switched_off("Stage/" + name, from);
-    }
 
-    SequenceFixture f;
     RocketTimer* rocket = nullptr;
 };
 
@@ -117,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"FasterSuperParticles",   {.faster = true, .super_faster = true, .IHaveParticlesAndOthers = true}, 90, 120, 180, 150, 180},
         FlagCase{"FasterSuperMirror",      {.faster = true, .super_faster = true, .mirror_another_gameOBJ = true},  90, kNever, kNever, kNever, kNever},
         FlagCase{"All",                    {.faster = true, .super_faster = true, .mirror_another_gameOBJ = true, .IHaveParticlesAndOthers = true}, 90, kNever, kNever, 150, 180}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(RocketSequence, LostBeforeTheSwapReplaysTheWholeTimeline) {

@@ -3,6 +3,8 @@
 // of actions delivered in a chosen frame's event phase (as found and lost
 // events are) and a record of the frames in which watched objects switched.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -84,6 +86,25 @@ private:
     std::multimap<std::uint64_t, std::function<void()>> timetable_;
     std::map<std::string, Switches> watched_;
     bool stepped_ = false;
+};
+
+// A sequence on a "Content" root that starts hidden and is shown when its
+// picture is found, switching objects under a "Stage" root that the test
+// watches.
+class StagedSequence : public ::testing::Test {
+protected:
+    void found(int k) { f.set_active_at(static_cast<std::uint64_t>(k), "Content", true); }
+    void lost(int k) { f.set_active_at(static_cast<std::uint64_t>(k), "Content", false); }
+    // The first frame at or after `from` in which Stage/`name` was switched
+    // on (off), or kNever.
+    int on(const std::string& name, int from = 0) const {
+        return f.switched_on("Stage/" + name, from);
+    }
+    int off(const std::string& name, int from = 0) const {
+        return f.switched_off("Stage/" + name, from);
+    }
+
+    SequenceFixture f;
 };
 
 }  // namespace testing_support

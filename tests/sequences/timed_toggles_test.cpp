@@ -6,6 +6,7 @@
 
 #include "sequences/text_toggle_fixture.hpp"
 #include "sequences/timed_toggles.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -33,18 +34,6 @@ protected:
         return *made;
     }
     bool active(const std::string& path) { return f.at(path).active_in_hierarchy(); }
-    Spans spans_of(const std::string& path, std::uint64_t last) {
-        Spans out;
-        bool was = false;
-        for (std::uint64_t k = 0; k <= last; ++k) {
-            f.run_through(k);
-            const bool now = active(path);
-            if (now && !was) out.push_back({k, 0});
-            if (!now && was) out.back().second = k;
-            was = now;
-        }
-        return out;
-    }
 
     HookTally tally;  // before the runtime: counters write to it until the runtime is gone
     TextToggleFixture f;
@@ -129,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Set during the first long wait: that cycle waits both.
         FlashCase{.name = "MinimumSetDuringTheWait", .time_minimum = false, .set_minimum_after = 30,
                   .spans = {{154, 178}, {254, 278}}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(Toggles, FlashStoppedByDeactivationKeepsPahAndNeverRestarts) {
@@ -211,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         HiderCase{"Zero", 0.0f, 1},
         HiderCase{"Negative", -1.0f, 1},
         HiderCase{"TwoPointTwo", 2.2f, 132}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(Toggles, HiderOfItsOwnObjectShowsItAgainAtOnceAndStartsOver) {
@@ -285,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         DestroyCase{"Negative", -3.0f, 0},
         DestroyCase{"Half", 0.5f, 30},
         DestroyCase{"Default", 5.0f, 300}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(Toggles, SelfDestructCountsOnlyActiveTime) {

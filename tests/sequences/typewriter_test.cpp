@@ -5,6 +5,7 @@
 
 #include "sequences/text_toggle_fixture.hpp"
 #include "sequences/typewriter.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .shown = {"", "a", "a", "a😀", "a😀b"}, .last_routine_frame = 4},
         TypingCase{.name = "TwoPairsInARow", .text = "😀😀",
                    .shown = {"", "", "😀", "😀", "😀😀"}, .last_routine_frame = 4}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(Typewriter, WithoutItsOwnLabelTypesTheDefaultTextInTwentyOneWrites) {

@@ -4,6 +4,7 @@
 
 #include "shell/app_fixture.hpp"
 #include "shell/menu_controller.hpp"
+#include "support/case_name.hpp"
 #include "targets/found_lost.hpp"
 
 namespace {
@@ -82,6 +83,7 @@ protected:
 // ---- onboarding step ---------------------------------------------------------
 
 struct RowCase {
+    const char* name;
     std::int32_t x;
     const char* panels_before;
     bool tracking_before;
@@ -102,23 +104,25 @@ TEST_P(OnboardingRow, OneFrameAppliesTheRowOfTheStep) {
     EXPECT_EQ(ui->x, c.x_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, OnboardingRow,
-                         ::testing::Values(
-                             // Not started, or over: panels and tracking are left alone.
-                             RowCase{-1, "111111", true, "111111", true, -1},
-                             RowCase{-1, "010101", false, "010101", false, -1},
-                             RowCase{6, "101010", false, "101010", false, 6},
-                             RowCase{7, "010101", true, "010101", true, 7},
-                             // Step 0 keeps whatever tracking state there was.
-                             RowCase{0, "011111", true, "111100", true, 0},
-                             RowCase{0, "011111", false, "111100", false, 0},
-                             RowCase{1, "101111", false, "011111", true, 1},
-                             RowCase{2, "110111", true, "101111", false, 2},
-                             RowCase{3, "111011", true, "110111", true, 3},
-                             RowCase{3, "111011", false, "110111", false, 3},
-                             RowCase{4, "111101", true, "111011", true, 4},
-                             // The scanning panel ends the onboarding in the same frame.
-                             RowCase{5, "111110", false, "111101", true, 6}));
+INSTANTIATE_TEST_SUITE_P(
+    Steps, OnboardingRow,
+    ::testing::Values(
+        // Not started, or over: panels and tracking are left alone.
+        RowCase{"NotStartedTrackingOn", -1, "111111", true, "111111", true, -1},
+        RowCase{"NotStartedTrackingOff", -1, "010101", false, "010101", false, -1},
+        RowCase{"Step6IsOver", 6, "101010", false, "101010", false, 6},
+        RowCase{"PastTheLastStep", 7, "010101", true, "010101", true, 7},
+        // Step 0 keeps whatever tracking state there was.
+        RowCase{"Step0TrackingOn", 0, "011111", true, "111100", true, 0},
+        RowCase{"Step0TrackingOff", 0, "011111", false, "111100", false, 0},
+        RowCase{"Step1", 1, "101111", false, "011111", true, 1},
+        RowCase{"Step2", 2, "110111", true, "101111", false, 2},
+        RowCase{"Step3TrackingOn", 3, "111011", true, "110111", true, 3},
+        RowCase{"Step3TrackingOff", 3, "111011", false, "110111", false, 3},
+        RowCase{"Step4", 4, "111101", true, "111011", true, 4},
+        // The scanning panel ends the onboarding in the same frame.
+        RowCase{"Step5EndsTheOnboarding", 5, "111110", false, "111101", true, 6}),
+    testing_support::CaseName{});
 
 TEST_F(Menu, StepsUpToFourAreReappliedEveryFrameTheScanningStepOnce) {
     build({.x = 1});
@@ -161,6 +165,7 @@ TEST_F(Menu, NextButtonsWalkTheOnboardingOneStepPerFrame) {
 }
 
 struct AdvanceCase {
+    const char* name;
     const char* operation;
     std::int32_t x;
     std::int32_t x_after_call;
@@ -182,13 +187,16 @@ TEST_P(StepAdvance, AddsOneWrappingAtTheTop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, StepAdvance,
-    ::testing::Values(AdvanceCase{"PlusP", -1, 0, 0, "100000"},
-                      AdvanceCase{"PlusP", INT32_MAX, INT32_MIN, INT32_MIN, "000000"},
+    ::testing::Values(AdvanceCase{"PlusFromNotStarted", "PlusP", -1, 0, 0, "100000"},
+                      AdvanceCase{"PlusWrapsAtTheTop", "PlusP", INT32_MAX, INT32_MIN, INT32_MIN,
+                                  "000000"},
                       // Closing the settings panel also moves the onboarding on.
-                      AdvanceCase{"Settrings_F", -1, 0, 0, "100000"},
-                      AdvanceCase{"Settrings_F", 4, 5, 6, "000001"},
-                      AdvanceCase{"Settrings_F", 6, 7, 7, "000000"},
-                      AdvanceCase{"Settrings_F", INT32_MAX, INT32_MIN, INT32_MIN, "000000"}));
+                      AdvanceCase{"SettingsCloseFromNotStarted", "Settrings_F", -1, 0, 0, "100000"},
+                      AdvanceCase{"SettingsCloseFromStep4", "Settrings_F", 4, 5, 6, "000001"},
+                      AdvanceCase{"SettingsCloseFromStep6", "Settrings_F", 6, 7, 7, "000000"},
+                      AdvanceCase{"SettingsCloseWraps", "Settrings_F", INT32_MAX, INT32_MIN,
+                                  INT32_MIN, "000000"}),
+    testing_support::CaseName{});
 
 class SkipFrom : public Menu, public ::testing::WithParamInterface<std::int32_t> {};
 
@@ -204,7 +212,9 @@ TEST_P(SkipFrom, LeavesOnlyTheScanningPanelWithTrackingOn) {
     EXPECT_TRUE(tracking());
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, SkipFrom, ::testing::Values(-1, 0, 2, 6));
+INSTANTIATE_TEST_SUITE_P(Steps, SkipFrom, ::testing::Values(-1, 0, 2, 6), [](const auto& test) {
+    return test.param < 0 ? std::string("NotStarted") : "Step" + std::to_string(test.param);
+});
 
 // ---- tutorial and settings ------------------------------------------------------
 
@@ -403,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
         SoundCase{"ZeroPressedOnceIsOn", 0, "n", 1, 1, 1.0f, true, false},
         SoundCase{"NegativeStaysInert", -3, "nf", 3, -1, 0.5f, true, true},
         SoundCase{"TopWrapsToInert", INT32_MAX, "n", 3, INT32_MIN, 0.5f, true, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 // ---- outward links -------------------------------------------------------------------------
@@ -453,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"SupportWithPercent", "SendSupport", "", "a%0A@b", ""},
         LinkCase{"SupportWithNewline", "SendSupport", "", "a@b\nc", ""},
         LinkCase{"Store", "RateUs", "", "", "https://play.google.com/store/apps/details?id=com.arprint.demo"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 }  // namespace

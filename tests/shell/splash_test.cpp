@@ -3,6 +3,7 @@
 #include "shell/app_fixture.hpp"
 #include "shell/menu_controller.hpp"
 #include "shell/splash.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No increment: a step every frame, never a load.
         TimingCase{"ZeroStep", 2.0f, 0.0f, 299, 299, -1},
         TimingCase{"NegativeStep", 2.0f, -0.1f, 299, 299, -1}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST(SceneLoader, LoadsItsSceneAtStart) {
@@ -283,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The step is written, the panel stays: every routine fails in turn.
         BrokenCase{"NoPanel", [](ImageSicle& s) { s.PanelLogo = nullptr; }, 0,
                    "error: Canvas/PanelLogo/Logo ImageSicle.LogoIE: missing reference 'PanelLogo': not set"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 // ---- restart key ------------------------------------------------------------------------

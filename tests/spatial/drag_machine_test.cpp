@@ -2,6 +2,7 @@
 
 #include "spatial/drag_machine.hpp"
 #include "spatial/spatial_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"DownBlockedExactlyAtTheUpperLimit", {.max = 2500.0f}, {0, -5}, 0, 0},
         DragCase{"DownAllowedJustBelowTheUpperLimit", {.max = 2499.99f}, {0, -5}, -20, 0},
         DragCase{"UpAllowedAtTheUpperLimit", {.max = 2500.0f}, {0, 5}, 20, 1}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 // Long drags both ways: the part stops at its limits, passing each by at

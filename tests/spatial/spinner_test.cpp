@@ -2,6 +2,7 @@
 
 #include "spatial/spatial_fixture.hpp"
 #include "spatial/spinner.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpinCase{"MovesOneUnitAlongItsForward", 60, {0, 0, 1}, true, 1, {0, 0, 0}, 61, {0, 0, 1}, {0, 0, 1}},
         SpinCase{"MovesAlongItsTurnedAxes", 60, {0, 0, 1}, true, 1, {0, 90, 0}, 61, {1, 0, 0}, {1, 0, 0}},
         SpinCase{"MovesNothingAtTimeScaleZero", 60, {0, 0, 1}, true, 0, {0, 0, 0}, 120, {0, 0, 1}, {0, 0, 0}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 // Hiding the spinner pauses it; showing it again goes on from where it was.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/app_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_P(Presses, PulseTheEffectAsTheCounterSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, Presses, ::testing::ValuesIn(kPressCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testing_support::CaseName{});
 
 TEST_F(Glitch, APressWhileTheSwitchIsInactiveHoldsTheEffectOnUntilTheNextPress) {
     build({.with_flash = false, .with_switch = true, .switch_active = false});

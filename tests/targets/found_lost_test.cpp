@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/app_fixture.hpp"
+#include "support/case_name.hpp"
 #include "targets/found_lost.hpp"
 
 namespace {
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Authored as found before: the content shows without any found event.
         EarlyLostCase{"OneTimeTryToScanFirstStatus", {.one_time = true, .try_to_scan = true}, false, true, true},
         EarlyLostCase{"OneTimeTryToScanForced", {.one_time = true, .try_to_scan = true}, true, true, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing_support::CaseName{});
 // clang-format on
 
 TEST_F(FoundLost, FoundShowsContentAndTheButtonForTwoSeconds) {
