@@ -11,7 +11,7 @@
 #include "app/clip_camera.hpp"
 #include "app/commands.hpp"
 #include "app/contact_sheet.hpp"
-#include "app/report.hpp"
+#include "app/report_command.hpp"
 #include "app/report_thumbnails.hpp"
 #include "app/run_inputs.hpp"
 #include "app/session_player.hpp"

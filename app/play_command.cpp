@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "app/commands.hpp"
-#include "app/report.hpp"
+#include "app/report_command.hpp"
 #include "app/run_inputs.hpp"
 #include "app/session_player.hpp"
 #include "app/session_script.hpp"

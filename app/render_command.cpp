@@ -8,7 +8,7 @@
 
 #include "app/commands.hpp"
 #include "app/progress_bar.hpp"
-#include "app/report.hpp"
+#include "app/report_command.hpp"
 #include "app/report_thumbnails.hpp"
 #include "app/run_inputs.hpp"
 #include "app/session_player.hpp"

@@ -1,5 +1,6 @@
+#include "app/report_command.hpp"
 #include "app/commands.hpp"
-#include "app/report.hpp"
+#include "app/report_file.hpp"
 #include "app/report_html.hpp"
 #include "app/report_trace.hpp"
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/report.hpp"
+#include "app/report_file.hpp"
 #include "app/temporary_file.hpp"
 
 namespace app {

@@ -21,7 +21,7 @@
 #include "app/all_components.hpp"
 #include "app/commands.hpp"
 #include "app/render_command.hpp"
-#include "app/report.hpp"
+#include "app/report_command.hpp"
 #include "app/report_thumbnails.hpp"
 #include "render/png.hpp"
 #include "scenefile/temp_content.hpp"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/report.hpp"
+#include "app/report_command.hpp"
 #include "app/report_escape.hpp"
 #include "app/report_trace.hpp"
 #include "scenefile/temp_content.hpp"

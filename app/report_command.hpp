@@ -18,8 +18,4 @@ bool write_report(const std::filesystem::path& trace, const std::filesystem::pat
                   const std::string& title, std::string& problem,
                   const Thumbnails& thumbnails = {});
 
-// Writes `bytes` to `target` by way of a temporary file and a rename.
-bool write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                           std::string& problem);
-
 }  // namespace app
