@@ -26,6 +26,10 @@ struct TrackerSettings {
     int target_max_side = 480;  // target images are scaled down to this
     float ratio = 0.8f;         // Lowe's ratio test
     int min_matches = 12;       // ratio-test matches before RANSAC is tried
+    // With the LSH index: this many of the targets with the most matches
+    // (at least `min_votes`) are matched again exhaustively.
+    int recheck = 3;
+    int min_votes = 4;
     int min_inliers = 15;       // RANSAC inliers for a detection to count
     double ransac_px = 5.0;     // RANSAC reprojection threshold, frame pixels
     double min_quad_side = 12;  // frame pixels; smaller quads are refused
