@@ -261,6 +261,22 @@ void refinement_table() {
                 double(t1 - t0) / cv::getTickFrequency() * 1e3);
 }
 
+// box.png in box_in_scene.png: whether it is located, its corners against
+// the quad read off the photograph by eye (to within a few pixels), and the
+// inliers.
+void box_in_scene_table() {
+    const std::filesystem::path dir = "/usr/share/doc/opencv-doc/examples/data";
+    if (!std::filesystem::exists(dir / "box_in_scene.png")) return;
+    const TrackerSettings s;
+    Tracker tracker({load_target("box", dir / "box.png", 0.1f, s)}, s);
+    const TargetResult& r = tracker.process(read_grey(dir / "box_in_scene.png"), kDt).targets[0];
+    const Quad by_eye{cv::Point2f{118, 161}, {285, 175}, {268, 298}, {90, 272}};
+    std::printf("\n== box in box_in_scene\n");
+    std::printf("located %s, %.1f px from the quad read by eye, %d inliers, sane quad %s\n",
+                r.located ? "yes" : "no", r.located ? mean_corner_error(r.corners, by_eye) : NAN,
+                r.points, r.located && sane_quad(r.corners, 20) ? "yes" : "no");
+}
+
 // ---- timings
 
 std::vector<cv::Mat> frames_of(Condition c, std::uint64_t seed, int n = 60) {
@@ -412,6 +428,7 @@ int main(int argc, char** argv) {
         quality_tables();
         recall_table();
         refinement_table();
+        box_in_scene_table();
         std::printf("\n");
     }
     if (quality_only) return 0;
