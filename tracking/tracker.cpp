@@ -21,11 +21,6 @@ constexpr double kRegionMargin = 0.25;
 // the bench's sequences; the pyramid's three levels carry fast motion.
 const cv::Size kKltWindow(11, 11);
 constexpr int kKltLevels = 3;
-// A refinement of a tracked target moving its quad further than this (mean
-// corner distance, frame pixels) is refused: tracking holds a quad to within
-// a pixel or two, so a larger move means the refinement's points followed
-// something else, such as the edge of a hand over half the picture.
-constexpr double kMaxRefineShiftPx = 2.0;
 // The tracked points' reprojection threshold, frame pixels.
 constexpr double kTrackRansacPx = 3.0;
 
@@ -187,10 +182,7 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::M
     if (++tr.since_refine >= settings_.refine_interval || thin) {
         tr.since_refine = 0;
         if (const auto r = refiner_.refine(t, grey, tr.h, RefineFrom::Tracking)) {
-            const Quad refined = project(*r, models_[t].corners());
-            if (sane_quad(refined, settings_.min_quad_side) &&
-                mean_corner_error(refined, project(tr.h, models_[t].corners())) <=
-                    kMaxRefineShiftPx)
+            if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side))
                 seed(t, *r, grey.size());
         }
     }
