@@ -197,9 +197,22 @@ std::vector<IndexMatch> DescriptorIndex::match(const cv::Mat& frame_descriptors,
             if (n.row[k] >= 0 && !rechecked[owner(n.row[k])]) b.offer(n.row[k], n.distance[k]);
         if (b.row >= 0 && wanted[owner(b.row)]) add_match(out, i, b, ratio);
     }
+    // A rechecked target's rows are all searched and the ratio test taken
+    // within them; a match must also be nearer than the nearest row of any
+    // other target that the vote found.
     for (std::size_t t : candidates) {
-        const auto own = match_target(frame_descriptors, ratio, t);
-        out.insert(out.end(), own.begin(), own.end());
+        for (int i = 0; i < frame_descriptors.rows; ++i) {
+            const Best b =
+                search_all(row_of(frame_descriptors, i), first_row_[t], first_row_[t + 1]);
+            const Nearest& n = nearest[static_cast<std::size_t>(i)];
+            int other = 1 << 30;
+            for (std::size_t k = 0; k < n.row.size(); ++k)
+                if (n.row[k] >= 0 && owner(n.row[k]) != t) {
+                    other = n.distance[k];
+                    break;
+                }
+            if (b.first < other) add_match(out, i, b, ratio);
+        }
     }
     return out;
 }

@@ -24,11 +24,16 @@
 // picture's true matches under a strong tilt, the more the more targets are
 // loaded (their rows crowd the second neighbour), but rarely all of them.
 // So the `recheck` targets with the most votes (at least `min_votes`) are
-// then matched against their own descriptors exhaustively, with the ratio
-// test within the target; RANSAC and the quad checks stand guard against
-// the false matches this lets through. The other targets keep the matches
-// of the vote. A fixed number of targets is rechecked, so this costs the
-// same at 20 targets as at 1000.
+// then matched against all of their own descriptors, with the ratio test
+// taken within the target, and a match kept when it is also nearer than
+// the nearest row of any other target the vote found (so look-alike
+// pictures do not all match). RANSAC and the quad checks stand guard
+// against what false matches this lets through. The other targets keep the
+// matches of the vote. A fixed number of targets is rechecked, so this
+// costs the same at 20 targets as at 1000. Measured on tilts up to 60
+// degrees: a single frame locates the picture 0.90 of the time among 20
+// targets (0.85 with the ratio test over all targets alone), 0.82 among
+// 1000, as brute force does.
 
 #include <array>
 #include <cstdint>

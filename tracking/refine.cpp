@@ -11,24 +11,17 @@ namespace tracking {
 namespace {
 
 constexpr int kMinPoints = 10;
-// A detection's error needs the wider window and the pyramid; a tracked
-// homography's, a pixel or two, does not.
-constexpr int kDetectionWindow = 15;
-constexpr int kDetectionLevels = 2;  // levels above the base
-constexpr int kTrackingWindow = 11;
-// Points this close to the frame's border are not followed.
-constexpr int kBorder = kDetectionWindow;
+constexpr int kWindow = 15;
+constexpr int kLevels = 2;  // pyramid levels above the base
+const cv::Size kWindowSize(kWindow, kWindow);
 
-struct Pass {
-    int rounds;
-    int max_level;
-    cv::Size window;
-};
-
-Pass pass_for(RefineFrom from) {
-    return from == RefineFrom::Detection
-               ? Pass{2, kDetectionLevels, {kDetectionWindow, kDetectionWindow}}
-               : Pass{1, 0, {kTrackingWindow, kTrackingWindow}};
+// A detection's homography is a few pixels off: two rounds. A tracked one
+// is within a pixel or two: one round. Both keep the wide window and the
+// pyramid: at full resolution only, or with an 11 x 11 window, the points
+// under a hand covering half the picture stay near their places and pull
+// the fit 5 to 13 px off.
+int rounds_for(RefineFrom from) {
+    return from == RefineFrom::Detection ? 2 : 1;
 }
 
 bool inside(const Quad& q, cv::Size frame) {
@@ -46,20 +39,18 @@ Refiner::Refiner(const std::vector<TargetModel>& models)
 const std::vector<cv::Mat>& Refiner::model_pyramid(std::size_t t) {
     auto& pyramid = model_pyramids_[t];
     if (pyramid.empty())
-        cv::buildOpticalFlowPyramid(models_[t].image, pyramid,
-                                    cv::Size(kDetectionWindow, kDetectionWindow), kDetectionLevels);
+        cv::buildOpticalFlowPyramid(models_[t].image, pyramid, kWindowSize, kLevels);
     return pyramid;
 }
 
 std::optional<cv::Matx33d> Refiner::refine(std::size_t t, const cv::Mat& frame_grey,
                                            const cv::Matx33d& h, RefineFrom from) {
     const TargetModel& model = models_[t];
-    const Pass pass = pass_for(from);
     cv::Matx33d current = h;
-    const cv::Rect usable(kBorder, kBorder, frame_grey.cols - 2 * kBorder,
-                          frame_grey.rows - 2 * kBorder);
+    const cv::Rect usable(kWindow, kWindow, frame_grey.cols - 2 * kWindow,
+                          frame_grey.rows - 2 * kWindow);
     bool improved = false;
-    for (int round = 0; round < pass.rounds; ++round) {
+    for (int round = 0; round < rounds_for(from); ++round) {
         std::vector<cv::Point2f> from_points;
         for (const auto& p : model.track_points)
             if (usable.contains(project(current, p))) from_points.push_back(p);
@@ -84,13 +75,13 @@ std::optional<cv::Matx33d> Refiner::refine(std::size_t t, const cv::Mat& frame_g
             const double gain = ms[0] / ws[0];
             warped_.convertTo(warped_, CV_8U, gain, mm[0] - gain * wm[0]);
         }
-        cv::buildOpticalFlowPyramid(warped_, warped_pyramid_, pass.window, pass.max_level, true,
+        cv::buildOpticalFlowPyramid(warped_, warped_pyramid_, kWindowSize, kLevels, true,
                                     cv::BORDER_REFLECT_101, cv::BORDER_CONSTANT, false);
         std::vector<cv::Point2f> to;
         std::vector<unsigned char> status;
         std::vector<float> err;
         cv::calcOpticalFlowPyrLK(model_pyramid(t), warped_pyramid_, from_points, to, status, err,
-                                 pass.window, pass.max_level);
+                                 kWindowSize, kLevels);
         std::vector<cv::Point2f> src, dst;
         for (std::size_t i = 0; i < from_points.size(); ++i) {
             if (!status[i]) continue;

@@ -6,9 +6,8 @@
 // target's model pixels with the current homography, matches the
 // brightness of the two, follows the target's corner points from the model
 // into the warped frame with KLT, and refits the homography to where they
-// landed. After a detection (a few pixels off) it runs two rounds over a
-// three-level pyramid; on a tracked target (within a pixel or two) one round
-// at full resolution only, which costs about a third as much.
+// landed. After a detection (a few pixels off) it runs two rounds; on a
+// tracked target (within a pixel or two) one.
 //
 // Each target's model pyramid (with its derivatives) is built the first
 // time that target is refined and kept: a target set of 1000 loads without
@@ -25,8 +24,8 @@
 namespace tracking {
 
 enum class RefineFrom {
-    Detection,  // a few pixels off: two rounds, three pyramid levels
-    Tracking,   // within a pixel or two: one round at full resolution
+    Detection,  // a few pixels off: two rounds
+    Tracking,   // within a pixel or two: one round
 };
 
 class Refiner {
