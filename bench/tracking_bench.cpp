@@ -272,9 +272,10 @@ void box_in_scene_table() {
     const TargetResult& r = tracker.process(read_grey(dir / "box_in_scene.png"), kDt).targets[0];
     const Quad by_eye{cv::Point2f{118, 161}, {285, 175}, {268, 298}, {90, 272}};
     std::printf("\n== box in box_in_scene\n");
-    std::printf("located %s, %.1f px from the quad read by eye, %d inliers, sane quad %s\n",
-                r.located ? "yes" : "no", r.located ? mean_corner_error(r.corners, by_eye) : NAN,
-                r.points, r.located && sane_quad(r.corners, 20) ? "yes" : "no");
+    std::printf(
+        "located %s, %.1f px from the quad read by eye, %d points holding it, sane quad %s\n",
+        r.located ? "yes" : "no", r.located ? mean_corner_error(r.corners, by_eye) : NAN, r.points,
+        r.located && sane_quad(r.corners, 20) ? "yes" : "no");
 }
 
 // ---- timings

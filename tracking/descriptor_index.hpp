@@ -68,7 +68,7 @@ public:
     // Matches passing the ratio test, for targets whose `wanted` entry is
     // set; `recheck` and `min_votes` as above.
     std::vector<IndexMatch> match(const cv::Mat& frame_descriptors, float ratio,
-                                  const std::vector<char>& wanted, int recheck = 3,
+                                  const std::vector<char>& wanted, int recheck = 1,
                                   int min_votes = 4) const;
     // Matches against one target's descriptors only, exhaustively.
     std::vector<IndexMatch> match_target(const cv::Mat& frame_descriptors, float ratio,
