@@ -178,6 +178,45 @@ void quality_tables() {
     }
 }
 
+// The share of single frames in which detection from nothing locates the
+// picture (within 5 px), on the perspective sequences (tilts up to 60
+// degrees), with the picture among 1, 20 and 1000 loaded targets, through
+// either index. Every frame is counted, so the figures compare.
+void recall_table() {
+    constexpr std::uint64_t kSeeds = 2;
+    constexpr int kFrames = 30;
+    const TrackerSettings s;
+    std::vector<TargetModel> all = targets(1000, s);
+    std::printf("\n== detection in one frame: share located, perspective (%llu x %d frames)\n",
+                static_cast<unsigned long long>(kSeeds), kFrames);
+    std::printf("%-8s %12s %12s\n", "targets", "brute force", "LSH");
+    for (std::size_t n : {std::size_t{1}, std::size_t{20}, std::size_t{1000}}) {
+        std::printf("%-8zu", n);
+        for (IndexKind kind : {IndexKind::BruteForce, IndexKind::Lsh}) {
+            // The picture in view is target 0, seed 1 or 2; the others are
+            // the remaining pictures.
+            int located = 0, frames = 0;
+            for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
+                std::vector<TargetModel> loaded{all[seed - 1]};
+                for (std::size_t k = 0; loaded.size() < n; ++k)
+                    if (k != seed - 1) loaded.push_back(all[k]);
+                Tracker tracker(std::move(loaded), s, Camera::from_fov(), kind);
+                const synth::Sequence seq(synth::make_picture(kPictureSize, seed),
+                                          Condition::Perspective, kFrames, {640, 480}, seed);
+                for (int i = 0; i < seq.size(); ++i, ++frames) {
+                    const synth::SynthFrame f = seq.frame(i);
+                    tracker.reset();
+                    const TargetResult& r = tracker.process(f.image, kDt).targets[0];
+                    located += r.located && f.truth &&
+                               mean_corner_error(r.corners, *f.truth) <= kPrecisionPx;
+                }
+            }
+            std::printf(" %11.3f", double(located) / frames);
+        }
+        std::printf("\n");
+    }
+}
+
 // graf1 -> graf3: ORB alone, ORB + our refinement, AKAZE alone.
 void refinement_table() {
     const std::filesystem::path dir = "/usr/share/doc/opencv-doc/examples/data";
@@ -220,6 +259,23 @@ void refinement_table() {
     std::printf("%-22s %6.2f px %8.1f ms (+ %.1f ms target load)\n", "ORB + KLT refinement",
                 r.located ? mean_corner_error(r.corners, expected) : NAN, ms,
                 double(t1 - t0) / cv::getTickFrequency() * 1e3);
+}
+
+// box.png in box_in_scene.png: whether it is located, its corners against
+// the quad read off the photograph by eye (to within a few pixels), and the
+// inliers.
+void box_in_scene_table() {
+    const std::filesystem::path dir = "/usr/share/doc/opencv-doc/examples/data";
+    if (!std::filesystem::exists(dir / "box_in_scene.png")) return;
+    const TrackerSettings s;
+    Tracker tracker({load_target("box", dir / "box.png", 0.1f, s)}, s);
+    const TargetResult& r = tracker.process(read_grey(dir / "box_in_scene.png"), kDt).targets[0];
+    const Quad by_eye{cv::Point2f{118, 161}, {285, 175}, {268, 298}, {90, 272}};
+    std::printf("\n== box in box_in_scene\n");
+    std::printf(
+        "located %s, %.1f px from the quad read by eye, %d points holding it, sane quad %s\n",
+        r.located ? "yes" : "no", r.located ? mean_corner_error(r.corners, by_eye) : NAN, r.points,
+        r.located && sane_quad(r.corners, 20) ? "yes" : "no");
 }
 
 // ---- timings
@@ -344,7 +400,8 @@ BENCHMARK(BM_Load1000TargetsFromCache)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-// Own flags: --no-quality skips the tables, --quality-only the timings.
+// Own flags: --no-quality skips the tables, --quality-only the timings,
+// --recall-only runs the detection recall table alone.
 static bool take_flag(int& argc, char** argv, const char* flag) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], flag) == 0) {
@@ -361,11 +418,18 @@ int main(int argc, char** argv) {
     cv::setNumThreads(1);  // one core, as on the phone's tracking thread
     const bool no_quality = take_flag(argc, argv, "--no-quality");
     const bool quality_only = take_flag(argc, argv, "--quality-only");
+    const bool recall_only = take_flag(argc, argv, "--recall-only");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (recall_only) {
+        recall_table();
+        return 0;
+    }
     if (!no_quality) {
         quality_tables();
+        recall_table();
         refinement_table();
+        box_in_scene_table();
         std::printf("\n");
     }
     if (quality_only) return 0;

@@ -1,5 +1,6 @@
 #include "tracking/descriptor_index.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <random>
@@ -89,6 +90,19 @@ std::uint32_t DescriptorIndex::key(const Descriptor& d, int table) const {
     return k;
 }
 
+void DescriptorIndex::Nearest::offer(int row_index, int d) {
+    std::size_t k = row.size();
+    while (k > 0 && d < distance[k - 1])
+        --k;
+    if (k == row.size()) return;
+    for (std::size_t j = row.size() - 1; j > k; --j) {
+        row[j] = row[j - 1];
+        distance[j] = distance[j - 1];
+    }
+    row[k] = row_index;
+    distance[k] = d;
+}
+
 DescriptorIndex::Best DescriptorIndex::search_all(const Descriptor& q, std::size_t from,
                                                   std::size_t to) const {
     Best b;
@@ -97,10 +111,10 @@ DescriptorIndex::Best DescriptorIndex::search_all(const Descriptor& q, std::size
     return b;
 }
 
-DescriptorIndex::Best DescriptorIndex::search_lsh(const Descriptor& q,
-                                                  std::vector<std::uint32_t>& seen,
-                                                  std::uint32_t stamp) const {
-    Best b;
+DescriptorIndex::Nearest DescriptorIndex::search_lsh(const Descriptor& q,
+                                                     std::vector<std::uint32_t>& seen,
+                                                     std::uint32_t stamp) const {
+    Nearest n;
     for (int t = 0; t < kTables; ++t) {
         const auto& start = bucket_start_[static_cast<std::size_t>(t)];
         const auto& rows = bucket_rows_[static_cast<std::size_t>(t)];
@@ -112,38 +126,93 @@ DescriptorIndex::Best DescriptorIndex::search_lsh(const Descriptor& q,
             const auto r = static_cast<std::size_t>(rows[static_cast<std::size_t>(i)]);
             if (seen[r] == stamp) continue;  // a row found by two tables counts once
             seen[r] = stamp;
-            b.offer(static_cast<int>(r), hamming(q, rows_[r]));
+            n.offer(static_cast<int>(r), hamming(q, rows_[r]));
         }
     }
-    return b;
+    return n;
+}
+
+bool DescriptorIndex::passes(const Best& b, float ratio) const {
+    if (b.row < 0) return false;
+    // With no second neighbour (LSH may find one row only) no ratio can be
+    // taken: a close match alone is kept.
+    constexpr int kCloseAlone = 40;
+    return b.second < (1 << 30) ? float(b.first) < ratio * float(b.second) : b.first < kCloseAlone;
 }
 
 void DescriptorIndex::add_match(std::vector<IndexMatch>& out, int frame_feature, const Best& b,
                                 float ratio) const {
-    if (b.row < 0) return;
-    // With no second neighbour (LSH may find one row only) no ratio can be
-    // taken: a close match alone is kept.
-    constexpr int kCloseAlone = 40;
-    const bool passes =
-        b.second < (1 << 30) ? float(b.first) < ratio * float(b.second) : b.first < kCloseAlone;
-    if (!passes) return;
+    if (!passes(b, ratio)) return;
     const auto r = static_cast<std::size_t>(b.row);
     out.push_back({frame_feature, owner_[r], feature_[r]});
 }
 
+DescriptorIndex::Nearest DescriptorIndex::search_rows(const Descriptor& q, std::size_t from,
+                                                      std::size_t to) const {
+    Nearest n;
+    for (std::size_t r = from; r < to; ++r)
+        n.offer(static_cast<int>(r), hamming(q, rows_[r]));
+    return n;
+}
+
 std::vector<IndexMatch> DescriptorIndex::match(const cv::Mat& frame_descriptors, float ratio,
-                                               const std::vector<char>& wanted) const {
+                                               const std::vector<char>& wanted, int recheck,
+                                               int min_votes) const {
     std::vector<IndexMatch> out;
     if (rows_.empty() || !is_orb(frame_descriptors)) return out;
+    const std::size_t targets = first_row_.size() - 1;
+    const auto owner = [&](int row) {
+        return static_cast<std::size_t>(owner_[static_cast<std::size_t>(row)]);
+    };
+    // Votes: the ratio test over the nearest rows of all targets.
     std::vector<std::uint32_t> seen(lsh_ ? rows_.size() : 0, 0);
+    std::vector<Nearest> nearest(static_cast<std::size_t>(frame_descriptors.rows));
+    std::vector<int> votes(targets, 0);
     for (int i = 0; i < frame_descriptors.rows; ++i) {
         const Descriptor q = row_of(frame_descriptors, i);
-        const Best b = lsh_ ? search_lsh(q, seen, static_cast<std::uint32_t>(i + 1))
-                            : search_all(q, 0, rows_.size());
-        if (b.row >= 0 &&
-            !wanted[static_cast<std::size_t>(owner_[static_cast<std::size_t>(b.row)])])
-            continue;
-        add_match(out, i, b, ratio);
+        const Nearest& n = nearest[static_cast<std::size_t>(i)] =
+            lsh_ ? search_lsh(q, seen, static_cast<std::uint32_t>(i + 1))
+                 : search_rows(q, 0, rows_.size());
+        Best b;
+        for (std::size_t k = 0; k < 2; ++k)
+            if (n.row[k] >= 0) b.offer(n.row[k], n.distance[k]);
+        if (passes(b, ratio) && wanted[owner(b.row)]) ++votes[owner(b.row)];
+    }
+    const std::size_t most = static_cast<std::size_t>(std::max(0, recheck));
+    std::vector<std::size_t> candidates;
+    for (std::size_t t = 0; t < targets; ++t)
+        if (votes[t] >= min_votes) candidates.push_back(t);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](std::size_t a, std::size_t b) { return votes[a] > votes[b]; });
+    if (candidates.size() > most) candidates.resize(most);
+    std::vector<char> rechecked(targets, 0);
+    for (std::size_t t : candidates)
+        rechecked[t] = 1;
+    // The other targets keep the ratio test over the nearest rows found,
+    // less those of the rechecked targets.
+    for (int i = 0; i < frame_descriptors.rows; ++i) {
+        const Nearest& n = nearest[static_cast<std::size_t>(i)];
+        Best b;
+        for (std::size_t k = 0; k < n.row.size(); ++k)
+            if (n.row[k] >= 0 && !rechecked[owner(n.row[k])]) b.offer(n.row[k], n.distance[k]);
+        if (b.row >= 0 && wanted[owner(b.row)]) add_match(out, i, b, ratio);
+    }
+    // A rechecked target's rows are all searched and the ratio test taken
+    // within them; a match must also be nearer than the nearest row of any
+    // other target that the vote found.
+    for (std::size_t t : candidates) {
+        for (int i = 0; i < frame_descriptors.rows; ++i) {
+            const Best b =
+                search_all(row_of(frame_descriptors, i), first_row_[t], first_row_[t + 1]);
+            const Nearest& n = nearest[static_cast<std::size_t>(i)];
+            int other = 1 << 30;
+            for (std::size_t k = 0; k < n.row.size(); ++k)
+                if (n.row[k] >= 0 && owner(n.row[k]) != t) {
+                    other = n.distance[k];
+                    break;
+                }
+            if (b.first < other) add_match(out, i, b, ratio);
+        }
     }
     return out;
 }

@@ -19,6 +19,21 @@
 //     matches, of which RANSAC needs a dozen.
 // `Auto` uses brute force below kLshFromRows rows and LSH above (the
 // crossover the bench measured).
+//
+// Either search only votes. A ratio test over all targets loses most of a
+// picture's true matches under a strong tilt, the more the more targets are
+// loaded (their rows crowd the second neighbour), but rarely all of them.
+// So the `recheck` targets with the most votes (at least `min_votes`) are
+// then matched against all of their own descriptors, with the ratio test
+// taken within the target, and a match kept when it is also nearer than
+// the nearest row of any other target the vote found (so look-alike
+// pictures do not all match). RANSAC and the quad checks stand guard
+// against what false matches this lets through. The other targets keep the
+// matches of the vote. A fixed number of targets is rechecked, so this
+// costs the same at 20 targets as at 1000. Measured on tilts up to 60
+// degrees: a single frame locates the picture 0.90 of the time among 20
+// targets (0.85 with the ratio test over all targets alone), 0.82 among
+// 1000, as brute force does.
 
 #include <array>
 #include <cstdint>
@@ -50,9 +65,11 @@ public:
 
     void build(const std::vector<TargetModel>& models, IndexKind kind = IndexKind::Auto);
 
-    // Matches passing the ratio test, for targets whose `wanted` entry is set.
+    // Matches passing the ratio test, for targets whose `wanted` entry is
+    // set; `recheck` and `min_votes` as above.
     std::vector<IndexMatch> match(const cv::Mat& frame_descriptors, float ratio,
-                                  const std::vector<char>& wanted) const;
+                                  const std::vector<char>& wanted, int recheck = 1,
+                                  int min_votes = 4) const;
     // Matches against one target's descriptors only, exhaustively.
     std::vector<IndexMatch> match_target(const cv::Mat& frame_descriptors, float ratio,
                                          std::size_t target) const;
@@ -65,9 +82,17 @@ private:
         int second = 1 << 30;
         void offer(int row_index, int distance);
     };
+    // The three nearest rows found, nearest first.
+    struct Nearest {
+        std::array<int, 3> row{-1, -1, -1};
+        std::array<int, 3> distance{1 << 30, 1 << 30, 1 << 30};
+        void offer(int row_index, int d);
+    };
     Best search_all(const Descriptor& q, std::size_t from, std::size_t to) const;
-    Best search_lsh(const Descriptor& q, std::vector<std::uint32_t>& seen,
-                    std::uint32_t stamp) const;
+    Nearest search_rows(const Descriptor& q, std::size_t from, std::size_t to) const;
+    Nearest search_lsh(const Descriptor& q, std::vector<std::uint32_t>& seen,
+                       std::uint32_t stamp) const;
+    bool passes(const Best& b, float ratio) const;
     std::uint32_t key(const Descriptor& d, int table) const;
     void add_match(std::vector<IndexMatch>& out, int frame_feature, const Best& b,
                    float ratio) const;

@@ -3,7 +3,6 @@
 #include <opencv2/calib3d.hpp>
 
 #include "tracking/quad.hpp"
-#include "tracking/refine.hpp"
 
 namespace tracking {
 
@@ -23,11 +22,11 @@ FrameFeatures Detector::extract(const cv::Mat& grey) const {
     return f;
 }
 
-std::vector<std::optional<Detection>> Detector::detect(const cv::Mat& grey,
-                                                       const FrameFeatures& features,
+std::vector<std::optional<Detection>> Detector::detect(const FrameFeatures& features,
                                                        const std::vector<char>& wanted) const {
     std::vector<std::optional<Detection>> out(models_.size());
-    const auto matches = index_.match(features.descriptors, settings_.ratio, wanted);
+    const auto matches = index_.match(features.descriptors, settings_.ratio, wanted,
+                                      settings_.recheck, settings_.min_votes);
     std::vector<std::vector<cv::Point2f>> model_points(models_.size()),
         frame_points(models_.size());
     for (const auto& m : matches) {
@@ -38,7 +37,7 @@ std::vector<std::optional<Detection>> Detector::detect(const cv::Mat& grey,
     }
     for (std::size_t t = 0; t < models_.size(); ++t) {
         if (static_cast<int>(model_points[t].size()) < settings_.min_matches) continue;
-        out[t] = fit(models_[t], grey, model_points[t], frame_points[t]);
+        out[t] = fit(models_[t], model_points[t], frame_points[t]);
     }
     return out;
 }
@@ -58,10 +57,10 @@ std::optional<Detection> Detector::detect_in_region(std::size_t target, const cv
         frame_points.push_back(keypoints[static_cast<std::size_t>(m.frame_feature)].pt + offset);
     }
     if (static_cast<int>(model_points.size()) < settings_.min_matches) return std::nullopt;
-    return fit(model, grey, model_points, frame_points);
+    return fit(model, model_points, frame_points);
 }
 
-std::optional<Detection> Detector::fit(const TargetModel& model, const cv::Mat& grey,
+std::optional<Detection> Detector::fit(const TargetModel& model,
                                        const std::vector<cv::Point2f>& model_points,
                                        const std::vector<cv::Point2f>& frame_points) const {
     std::vector<unsigned char> mask;
@@ -72,9 +71,6 @@ std::optional<Detection> Detector::fit(const TargetModel& model, const cv::Mat& 
     if (inliers < settings_.min_inliers) return std::nullopt;
     Detection d{cv::Matx33d(h), inliers};
     if (!sane_quad(project(d.h, model.corners()), settings_.min_quad_side)) return std::nullopt;
-    if (const auto refined = refine_homography(model, grey, d.h)) {
-        if (sane_quad(project(*refined, model.corners()), settings_.min_quad_side)) d.h = *refined;
-    }
     return d;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Finding targets in a frame from nothing: ORB features of the frame,
 // ratio-test matches through the descriptor index, a RANSAC homography per
-// target with enough matches, a sanity check of its quad, then refinement.
+// target with enough matches and a sanity check of its quad. The caller
+// refines what is found (tracking/refine.hpp).
 
 #include <optional>
 #include <vector>
@@ -32,7 +33,7 @@ public:
 
     FrameFeatures extract(const cv::Mat& grey) const;
     // One entry per target: a detection for wanted targets that were found.
-    std::vector<std::optional<Detection>> detect(const cv::Mat& grey, const FrameFeatures& features,
+    std::vector<std::optional<Detection>> detect(const FrameFeatures& features,
                                                  const std::vector<char>& wanted) const;
     // Looks for one target inside `region` only (after tracking failed there).
     std::optional<Detection> detect_in_region(std::size_t target, const cv::Mat& grey,
@@ -40,7 +41,7 @@ public:
     const DescriptorIndex& index() const { return index_; }
 
 private:
-    std::optional<Detection> fit(const TargetModel& model, const cv::Mat& grey,
+    std::optional<Detection> fit(const TargetModel& model,
                                  const std::vector<cv::Point2f>& model_points,
                                  const std::vector<cv::Point2f>& frame_points) const;
 

@@ -37,9 +37,12 @@ TargetQuality target_quality(const cv::Mat& image) {
                     kOrbPatch, 10)
         ->detect(grey, keypoints);
     std::array<int, kGrid * kGrid> cells{};
+    // Grid cells per pixel, across and down.
+    const float per_px_x = float(kGrid) / float(grey.cols);
+    const float per_px_y = float(kGrid) / float(grey.rows);
     for (const auto& k : keypoints) {
-        const int cx = std::clamp(int(k.pt.x * kGrid / grey.cols), 0, kGrid - 1);
-        const int cy = std::clamp(int(k.pt.y * kGrid / grey.rows), 0, kGrid - 1);
+        const int cx = std::clamp(int(k.pt.x * per_px_x), 0, kGrid - 1);
+        const int cy = std::clamp(int(k.pt.y * per_px_y), 0, kGrid - 1);
         ++cells[static_cast<std::size_t>(cy * kGrid + cx)];
     }
     // ORB never finds features within its patch radius of the border, so

@@ -12,48 +12,80 @@ namespace {
 
 constexpr int kMinPoints = 10;
 constexpr int kWindow = 15;
+constexpr int kLevels = 2;  // pyramid levels above the base
+const cv::Size kWindowSize(kWindow, kWindow);
 
-// The warped frame with the model's mean and contrast, so KLT's brightness
-// constancy holds under a lighting change.
-cv::Mat warped_like_model(const TargetModel& model, const cv::Mat& frame, const cv::Matx33d& h) {
-    cv::Mat warped, valid;
-    cv::warpPerspective(frame, warped, h, model.image.size(),
-                        cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, 0);
-    cv::warpPerspective(cv::Mat(frame.size(), CV_8U, cv::Scalar(255)), valid, h, model.image.size(),
-                        cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, 0);
-    cv::Scalar wm, ws, mm, ms;
-    cv::meanStdDev(warped, wm, ws, valid);
-    cv::meanStdDev(model.image, mm, ms, valid);
-    if (ws[0] < 1.0) return warped;
-    const double gain = ms[0] / ws[0];
-    cv::Mat out;
-    warped.convertTo(out, CV_8U, gain, mm[0] - gain * wm[0]);
-    return out;
+// A detection's homography is a few pixels off: two rounds. A tracked one
+// is within a pixel or two: one round. Both keep the wide window and the
+// pyramid: at full resolution only, or with an 11 x 11 window, the points
+// under a hand covering half the picture stay near their places and pull
+// the fit 5 to 13 px off.
+int rounds_for(RefineFrom from) {
+    return from == RefineFrom::Detection ? 2 : 1;
+}
+
+bool inside(const Quad& q, cv::Size frame) {
+    for (const auto& p : q)
+        if (p.x < 0 || p.y < 0 || p.x > float(frame.width - 1) || p.y > float(frame.height - 1))
+            return false;
+    return true;
 }
 
 }  // namespace
 
-std::optional<cv::Matx33d> refine_homography(const TargetModel& model, const cv::Mat& frame_grey,
-                                             const cv::Matx33d& h, int rounds) {
+Refiner::Refiner(const std::vector<TargetModel>& models)
+    : models_(models), model_pyramids_(models.size()) {}
+
+const std::vector<cv::Mat>& Refiner::model_pyramid(std::size_t t) {
+    auto& pyramid = model_pyramids_[t];
+    if (pyramid.empty())
+        cv::buildOpticalFlowPyramid(models_[t].image, pyramid, kWindowSize, kLevels);
+    return pyramid;
+}
+
+std::optional<cv::Matx33d> Refiner::refine(std::size_t t, const cv::Mat& frame_grey,
+                                           const cv::Matx33d& h, RefineFrom from) {
+    const TargetModel& model = models_[t];
     cv::Matx33d current = h;
-    const cv::Rect inside(kWindow, kWindow, frame_grey.cols - 2 * kWindow,
+    const cv::Rect usable(kWindow, kWindow, frame_grey.cols - 2 * kWindow,
                           frame_grey.rows - 2 * kWindow);
     bool improved = false;
-    for (int round = 0; round < rounds; ++round) {
-        std::vector<cv::Point2f> from;
+    for (int round = 0; round < rounds_for(from); ++round) {
+        std::vector<cv::Point2f> from_points;
         for (const auto& p : model.track_points)
-            if (inside.contains(project(current, p))) from.push_back(p);
-        if (static_cast<int>(from.size()) < kMinPoints) break;
-        const cv::Mat warped = warped_like_model(model, frame_grey, current);
+            if (usable.contains(project(current, p))) from_points.push_back(p);
+        if (static_cast<int>(from_points.size()) < kMinPoints) break;
+        cv::warpPerspective(frame_grey, warped_, current, model.image.size(),
+                            cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, 0);
+        // The warped frame gets the model's mean and contrast, so KLT's
+        // brightness constancy holds under a lighting change. Only the part
+        // of the model that lies in the frame counts; the mask is needed
+        // only when some of it does not.
+        cv::Mat mask;
+        if (!inside(project(current, model.corners()), frame_grey.size())) {
+            cv::warpPerspective(cv::Mat(frame_grey.size(), CV_8U, cv::Scalar(255)), valid_, current,
+                                model.image.size(), cv::INTER_NEAREST | cv::WARP_INVERSE_MAP,
+                                cv::BORDER_CONSTANT, 0);
+            mask = valid_;
+        }
+        cv::Scalar wm, ws, mm, ms;
+        cv::meanStdDev(warped_, wm, ws, mask);
+        cv::meanStdDev(model.image, mm, ms, mask);
+        if (ws[0] >= 1.0) {
+            const double gain = ms[0] / ws[0];
+            warped_.convertTo(warped_, CV_8U, gain, mm[0] - gain * wm[0]);
+        }
+        cv::buildOpticalFlowPyramid(warped_, warped_pyramid_, kWindowSize, kLevels, true,
+                                    cv::BORDER_REFLECT_101, cv::BORDER_CONSTANT, false);
         std::vector<cv::Point2f> to;
         std::vector<unsigned char> status;
         std::vector<float> err;
-        cv::calcOpticalFlowPyrLK(model.image, warped, from, to, status, err,
-                                 cv::Size(kWindow, kWindow), 2);
+        cv::calcOpticalFlowPyrLK(model_pyramid(t), warped_pyramid_, from_points, to, status, err,
+                                 kWindowSize, kLevels);
         std::vector<cv::Point2f> src, dst;
-        for (std::size_t i = 0; i < from.size(); ++i) {
+        for (std::size_t i = 0; i < from_points.size(); ++i) {
             if (!status[i]) continue;
-            src.push_back(from[i]);
+            src.push_back(from_points[i]);
             dst.push_back(project(current, to[i]));
         }
         if (static_cast<int>(src.size()) < kMinPoints) break;

@@ -6,9 +6,16 @@
 // target's model pixels with the current homography, matches the
 // brightness of the two, follows the target's corner points from the model
 // into the warped frame with KLT, and refits the homography to where they
-// landed. Two rounds bring the error under a pixel on sharp images.
+// landed. After a detection (a few pixels off) it runs two rounds; on a
+// tracked target (within a pixel or two) one.
+//
+// Each target's model pyramid (with its derivatives) is built the first
+// time that target is refined and kept: a target set of 1000 loads without
+// building 1000 pyramids, and a tracked target pays for only the warped
+// frame's.
 
 #include <optional>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -16,9 +23,28 @@
 
 namespace tracking {
 
-// `h` maps model pixels to frame pixels. Returns the refined homography, or
-// nothing when too few points could be followed (the caller keeps `h`).
-std::optional<cv::Matx33d> refine_homography(const TargetModel& model, const cv::Mat& frame_grey,
-                                             const cv::Matx33d& h, int rounds = 2);
+enum class RefineFrom {
+    Detection,  // a few pixels off: two rounds
+    Tracking,   // within a pixel or two: one round
+};
+
+class Refiner {
+public:
+    explicit Refiner(const std::vector<TargetModel>& models);
+
+    // `h` maps target `t`'s model pixels to frame pixels. Returns the refined
+    // homography, or nothing when too few points could be followed (the
+    // caller keeps `h`).
+    std::optional<cv::Matx33d> refine(std::size_t t, const cv::Mat& frame_grey,
+                                      const cv::Matx33d& h, RefineFrom from);
+
+private:
+    const std::vector<cv::Mat>& model_pyramid(std::size_t t);
+
+    const std::vector<TargetModel>& models_;
+    std::vector<std::vector<cv::Mat>> model_pyramids_;  // per target; empty until first used
+    cv::Mat warped_, valid_;                            // reused from call to call
+    std::vector<cv::Mat> warped_pyramid_;
+};
 
 }  // namespace tracking

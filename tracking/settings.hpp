@@ -26,6 +26,12 @@ struct TrackerSettings {
     int target_max_side = 480;  // target images are scaled down to this
     float ratio = 0.8f;         // Lowe's ratio test
     int min_matches = 12;       // ratio-test matches before RANSAC is tried
+    // This many of the targets with the most ratio-test matches (at least
+    // `min_votes`) are matched again against all their own descriptors.
+    // One gives the same recall on the bench as three (0.90 at 20 targets)
+    // at a third of the cost: about 2 ms at 20 targets, against 6.
+    int recheck = 1;
+    int min_votes = 4;
     int min_inliers = 15;       // RANSAC inliers for a detection to count
     double ransac_px = 5.0;     // RANSAC reprojection threshold, frame pixels
     double min_quad_side = 12;  // frame pixels; smaller quads are refused

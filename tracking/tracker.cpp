@@ -17,16 +17,21 @@ namespace {
 constexpr float kBorder = 8.0f;
 // Region searched again around a quad that tracking lost: its box grown by a quarter.
 constexpr double kRegionMargin = 0.25;
-const cv::Size kKltWindow(15, 15);
+// 11 x 11 costs half of 15 x 15 per point and holds the same precision on
+// the bench's sequences; the pyramid's three levels carry fast motion.
+const cv::Size kKltWindow(11, 11);
 constexpr int kKltLevels = 3;
 // The tracked points' reprojection threshold, frame pixels.
 constexpr double kTrackRansacPx = 3.0;
 
-cv::Mat grey_of(const cv::Mat& frame) {
-    if (frame.channels() == 1) return frame.clone();
-    cv::Mat grey;
-    cv::cvtColor(frame, grey, frame.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
-    return grey;
+// Into `grey`'s own buffer when it has the size already: a frame's buffers
+// are reused from frame to frame instead of allocated anew.
+void grey_of(const cv::Mat& frame, cv::Mat& grey) {
+    if (frame.channels() == 1) {
+        frame.copyTo(grey);
+    } else {
+        cv::cvtColor(frame, grey, frame.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+    }
 }
 
 }  // namespace
@@ -37,6 +42,7 @@ Tracker::Tracker(std::vector<TargetModel> models, TrackerSettings settings, Came
       settings_(settings),
       camera_(std::move(camera)),
       detector_(models_, settings_, index),
+      refiner_(models_),
       tracks_(models_.size()) {
     for (auto& t : tracks_)
         t.filter = QuadFilter(settings_.filter);
@@ -72,10 +78,10 @@ std::string frame_problem(const cv::Mat& frame) {
 const FrameResult& Tracker::process(const cv::Mat& frame, double dt) {
     result_.targets.assign(models_.size(), TargetResult{});
     result_.error = frame_problem(frame);
-    cv::Mat grey;
+    cv::Mat& grey = grey_;
     if (result_.error.empty()) {
         try {
-            grey = grey_of(frame);
+            grey_of(frame, grey);
             track_and_detect(grey);
         } catch (const cv::Exception& e) {
             // OpenCV refusing an input we did not foresee: a miss, not a crash.
@@ -91,6 +97,7 @@ const FrameResult& Tracker::process(const cv::Mat& frame, double dt) {
     }
     for (std::size_t t = 0; t < tracks_.size(); ++t)
         report(t, grey.size(), dt);
+    std::swap(previous_, grey_);  // this frame is the next one's previous; its buffer is reused
     return result_;
 }
 
@@ -104,13 +111,15 @@ void Tracker::track_and_detect(const cv::Mat& grey) {
     const bool following =
         settings_.track && !previous_.empty() &&
         std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.located; });
-    std::vector<cv::Mat> pyramid;
+    std::vector<cv::Mat>& pyramid = pyramid_;
     if (following) {
-        // Each frame's pyramid is built once and serves as the next frame's
-        // previous one.
+        // Each frame's pyramid is built once, for all targets, and serves as
+        // the next frame's previous one.
         if (previous_pyramid_.empty())
             cv::buildOpticalFlowPyramid(previous_, previous_pyramid_, kKltWindow, kKltLevels);
         cv::buildOpticalFlowPyramid(grey, pyramid, kKltWindow, kKltLevels);
+    } else {
+        pyramid.clear();
     }
     for (std::size_t t = 0; t < tracks_.size(); ++t) {
         if (!tracks_[t].located) continue;
@@ -121,8 +130,9 @@ void Tracker::track_and_detect(const cv::Mat& grey) {
         }
     }
     detect_missing(grey);
-    previous_ = grey;
-    previous_pyramid_ = std::move(pyramid);  // empty when nothing was followed: built on demand
+    // Empty when nothing was followed: built on demand. The swap keeps both
+    // pyramids' buffers for reuse.
+    std::swap(previous_pyramid_, pyramid);
 }
 
 void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::Mat>& pyramid) {
@@ -161,7 +171,7 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::M
         const cv::Rect region =
             region_around(project(tr.h, models_[t].corners()), kRegionMargin, grey.size());
         if (const auto d = detector_.detect_in_region(t, grey, region)) {
-            seed(t, d->h, grey.size());
+            place(t, d->h, grey);
             return;
         }
         tr.located = false;
@@ -170,7 +180,8 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::M
     // Refine on schedule, and early when half the points have gone.
     const bool thin = tr.frame_points.size() * 2 < models_[t].track_points.size();
     if (++tr.since_refine >= settings_.refine_interval || thin) {
-        if (const auto r = refine_homography(models_[t], grey, tr.h, 1)) {
+        tr.since_refine = 0;
+        if (const auto r = refiner_.refine(t, grey, tr.h, RefineFrom::Tracking)) {
             if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side))
                 seed(t, *r, grey.size());
         }
@@ -196,7 +207,7 @@ void Tracker::detect_missing(const cv::Mat& grey) {
     if (located > 0 && since_detection_ < settings_.detect_interval) return;
     since_detection_ = 0;
     const FrameFeatures features = detector_.extract(grey);
-    const auto found = detector_.detect(grey, features, wanted);
+    const auto found = detector_.detect(features, wanted);
     // The best supported detections take the free places.
     std::vector<std::size_t> order;
     for (std::size_t t = 0; t < found.size(); ++t)
@@ -205,7 +216,15 @@ void Tracker::detect_missing(const cv::Mat& grey) {
               [&](std::size_t a, std::size_t b) { return found[a]->inliers > found[b]->inliers; });
     if (static_cast<int>(order.size()) > room) order.resize(static_cast<std::size_t>(room));
     for (std::size_t t : order)
-        seed(t, found[t]->h, grey.size());
+        place(t, found[t]->h, grey);
+}
+
+void Tracker::place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey) {
+    cv::Matx33d h = detected;
+    if (const auto r = refiner_.refine(t, grey, detected, RefineFrom::Detection)) {
+        if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side)) h = *r;
+    }
+    seed(t, h, grey.size());
 }
 
 void Tracker::seed(std::size_t t, const cv::Matx33d& h, cv::Size frame) {

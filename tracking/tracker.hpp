@@ -33,6 +33,7 @@
 #include "tracking/camera.hpp"
 #include "tracking/detector.hpp"
 #include "tracking/one_euro.hpp"
+#include "tracking/refine.hpp"
 #include "tracking/settings.hpp"
 #include "tracking/target_model.hpp"
 
@@ -88,6 +89,8 @@ private:
     void track_and_detect(const cv::Mat& grey);
     void follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::Mat>& pyramid);
     void detect_missing(const cv::Mat& grey);
+    // A detection's homography refined, then seeded.
+    void place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey);
     void seed(std::size_t t, const cv::Matx33d& h, cv::Size frame);
     void report(std::size_t t, cv::Size frame, double dt);
 
@@ -95,9 +98,10 @@ private:
     TrackerSettings settings_;
     Camera camera_;
     Detector detector_;
+    Refiner refiner_;
     std::vector<Track> tracks_;
-    cv::Mat previous_;
-    std::vector<cv::Mat> previous_pyramid_;
+    cv::Mat grey_, previous_;  // this frame and the last, swapped so their buffers are reused
+    std::vector<cv::Mat> pyramid_, previous_pyramid_;
     int since_detection_ = 0;  // frames since the last full-frame detection
     FrameResult result_;
 };

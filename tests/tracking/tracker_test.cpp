@@ -55,6 +55,26 @@ INSTANTIATE_TEST_SUITE_P(Conditions, Motion, ::testing::Values(
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
+// A block growing over the picture's right half, to the end of a 90-frame
+// sequence: the points under it must not drag the quad off, neither in
+// tracking nor in the refinement of a tracked target (a refinement at full
+// resolution only put it 13 px off in seed 2's last frames).
+TEST(Occlusion, AHalfCoveredPictureKeepsItsQuadToTheEnd) {
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        const cv::Mat picture = synth::make_picture({400, 300}, seed);
+        Tracker tracker({make_target("P", picture, 0.2f, {}, "P")});
+        const synth::Sequence seq(picture, Condition::Occlusion, 90, {640, 480}, seed);
+        for (int i = 0; i < seq.size(); ++i) {
+            const synth::SynthFrame f = seq.frame(i);
+            const TargetResult& r = tracker.process(f.image, 1 / 30.0).targets[0];
+            if (i < 2) continue;  // found in frame 1 (K = 2)
+            ASSERT_TRUE(r.located) << "frame " << i;
+            EXPECT_LT(mean_corner_error(r.corners, *f.truth), 5.0) << "frame " << i;
+        }
+    }
+}
+
 // Twenty targets loaded; some of them shown, one per quarter of a
 // 1280 x 960 frame, each as a slightly skewed 480 x 360 quad.
 class ManyTargets : public ::testing::Test {

@@ -192,7 +192,7 @@ SynthFrame Sequence::frame(int i) const {
             std::vector<cv::Point> block;
             for (const auto& c : {q[1], q[2]})
                 block.emplace_back(c);
-            const auto along = [&](int a, int b) {
+            const auto along = [&](std::size_t a, std::size_t b) {
                 return cv::Point(q[a] + (q[b] - q[a]) * static_cast<float>(1 - occluded));
             };
             block.push_back(along(3, 2));
