@@ -15,7 +15,6 @@ FrameSource FrameSource::open_video(const std::filesystem::path& file) {
     if (!std::filesystem::is_regular_file(file, ec))
         throw TrackingError(file.string() + ": no such video file");
     FrameSource s;
-    s.name_ = file.string();
     s.video_ = std::make_unique<cv::VideoCapture>();
     bool opened = false;
     try {
@@ -38,7 +37,6 @@ FrameSource FrameSource::open_images(const std::filesystem::path& dir) {
     if (!std::filesystem::is_directory(dir, ec))
         throw TrackingError(dir.string() + ": no such folder of images");
     FrameSource s;
-    s.name_ = dir.string();
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
         if (!e.is_regular_file(ec)) continue;
         std::string ext = e.path().extension().string();

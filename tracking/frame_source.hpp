@@ -32,7 +32,6 @@ private:
     std::unique_ptr<cv::VideoCapture> video_;
     std::vector<std::filesystem::path> images_;
     std::size_t next_image_ = 0;
-    std::string name_;
     double fps_ = 30.0;
     int count_ = 0;
 };
