@@ -1,5 +1,8 @@
 #include "host/scheduler.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "host/component.hpp"
 #include "host/object.hpp"
 
@@ -46,20 +49,29 @@ RoutineId Scheduler::start(Component& owner, Routine routine, std::string_view n
     ++live_;
     const RoutineId id{slot, waits_.generation(slot)};
     observer_.routine_started(owner, name, id);
-    resume(h);
+    // Its first step runs now, inside whichever step (if any) started it.
+    const std::uint32_t outer = running_;
+    if (outer != kNone) outer_running_.push_back(outer);
+    running_ = slot;
+    h.resume();  // a step's failure is kept by unhandled_exception, never thrown here
+    running_ = outer;
+    if (outer != kNone) outer_running_.pop_back();
+    if (h.promise().over != 0) finish(slot);
     return id;
 }
 
 void Scheduler::resume(Routine::Handle h) {
+    // The routine phase runs outside any step, so no step is under way here.
     detail::RoutinePromise& p = h.promise();
-    // Steps nest (a step may start a routine, whose body runs at once).
-    const std::uint32_t outer = running_;
     running_ = p.slot;
-    p.running = true;
-    h.resume();  // a step's failure is kept in its promise, never thrown here
-    p.running = false;
-    running_ = outer;
-    if (h.done() || p.cancelled) finish(p.slot);
+    h.resume();
+    running_ = kNone;
+    if (p.over != 0) finish(p.slot);
+}
+
+bool Scheduler::running(std::uint32_t slot) const {
+    return slot == running_ ||
+           std::find(outer_running_.begin(), outer_running_.end(), slot) != outer_running_.end();
 }
 
 void Scheduler::finish(std::uint32_t slot) {
@@ -68,7 +80,7 @@ void Scheduler::finish(std::uint32_t slot) {
     const RoutineId id{slot, waits_.generation(slot)};
     Component* owner = r.owner;
     const std::string_view name = r.name;
-    std::exception_ptr failure = h.promise().failure;
+    std::exception_ptr failure = std::exchange(r.failure, nullptr);
 
     if (r.waiting_on != kNone) unlink_waiter(slot);
     unlink_owner(slot);
@@ -86,9 +98,9 @@ void Scheduler::finish(std::uint32_t slot) {
 
 void Scheduler::stop(RoutineId id) {
     if (!alive(id)) return;
-    detail::RoutinePromise& p = records_[id.index].handle.promise();
-    if (p.running) {
-        p.cancelled = true;  // freed once it suspends
+    if (running(id.index)) {
+        // Freed once it suspends.
+        records_[id.index].handle.promise().over |= detail::RoutinePromise::kStopped;
         return;
     }
     finish(id.index);
@@ -101,9 +113,8 @@ void Scheduler::stop_all(Component& owner) {
     // now stay listed (marked), and are stepped over.
     std::uint32_t slot = owner.routines_head_;
     while (slot != kNone) {
-        detail::RoutinePromise& p = records_[slot].handle.promise();
-        if (p.running) {
-            p.cancelled = true;
+        if (running(slot)) {
+            records_[slot].handle.promise().over |= detail::RoutinePromise::kStopped;
             slot = records_[slot].owner_next;
             continue;
         }
@@ -116,7 +127,7 @@ bool Scheduler::alive(RoutineId id) const {
     if (!id || id.index >= records_.size() || waits_.generation(id.index) != id.generation)
         return false;
     const Routine::Handle h = records_[id.index].handle;
-    return h && !h.promise().cancelled;
+    return h && h.promise().over == 0;
 }
 
 const Component* Scheduler::running_owner() const {
@@ -131,7 +142,7 @@ std::size_t Scheduler::count_of(const Component& owner) const {
     std::size_t n = 0;
     for (std::uint32_t slot = owner.routines_head_; slot != kNone;
          slot = records_[slot].owner_next) {
-        if (!records_[slot].handle.promise().cancelled) ++n;
+        if (records_[slot].handle.promise().over == 0) ++n;
     }
     return n;
 }
@@ -172,7 +183,7 @@ void Scheduler::wake_waiters(std::uint32_t slot) {
 }
 
 bool Scheduler::wait_ended(detail::RoutinePromise& waiter, RoutineId target) {
-    if (waiter.cancelled) return true;  // suspend: it is finished as soon as it does
+    if (waiter.over != 0) return true;  // suspend: it is finished as soon as it does
     if (!alive(target)) return false;   // already over: go on without suspending
     waits_.begin_wait(waiter);
     const std::uint32_t slot = waiter.slot;
@@ -192,6 +203,10 @@ void Scheduler::run_phase() {
 }
 
 namespace detail {
+
+void RoutinePromise::unhandled_exception() noexcept {
+    waits->owner().records_[slot].failure = std::current_exception();
+}
 
 bool wait_ended(RoutineHandle h, RoutineId target) noexcept {
     return h.promise().waits->owner().wait_ended(h.promise(), target);

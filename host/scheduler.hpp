@@ -74,6 +74,7 @@ public:
 
 private:
     friend bool detail::wait_ended(detail::RoutineHandle h, RoutineId target) noexcept;
+    friend struct detail::RoutinePromise;
     static constexpr std::uint32_t kNone = UINT32_MAX;
 
     // Bookkeeping touched only on start, stop, end and ended() waits; a
@@ -86,11 +87,15 @@ private:
         std::uint32_t waiting_on = kNone;  // target slot of an ended() wait
         std::uint32_t waiters_head = kNone;
         std::uint32_t waiter_prev = kNone, waiter_next = kNone;
+        std::exception_ptr failure;  // set when the routine ended by an exception
     };
 
     std::uint32_t allocate_record();
-    // Runs one step of a routine, and finishes it if it ended or was stopped.
+    // Runs one step of a routine from the routine phase, and finishes it if
+    // it ended or was stopped.
     void resume(Routine::Handle h);
+    // Whether the step of the routine in `slot` is under way.
+    bool running(std::uint32_t slot) const;
     void finish(std::uint32_t slot);
     bool wait_ended(detail::RoutinePromise& waiter, RoutineId target);
     void wake_waiters(std::uint32_t slot);
@@ -103,6 +108,9 @@ private:
     std::vector<std::uint32_t> free_;
     std::size_t live_ = 0;
     std::uint32_t running_ = kNone;
+    // Routines whose steps are under way beneath running_'s: a step that
+    // starts a routine runs the new one's first step inside its own.
+    std::vector<std::uint32_t> outer_running_;
     detail::WaitQueue waits_;
 };
 

@@ -6,7 +6,6 @@
 #include <concepts>
 #include <coroutine>
 #include <cstdint>
-#include <exception>
 #include <type_traits>
 
 #include "host/frame_pool.hpp"
@@ -27,6 +26,9 @@ FramePool* frame_pool_of(const Component& component);
 
 struct RoutinePromise {
     static constexpr std::uint32_t kNoEntry = UINT32_MAX;
+    // Why a step that just returned is the routine's last.
+    static constexpr std::uint8_t kStopped = 1;   // stopped while running
+    static constexpr std::uint8_t kFinished = 2;  // its body has run to the end
 
     WaitQueue* waits = nullptr;
     // Where the wait under way stands in the order of all waits: the order
@@ -38,22 +40,32 @@ struct RoutinePromise {
     // there still holds this routine's handle.
     std::uint32_t timer_bucket = kNoEntry;
     std::uint32_t timer_index = kNoEntry;
-    bool running = false;    // its step runs now (possibly with others nested inside)
-    bool cancelled = false;  // stopped while running: freed once it suspends
-    std::exception_ptr failure;
+    std::uint8_t over = 0;  // kStopped, kFinished: freed once the step returns
+
+    struct FinalSuspend {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept {
+            h.promise().over |= kFinished;
+        }
+        void await_resume() const noexcept {}
+    };
 
     inline Routine get_return_object() noexcept;
     std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    FinalSuspend final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
-    void unhandled_exception() noexcept { failure = std::current_exception(); }
+    // The failure goes to the scheduler's record of the routine, not into
+    // the frame, which every resume touches.
+    void unhandled_exception() noexcept;
 
     // Only the host's waits may suspend a routine: anything else would
-    // leave it suspended with nothing to resume it.
+    // leave it suspended with nothing to resume it. The awaitable is used
+    // where it stands, not copied into the frame.
     template <class W>
-    requires(std::is_same_v<W, SecondsWait> || std::is_same_v<W, NextFrameWait> ||
-             std::is_same_v<W, EndedWait>) W await_transform(W wait)
-    noexcept { return wait; }
+    requires(std::is_same_v<std::remove_cvref_t<W>, SecondsWait> ||
+             std::is_same_v<std::remove_cvref_t<W>, NextFrameWait> ||
+             std::is_same_v<std::remove_cvref_t<W>, EndedWait>) W && await_transform(W&& wait)
+    noexcept { return static_cast<W&&>(wait); }
 
     // Member coroutines of components: the frame comes from the runtime's pool.
     template <class Owner, class... Args>
