@@ -61,12 +61,15 @@ RoutineId Scheduler::start(Component& owner, Routine routine, std::string_view n
 }
 
 void Scheduler::resume(Routine::Handle h) {
-    // The routine phase runs outside any step, so no step is under way here.
+    // The routine phase runs outside any step, so no step is under way here;
+    // running_ goes back to none before anything but the next step runs.
     detail::RoutinePromise& p = h.promise();
     running_ = p.slot;
     h.resume();
-    running_ = kNone;
-    if (p.over != 0) finish(p.slot);
+    if (p.over != 0) {
+        running_ = kNone;
+        finish(p.slot);
+    }
 }
 
 bool Scheduler::running(std::uint32_t slot) const {
@@ -200,6 +203,7 @@ bool Scheduler::wait_ended(detail::RoutinePromise& waiter, RoutineId target) {
 
 void Scheduler::run_phase() {
     waits_.run_phase([this](Routine::Handle h) { resume(h); });
+    running_ = kNone;
 }
 
 namespace detail {

@@ -59,13 +59,11 @@ struct RoutinePromise {
     void unhandled_exception() noexcept;
 
     // Only the host's waits may suspend a routine: anything else would
-    // leave it suspended with nothing to resume it. The awaitable is used
-    // where it stands, not copied into the frame.
+    // leave it suspended with nothing to resume it.
     template <class W>
-    requires(std::is_same_v<std::remove_cvref_t<W>, SecondsWait> ||
-             std::is_same_v<std::remove_cvref_t<W>, NextFrameWait> ||
-             std::is_same_v<std::remove_cvref_t<W>, EndedWait>) W && await_transform(W&& wait)
-    noexcept { return static_cast<W&&>(wait); }
+    requires(std::is_same_v<W, SecondsWait> || std::is_same_v<W, NextFrameWait> ||
+             std::is_same_v<W, EndedWait>) W await_transform(W wait)
+    noexcept { return wait; }
 
     // Member coroutines of components: the frame comes from the runtime's pool.
     template <class Owner, class... Args>

@@ -34,7 +34,7 @@ void WaitQueue::retire(RoutineHandle h, std::uint32_t slot) {
     } else if (p.timer_bucket < kRingSize) {
         TimerBucket& entries = ring_[p.timer_bucket];
         if (p.timer_index < entries.size() && entries[p.timer_index].handle == h)
-            entries[p.timer_index].handle = {};
+            entries[p.timer_index] = {{}, kNever};
     }
     p.timer_bucket = p.timer_index = RoutinePromise::kNoEntry;
     generations_[slot] = RoutineId::next_generation(generations_[slot]);
@@ -142,9 +142,8 @@ void WaitQueue::drain_bucket(std::uint32_t index, std::uint32_t count) {
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const TimerEntry e = entries[i];
-        if (!e.handle) continue;
         if (e.due > now_) {
-            place(index, kept++, e);
+            if (e.handle) place(index, kept++, e);
         } else {
             collect(e.handle);
         }

@@ -20,6 +20,7 @@
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -68,10 +69,13 @@ private:
     static constexpr std::size_t kRingSize = 512;
     static constexpr std::uint32_t kInOverflow = RoutinePromise::kNoEntry - 1;
 
+    // A cleared entry (its routine has ended) has no handle and is never
+    // due, so walking a bucket tests the due time alone.
     struct TimerEntry {
-        RoutineHandle handle;  // empty: its routine has ended
+        RoutineHandle handle;
         double due;
     };
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
     struct Ready {
         std::uint64_t seq;
         RoutineHandle handle;
@@ -240,9 +244,8 @@ void WaitQueue::run_deferred_bucket(Resume& resume) {
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const TimerEntry e = entries[i];
-        if (!e.handle) continue;
         if (e.due > now_) {
-            place(index, kept++, e);
+            if (e.handle) place(index, kept++, e);
             continue;
         }
         resume(e.handle);
