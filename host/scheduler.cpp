@@ -8,12 +8,14 @@
 
 namespace host {
 
-Scheduler::Scheduler(FramePool& pool, RoutineObserver& observer, double bucket_width)
-    : pool_(pool), observer_(observer), waits_(*this, bucket_width) {}
+Scheduler::Scheduler(RoutineObserver& observer, double bucket_width)
+    : observer_(observer), waits_(*this, bucket_width) {}
 
 Scheduler::~Scheduler() {
-    for (Record& r : records_) {
-        if (r.handle) r.handle.destroy();
+    // A frame's locals may stop other routines as they go: those already
+    // destroyed read as ended.
+    for (std::size_t slot = 0; slot < records_.size(); ++slot) {
+        if (const Routine::Handle h = std::exchange(records_[slot].handle, {})) h.destroy();
     }
 }
 

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "host/detail/wait_queue.hpp"
-#include "host/frame_pool.hpp"
 #include "host/routine.hpp"
 
 namespace host {
@@ -41,7 +40,7 @@ public:
 class Scheduler {
 public:
     // `bucket_width`: the nominal frame time, the width of a timer bucket.
-    Scheduler(FramePool& pool, RoutineObserver& observer, double bucket_width);
+    Scheduler(RoutineObserver& observer, double bucket_width);
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
     ~Scheduler();
@@ -52,6 +51,20 @@ public:
     bool alive(RoutineId id) const;
     // Routines of `owner` still running (stopped ones are not counted).
     std::size_t count_of(const Component& owner) const;
+
+    std::size_t live_count() const { return live_; }
+    // Routines waiting on time, and the timer entries kept for them
+    // (entries of ended routines linger until swept or due).
+    std::size_t waiting_on_time() const { return waits_.waiting_on_time(); }
+    std::size_t timer_entries() const { return waits_.timer_entries(); }
+
+private:
+    // The runtime drives the frame and asks who is running.
+    friend class Runtime;
+    // Collects the waits that are due at `scaled_now`.
+    void begin_frame(double scaled_now) { waits_.begin_frame(scaled_now); }
+    // Resumes the collected routines.
+    void run_phase();
     // The routine whose step runs right now (the innermost one): its slot
     // (kNoRoutine when none runs), owner and name. Services use it to say
     // who asked.
@@ -60,19 +73,6 @@ public:
     const Component* running_owner() const;
     std::string_view running_name() const;
 
-    // Collects the waits that are due at `scaled_now`.
-    void begin_frame(double scaled_now) { waits_.begin_frame(scaled_now); }
-    // Resumes the collected routines.
-    void run_phase();
-
-    std::size_t live_count() const { return live_; }
-    // Routines waiting on time, and the timer entries kept for them
-    // (entries of ended routines linger until swept or due).
-    std::size_t waiting_on_time() const { return waits_.waiting_on_time(); }
-    std::size_t timer_entries() const { return waits_.timer_entries(); }
-    FramePool& pool() { return pool_; }
-
-private:
     friend bool detail::wait_ended(detail::RoutineHandle h, RoutineId target) noexcept;
     friend struct detail::RoutinePromise;
     static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -102,7 +102,6 @@ private:
     void unlink_waiter(std::uint32_t slot);
     void unlink_owner(std::uint32_t slot);
 
-    FramePool& pool_;
     RoutineObserver& observer_;
     std::vector<Record> records_;
     std::vector<std::uint32_t> free_;
