@@ -2,7 +2,8 @@
 // What the awaitables of host/routine.hpp do when a routine suspends.
 
 #include "host/routine.hpp"
-//
+// (host/routine.hpp first: it includes this header at its end, so whichever
+// of the two a file names first, everything below sees both complete.)
 #include "host/detail/routine_promise.hpp"
 #include "host/detail/wait_queue.hpp"
 
