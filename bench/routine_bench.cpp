@@ -121,7 +121,7 @@ void BM_BareHandleResumeStaggered(benchmark::State& state) {
     for (auto h : all)
         h.destroy();
 }
-BENCHMARK(BM_BareHandleResumeStaggered)->Arg(100000)->Arg(10000);
+BENCHMARK(BM_BareHandleResumeStaggered)->Arg(100000)->Arg(10000)->Arg(1000);
 
 // A plain binary-heap timer scheduler of coroutines, the usual way to drive
 // timed coroutines: a min-heap of (due, seq, handle), popped and resumed
@@ -265,7 +265,7 @@ void BM_StaggeredResume(benchmark::State& state) {
         benchmark::Counter(resumes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = allocations.per_frame();
 }
-BENCHMARK(BM_StaggeredResume)->Arg(100000)->Arg(10000);
+BENCHMARK(BM_StaggeredResume)->Arg(100000)->Arg(10000)->Arg(1000);
 
 void BM_StartFinishNextFrame(benchmark::State& state) {
     constexpr int kPerFrame = 1000;

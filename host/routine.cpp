@@ -5,7 +5,7 @@
 
 namespace host {
 
-FramePool* frame_pool_of(const Component& component) {
+FramePool* detail::frame_pool_of(const Component& component) {
     return component.attached() ? &component.runtime().frame_pool() : nullptr;
 }
 

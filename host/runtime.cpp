@@ -10,7 +10,7 @@ Runtime::Runtime(RuntimeOptions options)
     : options_(options),
       clock_(options.fixed_step),
       random_(options.seed),
-      scheduler_(pool_, *this, clock_.nominal_step()),
+      scheduler_(*this, clock_.nominal_step()),
       scenes_(*this) {
     if (options_.log_to_stderr) log_.add_sink(stderr_sink());
 }
