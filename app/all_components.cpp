@@ -1,4 +1,5 @@
 #include "app/all_components.hpp"
+#include "host/builtin_components.hpp"
 
 #include "effects/components.hpp"
 #include "sequences/components.hpp"

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 
+#include "host/builtin_components.hpp"
 #include "host/runtime.hpp"
 #include "scenefile/asset_files.hpp"
 #include "scenefile/json_text.hpp"

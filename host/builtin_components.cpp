@@ -1,3 +1,5 @@
+#include "host/builtin_components.hpp"
+
 #include "host/ar.hpp"
 #include "host/camera_glitch.hpp"
 #include "host/registry.hpp"
@@ -5,13 +7,6 @@
 #include "host/ui.hpp"
 
 namespace host {
-
-void CameraGlitch::describe(Fields<CameraGlitch>& f) {
-    f.field("scanLineJitter", &CameraGlitch::scanLineJitter)
-        .field("verticalJump", &CameraGlitch::verticalJump)
-        .field("horizontalShake", &CameraGlitch::horizontalShake)
-        .field("colorDrift", &CameraGlitch::colorDrift);
-}
 
 void register_host_components(TypeRegistry& registry) {
     registry.add<Canvas>("Canvas");

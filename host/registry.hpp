@@ -345,7 +345,4 @@ private:
 bool call_operation(Component& target, std::string_view operation,
                     OperationResult* result = nullptr);
 
-// The host's own components (UI, rendering, AR, camera effect).
-void register_host_components(TypeRegistry& registry);
-
 }  // namespace host

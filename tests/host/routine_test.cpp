@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/case_name.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace {
@@ -21,7 +22,6 @@ public:
         return start_routine(std::move(r), name);
     }
     void stop(host::RoutineId id) { stop_routine(id); }
-    void stop_all() { stop_all_routines(); }
 
     host::Routine wait_then_mark(double s, std::string what) {
         mark(what + ".begin");
@@ -58,6 +58,7 @@ public:
 };
 
 struct WaitCase {
+    const char* name;
     double fps;
     float scale;
     double seconds;
@@ -78,15 +79,18 @@ TEST_P(SecondsWait, ResumesOnTheExpectedFrame) {
     EXPECT_EQ(r->frame_of("done"), c.expected_frame);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SecondsWait,
-    ::testing::Values(WaitCase{60, 1.0f, 0.0, 2},             // a wait of 0: the next frame
-                      WaitCase{60, 1.0f, 2.0, 121},           // exactly 120 frames later
-                      WaitCase{60, 1.0f, double{2.2f}, 133},  // float 2.2 -> 132 frames
-                      WaitCase{60, 1.0f, double{0.05f}, 4},   // float 0.05 -> 3 frames
-                      WaitCase{60, 0.5f, 1.0, 121},           // half speed doubles the frames
-                      WaitCase{60, 1.0f, -1.0, 2},            // negative: the next frame
-                      WaitCase{30, 1.0f, double{0.1f}, 4}));
+INSTANTIATE_TEST_SUITE_P(Cases, SecondsWait,
+                         // clang-format off
+    ::testing::Values(
+        WaitCase{.name = "ZeroIsTheNextFrame",       .fps = 60, .scale = 1.0f, .seconds = 0.0,          .expected_frame = 2},
+        WaitCase{.name = "TwoSecondsIs120Frames",    .fps = 60, .scale = 1.0f, .seconds = 2.0,          .expected_frame = 121},
+        WaitCase{.name = "Float2_2Is132Frames",      .fps = 60, .scale = 1.0f, .seconds = double{2.2f},  .expected_frame = 133},
+        WaitCase{.name = "Float0_05Is3Frames",       .fps = 60, .scale = 1.0f, .seconds = double{0.05f}, .expected_frame = 4},
+        WaitCase{.name = "HalfSpeedDoublesTheFrames", .fps = 60, .scale = 0.5f, .seconds = 1.0,          .expected_frame = 121},
+        WaitCase{.name = "NegativeIsTheNextFrame",   .fps = 60, .scale = 1.0f, .seconds = -1.0,         .expected_frame = 2},
+        WaitCase{.name = "Float0_1At30Fps",          .fps = 30, .scale = 1.0f, .seconds = double{0.1f},  .expected_frame = 4}),
+    testing_support::CaseName{});
+// clang-format on
 
 TEST(Routines, StartRunsSynchronouslyToTheFirstWait) {
     RuntimeFixture f;

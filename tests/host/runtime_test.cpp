@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <thread>
 
+#include "host/builtin_components.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace {
@@ -12,7 +13,6 @@ using testing_support::RuntimeFixture;
 class Probe : public host::Component {
 public:
     int operations = 0;
-    int failures_seen = 0;
     std::function<void()> on_update;
     void Op() { ++operations; }
     void Fail() { throw host::MissingReference("missing reference 'Target': not set"); }

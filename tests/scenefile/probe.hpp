@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/builtin_components.hpp"
 #include "host/host.hpp"
 #include "scenefile/asset_files.hpp"
 #include "scenefile/assets.hpp"

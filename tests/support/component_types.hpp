@@ -5,6 +5,7 @@
 //                          public RuntimeFixture {...};
 
 #include "app/all_components.hpp"
+#include "host/builtin_components.hpp"
 #include "host/host.hpp"
 
 namespace testing_support {
