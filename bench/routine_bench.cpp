@@ -82,10 +82,10 @@ void BM_BareHandleResume(benchmark::State& state) {
             h.resume();
     }
     benchmark::DoNotOptimize(counter);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
-    state.counters["ns_per_resume"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * n),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const auto resumed = state.iterations() * static_cast<benchmark::IterationCount>(n);
+    state.SetItemsProcessed(resumed);
+    state.counters["ns_per_resume"] = benchmark::Counter(
+        static_cast<double>(resumed), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     for (auto h : handles)
         h.destroy();
 }
