@@ -10,6 +10,7 @@
 #include "host/renderer.hpp"
 #include "render/builtin_shaders.hpp"
 #include "render/draw_call.hpp"
+#include "render/gl_texture.hpp"
 #include "render/material_binding.hpp"
 #include "render/ui_pass.hpp"
 
@@ -73,10 +74,7 @@ FrameRenderer::Target FrameRenderer::make_target() {
     glBindTexture(GL_TEXTURE_2D, t.color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, options_.width, options_.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    set_texture_sampling(GL_NEAREST, GL_CLAMP_TO_EDGE);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, options_.width, options_.height);
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
@@ -113,10 +111,7 @@ void FrameRenderer::set_camera_image(int width, int height, std::span<const std:
     if (width != camera_width_ || height != camera_height_) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE,
                      rgb.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        set_texture_sampling(GL_LINEAR, GL_CLAMP_TO_EDGE);
         camera_width_ = width;
         camera_height_ = height;
     } else {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/gl_sizes.hpp"
+#include "render/gl_texture.hpp"
 
 namespace render {
 
@@ -92,10 +93,7 @@ GLuint GpuCache::make_texture(int width, int height, const unsigned char* rgba) 
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    set_texture_sampling(GL_LINEAR, GL_REPEAT);
     return id;
 }
 

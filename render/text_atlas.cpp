@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "render/gl_texture.hpp"
+
 namespace render {
 
 namespace {
@@ -122,10 +124,7 @@ const TextAtlas::Glyph& TextAtlas::glyph(char32_t code, int pixel_size) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
                          zero.data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            set_texture_sampling(GL_LINEAR, GL_CLAMP_TO_EDGE);
         }
         if (!place(w, h, x, y)) {
             report_("render: the label atlas is full; " + code_name(code) + " skipped");
