@@ -103,12 +103,12 @@ void DescriptorIndex::Nearest::offer(int row_index, int d) {
     distance[k] = d;
 }
 
-DescriptorIndex::Best DescriptorIndex::search_all(const Descriptor& q, std::size_t from,
-                                                  std::size_t to) const {
-    Best b;
+template <class Found>
+Found DescriptorIndex::scan(const Descriptor& q, std::size_t from, std::size_t to) const {
+    Found found;
     for (std::size_t r = from; r < to; ++r)
-        b.offer(static_cast<int>(r), hamming(q, rows_[r]));
-    return b;
+        found.offer(static_cast<int>(r), hamming(q, rows_[r]));
+    return found;
 }
 
 DescriptorIndex::Nearest DescriptorIndex::search_lsh(const Descriptor& q,
@@ -147,14 +147,6 @@ void DescriptorIndex::add_match(std::vector<IndexMatch>& out, int frame_feature,
     out.push_back({frame_feature, owner_[r], feature_[r]});
 }
 
-DescriptorIndex::Nearest DescriptorIndex::search_rows(const Descriptor& q, std::size_t from,
-                                                      std::size_t to) const {
-    Nearest n;
-    for (std::size_t r = from; r < to; ++r)
-        n.offer(static_cast<int>(r), hamming(q, rows_[r]));
-    return n;
-}
-
 std::vector<IndexMatch> DescriptorIndex::match(const cv::Mat& frame_descriptors, float ratio,
                                                const std::vector<char>& wanted, int recheck,
                                                int min_votes) const {
@@ -172,7 +164,7 @@ std::vector<IndexMatch> DescriptorIndex::match(const cv::Mat& frame_descriptors,
         const Descriptor q = row_of(frame_descriptors, i);
         const Nearest& n = nearest[static_cast<std::size_t>(i)] =
             lsh_ ? search_lsh(q, seen, static_cast<std::uint32_t>(i + 1))
-                 : search_rows(q, 0, rows_.size());
+                 : scan<Nearest>(q, 0, rows_.size());
         Best b;
         for (std::size_t k = 0; k < 2; ++k)
             if (n.row[k] >= 0) b.offer(n.row[k], n.distance[k]);
@@ -203,7 +195,7 @@ std::vector<IndexMatch> DescriptorIndex::match(const cv::Mat& frame_descriptors,
     for (std::size_t t : candidates) {
         for (int i = 0; i < frame_descriptors.rows; ++i) {
             const Best b =
-                search_all(row_of(frame_descriptors, i), first_row_[t], first_row_[t + 1]);
+                scan<Best>(row_of(frame_descriptors, i), first_row_[t], first_row_[t + 1]);
             const Nearest& n = nearest[static_cast<std::size_t>(i)];
             int other = 1 << 30;
             for (std::size_t k = 0; k < n.row.size(); ++k)
@@ -224,7 +216,7 @@ std::vector<IndexMatch> DescriptorIndex::match_target(const cv::Mat& frame_descr
     for (int i = 0; i < frame_descriptors.rows; ++i)
         add_match(
             out, i,
-            search_all(row_of(frame_descriptors, i), first_row_[target], first_row_[target + 1]),
+            scan<Best>(row_of(frame_descriptors, i), first_row_[target], first_row_[target + 1]),
             ratio);
     return out;
 }

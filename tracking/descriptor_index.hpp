@@ -88,8 +88,9 @@ private:
         std::array<int, 3> distance{1 << 30, 1 << 30, 1 << 30};
         void offer(int row_index, int d);
     };
-    Best search_all(const Descriptor& q, std::size_t from, std::size_t to) const;
-    Nearest search_rows(const Descriptor& q, std::size_t from, std::size_t to) const;
+    // Every row in [from, to) offered to `Found` (a Best or a Nearest).
+    template <class Found>
+    Found scan(const Descriptor& q, std::size_t from, std::size_t to) const;
     Nearest search_lsh(const Descriptor& q, std::vector<std::uint32_t>& seen,
                        std::uint32_t stamp) const;
     bool passes(const Best& b, float ratio) const;
