@@ -58,6 +58,7 @@ public:
     std::int64_t index() const { return index_; }
     double frame_time() const { return 1.0 / source_.fps(); }
     int count() const { return source_.count(); }
+    cv::Size frame_size() const { return source_.frame_size(); }
 
 private:
     tracking::FrameSource source_;

@@ -1,7 +1,5 @@
 #include "app/pipeline.hpp"
 
-#include "app/progress_bar.hpp"
-
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -11,6 +9,7 @@
 #include "app/clip_camera.hpp"
 #include "app/commands.hpp"
 #include "app/contact_sheet.hpp"
+#include "app/progress_bar.hpp"
 #include "app/report_command.hpp"
 #include "app/report_thumbnails.hpp"
 #include "app/run_inputs.hpp"
@@ -46,12 +45,6 @@ std::vector<tracking::TargetModel> load_models(const scenefile::Content& content
                                : tracking::load_target(t.name, *resolved.path, t.width, settings));
     }
     return models;
-}
-
-cv::Size clip_size(const std::filesystem::path& video) {
-    cv::VideoCapture probe(video.string());
-    return {static_cast<int>(probe.get(cv::CAP_PROP_FRAME_WIDTH)),
-            static_cast<int>(probe.get(cv::CAP_PROP_FRAME_HEIGHT))};
 }
 
 // The runtime's view of which targets are in view, to name the changes in
@@ -111,7 +104,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
         camera = std::make_unique<ClipCamera>(tracking::FrameSource::open_video(o.video));
         tracker =
             std::make_unique<tracking::Tracker>(load_models(*content), tracking::TrackerSettings{},
-                                                camera_matching_renderer(clip_size(o.video)));
+                                                camera_matching_renderer(camera->frame_size()));
         context = std::make_unique<render::GlContext>();
     } catch (const std::exception& e) {
         err << "error: " << e.what() << '\n';

@@ -29,6 +29,10 @@ FrameSource FrameSource::open_video(const std::filesystem::path& file) {
     if (std::isfinite(fps) && fps >= 1 && fps <= 1000) s.fps_ = fps;
     const double n = s.video_->get(cv::CAP_PROP_FRAME_COUNT);
     if (std::isfinite(n) && n > 0 && n < 1e9) s.count_ = static_cast<int>(n);
+    const double w = s.video_->get(cv::CAP_PROP_FRAME_WIDTH);
+    const double h = s.video_->get(cv::CAP_PROP_FRAME_HEIGHT);
+    if (std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 && w < 1e5 && h < 1e5)
+        s.frame_size_ = cv::Size(static_cast<int>(w), static_cast<int>(h));
     return s;
 }
 

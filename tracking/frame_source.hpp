@@ -26,6 +26,9 @@ public:
     double fps() const { return fps_; }
     // Number of frames, when known (0 otherwise).
     int count() const { return count_; }
+    // Frame size a video claims (empty for a folder of images, or when the
+    // video says nothing sensible).
+    cv::Size frame_size() const { return frame_size_; }
 
 private:
     FrameSource() = default;
@@ -34,6 +37,7 @@ private:
     std::size_t next_image_ = 0;
     double fps_ = 30.0;
     int count_ = 0;
+    cv::Size frame_size_;
 };
 
 }  // namespace tracking
