@@ -15,6 +15,7 @@
 
 #include "app/clip_camera.hpp"
 #include "app/commands.hpp"
+#include "app/run_inputs.hpp"
 #include "app/ui_hit.hpp"
 #include "host/runtime.hpp"
 #include "render/frame_renderer.hpp"
@@ -256,10 +257,8 @@ int run_window(const RunOptions& o, const host::TypeRegistry& registry, std::ost
     }
     scenefile::Diagnostics diags;
     const auto content = scenefile::read_content(o.content, diags);
-    if (content) scenefile::check_content(*content, registry, diags);
-    if (diags.errors() > 0 || (!diags.empty() && !o.quiet))
-        err << scenefile::format_content_report(content.get(), o.content, diags);
-    if (diags.errors() > 0 || !content) return kExitFailed;
+    if (!check_run_content(content.get(), o.content, diags, registry, o.quiet, err))
+        return kExitFailed;
 
     std::unique_ptr<CameraPictures> camera;
     try {

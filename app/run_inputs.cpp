@@ -65,12 +65,19 @@ std::unique_ptr<scenefile::Content> read_checked_content(const RunCheck& check,
         return nullptr;
     }
     if (refuse_long_run(script, check, err)) return nullptr;
+    if (!check_run_content(content.get(), check.content, diags, registry, check.quiet, err))
+        return nullptr;
+    return content;
+}
+
+bool check_run_content(const scenefile::Content* content, const std::filesystem::path& folder,
+                       scenefile::Diagnostics& diags, const host::TypeRegistry& registry,
+                       bool quiet, std::ostream& err) {
     if (content) scenefile::check_content(*content, registry, diags);
     // Warnings do not stop a run.
-    if (diags.errors() > 0 || (!diags.empty() && !check.quiet))
-        err << scenefile::format_content_report(content.get(), check.content, diags);
-    if (diags.errors() > 0 || !content) return nullptr;
-    return content;
+    if (diags.errors() > 0 || (!diags.empty() && !quiet))
+        err << scenefile::format_content_report(content, folder, diags);
+    return diags.errors() == 0 && content != nullptr;
 }
 
 }  // namespace app

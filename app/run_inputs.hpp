@@ -29,6 +29,12 @@ struct RunCheck {
     bool quiet = false;  // warnings are shown unless the run is quiet
 };
 
+// Checks content read into `diags` (null when it could not be read) and
+// prints its problems, warnings unless `quiet`; false when it may not run.
+bool check_run_content(const scenefile::Content* content, const std::filesystem::path& folder,
+                       scenefile::Diagnostics& diags, const host::TypeRegistry& registry,
+                       bool quiet, std::ostream& err);
+
 // The content folder read and checked, with the script validated against its
 // build (a target must be one the build names) and its length against the
 // frame cap. Null after printing why the run may not start.
