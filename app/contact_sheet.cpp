@@ -5,6 +5,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "app/scaled_picture.hpp"
+
 namespace app {
 
 void ContactSheet::offer(std::uint64_t frame, std::string label) {
@@ -18,12 +20,9 @@ void ContactSheet::offer(std::uint64_t frame, std::string label) {
 void ContactSheet::frame_drawn(std::uint64_t frame, double time, int width, int height,
                                std::span<const std::uint8_t> rgba) {
     if (!pending_ || frame < pending_->due) return;
-    const cv::Mat picture(height, width, CV_8UC4, const_cast<std::uint8_t*>(rgba.data()));
-    cv::Mat small, bgr;
     const int thumb_height = thumb_width_ * height / width;
-    cv::resize(picture, small, cv::Size(thumb_width_, thumb_height), 0, 0, cv::INTER_AREA);
-    cv::cvtColor(small, bgr, cv::COLOR_RGBA2BGR);
-    moments_.push_back({frame, time, std::move(pending_->label), bgr});
+    moments_.push_back({frame, time, std::move(pending_->label),
+                        scaled_bgr(width, height, rgba, cv::Size(thumb_width_, thumb_height))});
     pending_.reset();
 }
 

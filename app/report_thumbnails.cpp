@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
+
+#include "app/scaled_picture.hpp"
 
 namespace app {
 
@@ -54,15 +55,13 @@ std::string jpeg_data_uri(int width, int height, std::span<const std::uint8_t> r
     if (width <= 0 || height <= 0 ||
         rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
         return {};
-    const cv::Mat picture(height, width, CV_8UC4, const_cast<std::uint8_t*>(rgba.data()));
     const double scale = std::min(1.0, static_cast<double>(long_side) / std::max(width, height));
     const cv::Size size(std::max(1, static_cast<int>(width * scale + 0.5)),
                         std::max(1, static_cast<int>(height * scale + 0.5)));
-    cv::Mat small, bgr;
-    cv::resize(picture, small, size, 0, 0, cv::INTER_AREA);
-    cv::cvtColor(small, bgr, cv::COLOR_RGBA2BGR);
     std::vector<std::uint8_t> jpeg;
-    if (!cv::imencode(".jpg", bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, kJpegQuality})) return {};
+    if (!cv::imencode(".jpg", scaled_bgr(width, height, rgba, size), jpeg,
+                      {cv::IMWRITE_JPEG_QUALITY, kJpegQuality}))
+        return {};
     return "data:image/jpeg;base64," + base64(jpeg);
 }
 
