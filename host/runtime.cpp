@@ -137,7 +137,7 @@ void Runtime::run_destroy_phase() {
     // Destroy hooks may destroy more; those are handled in the same phase.
     for (std::size_t i = 0; i < pending_destroy_.size(); ++i) {
         Object* o = pending_destroy_[i];
-        guard_host_work([o] { o->run_destroy_hooks(); });
+        guard_host_work([o] { o->run_teardown_hooks(); });
         if (Object* parent = o->parent()) {
             std::erase_if(parent->children_,
                           [o](const std::unique_ptr<Object>& c) { return c.get() == o; });

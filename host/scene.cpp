@@ -83,7 +83,7 @@ void Scene::tear_down() {
     }
     for (std::size_t i = 0; i < roots_.size(); ++i) {
         Object& root = *roots_[i];
-        detail::RuntimeAccess::guard_host_work(*runtime_, [&] { root.run_destroy_hooks(); });
+        detail::RuntimeAccess::guard_host_work(*runtime_, [&] { root.run_teardown_hooks(); });
     }
     detail::RuntimeAccess::drop_pending_destroys(*runtime_, *this);
     roots_.clear();

@@ -154,6 +154,32 @@ TEST(Hooks, UnloadDeactivatesTheWholeSceneBeforeDestroyingAnyOfIt) {
     EXPECT_EQ(lines, switching);
 }
 
+TEST(Hooks, TeardownHooksOfADestroyedObjectReachWhatIsBelowIt) {
+    // Empty for everyone else from the destroy call on, the subtree is
+    // reachable from its own hooks while they run, and empty again after.
+    Journal j;  // outlives the runtime, whose teardown still writes to it
+    RuntimeFixture f;
+    host::ObjectRef kept;
+    f.load([&](host::Scene& s) {
+        auto& doomed = s.create_root("Doomed");
+        auto& rec = doomed.create_child("C").add_component<Recorder>(j, "c");
+        host::ObjectRef frame(&doomed.create_child("Frame"));
+        frame.set_field_name("Ramka");
+        rec.on_disable_extra = [frame, &kept](Recorder&) {
+            frame->set_active(false);
+            kept = frame;
+        };
+    });
+    f.frames(1);
+    host::ObjectRef frame(f.scene().find("Doomed/Frame"));
+    f.at("Doomed").destroy();
+    EXPECT_FALSE(frame);
+    f.frames(1);
+    EXPECT_TRUE(f.errors().empty());
+    EXPECT_TRUE(kept.was_set());
+    EXPECT_FALSE(kept);
+}
+
 TEST(Hooks, FailureMidHookKeepsWhatWasDoneAndIsLogged) {
     Journal j;  // outlives the runtime, whose teardown still writes to it
     RuntimeFixture f;
