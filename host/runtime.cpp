@@ -30,6 +30,15 @@ bool Runtime::begin(int first_scene) {
     return scenes_.load_now(first_scene);
 }
 
+bool Runtime::end() {
+    if (in_frame_) {
+        log_.error("error: end() called during a frame");
+        return false;
+    }
+    scenes_.unload();
+    return true;
+}
+
 bool Runtime::open_url(std::string_view url) {
     const std::string_view why = UrlOpener::refusal(url);
     if (why.empty()) return urls_.open(url, log_);
