@@ -190,8 +190,9 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     prepare(0.0);
     SessionPlayer player(runtime, registry, parsed.script, o.script.string(), err, &trace,
                          &narration);
-    const SessionPlayer::Result result = player.run();
+    SessionPlayer::Result result = player.run();
     runtime.set_draw({});
+    player.end(result);
     if (!result.started) {
         err << "error: the first scene of " << o.content.string() << " did not load\n";
         return kExitFailed;

@@ -146,6 +146,7 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
         SessionPlayer player(runtime, registry, parsed.script, script_name, err, trace.get(),
                              options.narrate ? &err : nullptr, std::move(values));
         result = player.run();
+        player.end(result);
     }
     if (!result.started) {
         err << "error: the first scene of " << options.content.string() << " did not load\n";

@@ -173,8 +173,9 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     });
     SessionPlayer player(runtime, registry, parsed.script, script_name, err,
                          report ? &report->trace() : nullptr);
-    const SessionPlayer::Result result = player.run();
+    SessionPlayer::Result result = player.run();
     runtime.set_draw({});
+    player.end(result);
     if (!result.started) {
         err << "error: the first scene of " << options.content.string() << " did not load\n";
         return kExitFailed;

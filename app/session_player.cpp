@@ -113,6 +113,14 @@ SessionPlayer::Result SessionPlayer::run() {
     return result_;
 }
 
+void SessionPlayer::end(Result& result) {
+    runtime_.set_listener(nullptr);
+    trace_ = nullptr;
+    runtime_.end();
+    result.errors = state_.errors();
+    result.first_unexpected_error = state_.first_unexpected_error;
+}
+
 void SessionPlayer::stage_clock() {
     // The frame about to run: the next number, one step after this one.
     const host::Clock& clock = runtime_.clock();

@@ -53,6 +53,9 @@ public:
     // Loads build index 0 and runs every frame up to the script's last time
     // and frame, or until the trace fails (its frames would be lost anyway).
     Result run();
+    // Unloads the last scene, as the run ends, and counts what its hooks log
+    // into `result`; the trace has no frame for it. The scene is gone after.
+    void end(Result& result);
 
 private:
     // Indices of commands of one phase, by time and by frame, each in order.

@@ -13,15 +13,21 @@ Handle HandleTable::acquire(void* target) {
     }
     Entry& e = entries_[index];
     e.target = target;
+    e.state = State::live;
     return Handle{index, e.generation};
 }
 
 void HandleTable::release(Handle h) {
-    if (!alive(h)) return;
+    if (!names(h)) return;
     Entry& e = entries_[h.index];
     e.target = nullptr;
     e.generation = Handle::next_generation(e.generation);
+    e.state = State::live;
     free_.push_back(h.index);
+}
+
+void HandleTable::doom(Handle h, bool tearing) {
+    if (names(h)) entries_[h.index].state = tearing ? State::tearing : State::doomed;
 }
 
 }  // namespace host

@@ -2,6 +2,11 @@
 // Generation-checked handles. Every object and component owns a slot in its
 // runtime's HandleTable; destroying it bumps the slot's generation, so every
 // handle that still names the old generation reads as empty at once.
+//
+// Between its destroy call and its removal at the end of the frame, a
+// target is doomed: handles to it read as empty too. Only while its own
+// teardown hooks run may references into the doomed subtree reach it, so a
+// deactivation hook can still restore what it shows or hides there.
 
 #include <cstdint>
 #include <stdexcept>
@@ -16,19 +21,28 @@ namespace host {
 class HandleTable {
 public:
     Handle acquire(void* target);
+    // Frees the slot, doomed or not; a handle of an older generation is ignored.
     void release(Handle h);
-    bool alive(Handle h) const {
-        return h.generation != 0 && h.index < entries_.size() &&
-               entries_[h.index].generation == h.generation;
-    }
+    // The target is on its way out (or, with `tearing`, running its own
+    // teardown hooks): see above.
+    void doom(Handle h, bool tearing = false);
+    bool alive(Handle h) const { return names(h) && entries_[h.index].state == State::live; }
+    // Whether a reference may reach the target: alive, or tearing down.
+    bool reachable(Handle h) const { return names(h) && entries_[h.index].state != State::doomed; }
     void* get(Handle h) const { return alive(h) ? entries_[h.index].target : nullptr; }
     std::size_t live_count() const { return entries_.size() - free_.size(); }
 
 private:
+    enum class State : std::uint8_t { live, doomed, tearing };
     struct Entry {
         void* target = nullptr;
         std::uint32_t generation = Handle::first_generation;
+        State state = State::live;
     };
+    bool names(Handle h) const {
+        return h.generation != 0 && h.index < entries_.size() &&
+               entries_[h.index].generation == h.generation;
+    }
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> free_;
 };
@@ -75,7 +89,7 @@ public:
     void set_field_name(std::string_view name) { field_ = name; }
     std::string_view field_name() const { return field_; }
 
-    T* get() const { return (table_ != nullptr && table_->alive(handle_)) ? target_ : nullptr; }
+    T* get() const { return (table_ != nullptr && table_->reachable(handle_)) ? target_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
     bool was_set() const { return table_ != nullptr; }
 

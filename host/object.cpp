@@ -31,8 +31,8 @@ Object::Object(Scene& scene, Object* parent, std::string name, bool active)
 }
 
 Object::~Object() {
-    // Children and components go first; handles are released in
-    // mark_destroying, or here for objects torn down without it.
+    // Children and components go first; handles are released here, doomed
+    // or not.
     children_.clear();
     HandleTable& table = runtime().handles();
     for (auto& c : components_) {
@@ -195,13 +195,34 @@ void Object::mark_destroying() {
     Runtime& rt = runtime();
     for (std::size_t i = 0; i < components_.size(); ++i) {
         rt.scheduler().stop_all(*components_[i]);
-        rt.handles().release(components_[i]->handle_);
+        rt.handles().doom(components_[i]->handle_);
     }
-    rt.handles().release(handle_);
+    rt.handles().doom(handle_);
     for (std::size_t i = 0; i < children_.size(); ++i) {
         if (!children_[i]->destroying_) children_[i]->mark_destroying();
     }
     scene_->structure_changed();
+}
+
+void Object::run_teardown_hooks() {
+    set_tearing(true);
+    struct Close {
+        Object& o;
+        ~Close() { o.set_tearing(false); }
+    } close{*this};
+    run_destroy_hooks();
+}
+
+void Object::set_tearing(bool tearing) {
+    // What is born during the hooks (destroyed from birth) was doomed
+    // without ever being reachable, and stays so: only what was there
+    // before they began is opened.
+    HandleTable& table = runtime().handles();
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        table.doom(components_[i]->handle_, tearing);
+    table.doom(handle_, tearing);
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->set_tearing(tearing);
 }
 
 void Object::run_destroy_hooks() {

@@ -122,6 +122,10 @@ private:
     void refresh_activity();
     void mark_destroying();
     void run_destroy_hooks();
+    // run_destroy_hooks with references into this doomed subtree reachable
+    // for the duration of its hooks.
+    void run_teardown_hooks();
+    void set_tearing(bool tearing);
 
     Scene* scene_;
     Object* parent_;

@@ -30,6 +30,15 @@ bool Runtime::begin(int first_scene) {
     return scenes_.load_now(first_scene);
 }
 
+bool Runtime::end() {
+    if (in_frame_) {
+        log_.error("error: end() called during a frame");
+        return false;
+    }
+    scenes_.unload();
+    return true;
+}
+
 bool Runtime::open_url(std::string_view url) {
     const std::string_view why = UrlOpener::refusal(url);
     if (why.empty()) return urls_.open(url, log_);
@@ -137,7 +146,7 @@ void Runtime::run_destroy_phase() {
     // Destroy hooks may destroy more; those are handled in the same phase.
     for (std::size_t i = 0; i < pending_destroy_.size(); ++i) {
         Object* o = pending_destroy_[i];
-        guard_host_work([o] { o->run_destroy_hooks(); });
+        guard_host_work([o] { o->run_teardown_hooks(); });
         if (Object* parent = o->parent()) {
             std::erase_if(parent->children_,
                           [o](const std::unique_ptr<Object>& c) { return c.get() == o; });

@@ -74,6 +74,10 @@ public:
     bool begin(int first_scene = 0);
     // Runs one frame.
     void step();
+    // Unloads the scene (its deactivation and destruction hooks run now,
+    // not in the destructor), so a run can count what they log. Only
+    // between frames.
+    bool end();
 
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }

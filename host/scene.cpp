@@ -70,12 +70,20 @@ void Scene::tear_down() {
     // roots made now are born destroyed (see create_root).
     live_ = false;
     tearing_down_ = true;
+    // The whole scene goes inactive first, while every object and reference
+    // is still in place: a deactivation hook that restores another object of
+    // the scene finds it, as it would at any other deactivation. Nothing can
+    // come active again, since the scene is no longer live.
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        Object& root = *roots_[i];
+        detail::RuntimeAccess::guard_host_work(*runtime_, [&] { root.refresh_activity(); });
+    }
     for (std::size_t i = 0; i < roots_.size(); ++i) {
         if (!roots_[i]->destroyed()) roots_[i]->mark_destroying();
     }
     for (std::size_t i = 0; i < roots_.size(); ++i) {
         Object& root = *roots_[i];
-        detail::RuntimeAccess::guard_host_work(*runtime_, [&] { root.run_destroy_hooks(); });
+        detail::RuntimeAccess::guard_host_work(*runtime_, [&] { root.run_teardown_hooks(); });
     }
     detail::RuntimeAccess::drop_pending_destroys(*runtime_, *this);
     roots_.clear();

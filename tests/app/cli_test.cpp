@@ -416,6 +416,29 @@ TEST_F(PlayCommand, CountsErrorsAndStrictFailsThoseNoLineExpected) {
     EXPECT_EQ(r.out, "ok: 1 expectations, 3 frames, 1 error logged\n");
 }
 
+TEST_F(PlayCommand, TheLastScenesTeardownIsPartOfTheRun) {
+    // A flash left on to the end switches the camera effect off as the run
+    // ends: with its camera set that logs nothing, with it cleared the
+    // failure counts like any other.
+    const fs::path effects =
+        fs::path(__FILE__).parent_path().parent_path() / "sessions/effects/content";
+    const std::string play = "play " + quote(effects) + " --quiet --fps 10 --strict ";
+    const std::string on = "at 0.1 activate Probe/Flash\n";
+    Outcome r = arprint(play + "--script " + quote(script(on + "end 0.3\n")));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "ok: 0 expectations, 4 frames, 0 errors logged\n");
+
+    const fs::path cleared =
+        script(on + "at 0.2 set Probe/Flash#EffectGlitchAR.AR_Cam null\nend 0.3\n");
+    r = arprint(play + "--script " + quote(cleared));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, cleared.string() +
+                         ": --strict: 1 error logged that no \"expect errors\" line accounted "
+                         "for; the first: [frame 3 0.300s] error: Probe/Flash "
+                         "EffectGlitchAR.on_disable: missing reference 'AR_Cam': not set\n"
+                         "failed: 0 of 0 expectations, 4 frames, 1 error logged\n");
+}
+
 TEST_F(PlayCommand, TraceValuesRecordsEachListedValuePerFrame) {
     const fs::path values = t.outside() / "values.txt";
     std::ofstream(values) << "# what to record\nfield Canvas/Open#Image.fillAmount\nvolume\n"

@@ -123,6 +123,63 @@ TEST(Hooks, DeferredDestroyEmptiesRefsAtOnceAndRunsHooksAtFrameEnd) {
     EXPECT_EQ(f.scene().find("A"), nullptr);
 }
 
+TEST(Hooks, UnloadDeactivatesTheWholeSceneBeforeDestroyingAnyOfIt) {
+    // A deactivation hook that restores an object elsewhere in the scene, as
+    // the toggles and swaps do, finds it still there when the scene goes.
+    Journal j;  // outlives the runtime, whose teardown still writes to it
+    RuntimeFixture f;
+    const auto build = [&](host::Scene& s) {
+        auto& a = s.create_root("A");
+        auto& rec = a.add_component<Recorder>(j, "a");
+        auto& other = s.create_root("B");
+        other.add_component<Recorder>(j, "b");
+        auto& hidden = other.create_child("Hidden", false);
+        host::ObjectRef restore(&hidden);
+        restore.set_field_name("ObjMe");
+        rec.on_disable_extra = [restore](Recorder&) { restore->set_active(true); };
+    };
+    f.load(build, {build});
+    f.frames(1);
+    j.take();
+    f.runtime.scenes().load(1);
+    f.frames(1);
+    EXPECT_TRUE(f.errors().empty());
+    // After the frame's updates, every deactivation first, then every
+    // destruction; the object shown by a hook on the way out runs no hooks,
+    // as its scene is going. The incoming scene follows.
+    const std::vector<std::string> switching{"a.update",  "b.update",  "a.disable", "b.disable",
+                                             "a.destroy", "b.destroy", "a.create"};
+    std::vector<std::string> lines = j.take();
+    lines.resize(switching.size());
+    EXPECT_EQ(lines, switching);
+}
+
+TEST(Hooks, TeardownHooksOfADestroyedObjectReachWhatIsBelowIt) {
+    // Empty for everyone else from the destroy call on, the subtree is
+    // reachable from its own hooks while they run, and empty again after.
+    Journal j;  // outlives the runtime, whose teardown still writes to it
+    RuntimeFixture f;
+    host::ObjectRef kept;
+    f.load([&](host::Scene& s) {
+        auto& doomed = s.create_root("Doomed");
+        auto& rec = doomed.create_child("C").add_component<Recorder>(j, "c");
+        host::ObjectRef frame(&doomed.create_child("Frame"));
+        frame.set_field_name("Ramka");
+        rec.on_disable_extra = [frame, &kept](Recorder&) {
+            frame->set_active(false);
+            kept = frame;
+        };
+    });
+    f.frames(1);
+    host::ObjectRef frame(f.scene().find("Doomed/Frame"));
+    f.at("Doomed").destroy();
+    EXPECT_FALSE(frame);
+    f.frames(1);
+    EXPECT_TRUE(f.errors().empty());
+    EXPECT_TRUE(kept.was_set());
+    EXPECT_FALSE(kept);
+}
+
 TEST(Hooks, FailureMidHookKeepsWhatWasDoneAndIsLogged) {
     Journal j;  // outlives the runtime, whose teardown still writes to it
     RuntimeFixture f;
