@@ -42,7 +42,11 @@ bool Runtime::end() {
 bool Runtime::open_url(std::string_view url) {
     const std::string_view why = UrlOpener::refusal(url);
     if (why.empty()) return urls_.open(url, log_);
-    const std::string message = std::string("open_url refused: ") + std::string(why);
+    report_refusal(std::string("open_url refused: ") + std::string(why));
+    return false;
+}
+
+void Runtime::report_refusal(std::string_view message) {
     if (const Component* routine_owner = scheduler_.running_owner();
         routine_owner != nullptr &&
         (dispatch_ == nullptr || scheduler_.running_slot() != dispatch_->routine)) {
@@ -50,9 +54,8 @@ bool Runtime::open_url(std::string_view url) {
     } else if (dispatch_ != nullptr) {
         report_failure(*dispatch_->owner, dispatch_->what, message);
     } else {
-        log_.error("error: " + message);
+        log_.error("error: " + std::string(message));
     }
-    return false;
 }
 
 void Runtime::post(std::function<void()> event) {

@@ -102,6 +102,11 @@ public:
     // ("error: Canvas MainUIManager.RateUs: open_url refused: ...").
     bool open_url(std::string_view url);
 
+    // Logs a request the host refused against whoever asked: the running
+    // routine, else the hook or operation under way, in the guard's form;
+    // plain "error: <message>" when no component asked.
+    void report_refusal(std::string_view message);
+
     // Thread-safe: queues `event` to run on the main thread at the start of
     // the next frame, in the order posted.
     void post(std::function<void()> event);

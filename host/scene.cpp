@@ -98,8 +98,9 @@ void Scene::remove_root(Object& root) {
 
 bool SceneManager::load(int build_index) {
     if (build_index < 0 || build_index >= scene_count()) {
-        runtime_.log().error("error: scene " + std::to_string(build_index) +
-                             " is not in the build (" + std::to_string(scene_count()) + " scenes)");
+        runtime_.report_refusal("scene " + std::to_string(build_index) + " is not in the build (" +
+                                std::to_string(scene_count()) +
+                                (scene_count() == 1 ? " scene)" : " scenes)"));
         return false;
     }
     pending_ = build_index;

@@ -266,6 +266,19 @@ TEST(Scenes, LastRequestOfAFrameWinsAndUnknownIndexIsRefused) {
     EXPECT_NE(f.scene().find("two"), nullptr);
 }
 
+TEST(Scenes, AnUnknownIndexIsLoggedAgainstWhoAskedForIt) {
+    Registry reg;
+    RuntimeFixture f(60, &reg.types);
+    f.load([](host::Scene& s) {
+        auto& p = s.create_root("Loader").add_component<Probe>();
+        p.on_update = [&s] { s.runtime().scenes().load(7); };
+    });
+    f.frames(1);
+    EXPECT_EQ(f.errors(),
+              (std::vector<std::string>{
+                  "error: Loader Probe.update: scene 7 is not in the build (1 scene)"}));
+}
+
 TEST(Scenes, SwitchingEveryFrameKeepsHandlesRoutinesAndPoolFlat) {
     Registry reg;
     RuntimeFixture f(60, &reg.types);
