@@ -138,18 +138,9 @@ void WaitQueue::collect(RoutineHandle h) {
 }
 
 void WaitQueue::drain_bucket(std::uint32_t index, std::uint32_t count) {
-    TimerBucket& entries = ring_[index];
-    std::uint32_t kept = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const TimerEntry e = entries[i];
-        if (e.due > now_) {
-            if (e.handle) place(index, kept++, e);
-        } else {
-            collect(e.handle);
-        }
-    }
+    const std::uint32_t kept = walk_bucket(index, count, [this](RoutineHandle h) { collect(h); });
     // Entries added since the clock advanced stay, after the kept ones.
-    entries.truncate(pack(index, count, kept));
+    ring_[index].truncate(pack(index, count, kept));
     recycle_if_empty(index);
 }
 

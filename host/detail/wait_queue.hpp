@@ -156,6 +156,11 @@ private:
     // Packs the live entries of bucket `index` from `from` on to `to`, in order.
     std::uint32_t pack(std::uint32_t index, std::uint32_t from, std::uint32_t to);
     void collect(RoutineHandle h);
+    // Walks the first `count` entries of bucket `index`: hands each due one
+    // to `due(handle)` and packs the live ones not yet due to the front, in
+    // order. Returns how many it kept.
+    template <class Due>
+    std::uint32_t walk_bucket(std::uint32_t index, std::uint32_t count, Due&& due);
     // Takes the due entries among the first `count` of a bucket into ready_.
     void drain_bucket(std::uint32_t index, std::uint32_t count);
     void drain_bucket(std::int64_t bucket) {
@@ -233,26 +238,30 @@ void WaitQueue::run_phase(Resume&& resume) {
     ready_.clear();
 }
 
-template <class Resume>
-void WaitQueue::run_deferred_bucket(Resume& resume) {
-    const std::uint32_t index = std::exchange(deferred_bucket_, kNoBucket);
-    const std::uint32_t count = std::exchange(deferred_count_, 0);
-    TimerBucket& entries = ring_[index];
-    // Routines resumed here may add to this same bucket (a zero wait lands
-    // in the cursor's bucket) and so move its storage: index, never hold.
-    // Entries not yet due are packed to the front as the walk goes.
+template <class Due>
+std::uint32_t WaitQueue::walk_bucket(std::uint32_t index, std::uint32_t count, Due&& due) {
+    // A routine resumed by `due` may add to this same bucket (a zero wait
+    // lands in the cursor's bucket) and so move its storage: index, never hold.
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const TimerEntry e = entries[i];
+        const TimerEntry e = ring_[index][i];
         if (e.due > now_) {
             if (e.handle) place(index, kept++, e);
             continue;
         }
-        resume(e.handle);
+        due(e.handle);
     }
+    return kept;
+}
+
+template <class Resume>
+void WaitQueue::run_deferred_bucket(Resume& resume) {
+    const std::uint32_t index = std::exchange(deferred_bucket_, kNoBucket);
+    const std::uint32_t count = std::exchange(deferred_count_, 0);
+    const std::uint32_t kept = walk_bucket(index, count, resume);
     if (kept == count) return;
     // Entries added during the walk follow the kept ones.
-    entries.truncate(pack(index, count, kept));
+    ring_[index].truncate(pack(index, count, kept));
     recycle_if_empty(index);
 }
 
