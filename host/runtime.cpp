@@ -21,20 +21,20 @@ Runtime::~Runtime() {
     pending_destroy_.clear();
 }
 
+bool Runtime::refused_in_frame(std::string_view call) {
+    if (!in_frame_) return false;
+    log_.error("error: " + std::string(call) + " called during a frame");
+    return true;
+}
+
 bool Runtime::begin(int first_scene) {
     // Replacing the scene mid-frame would free the objects the frame is walking.
-    if (in_frame_) {
-        log_.error("error: begin() called during a frame");
-        return false;
-    }
+    if (refused_in_frame("begin()")) return false;
     return scenes_.load_now(first_scene);
 }
 
 bool Runtime::end() {
-    if (in_frame_) {
-        log_.error("error: end() called during a frame");
-        return false;
-    }
+    if (refused_in_frame("end()")) return false;
     scenes_.unload();
     return true;
 }
@@ -74,10 +74,7 @@ void Runtime::deliver_posted() {
 }
 
 void Runtime::step() {
-    if (in_frame_) {
-        log_.error("error: step() called during a frame");
-        return;
-    }
+    if (refused_in_frame("step()")) return;
     in_frame_ = true;
     struct FrameGuard {
         bool& flag;

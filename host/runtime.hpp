@@ -143,6 +143,8 @@ public:
     std::string_view type_name_of(const Component& c) const;
 
 private:
+    // Logs and refuses a call that may only come between frames.
+    bool refused_in_frame(std::string_view call);
     friend class detail::RuntimeAccess;
 
     // Bookkeeping for objects, components and scenes (host/detail/).
