@@ -19,8 +19,27 @@ TrackingBehaviour::~TrackingBehaviour() {
     if (attached()) runtime().ar().remove(*this);
 }
 
+void TrackingBehaviour::describe(Fields<TrackingBehaviour>& f) {
+    f.about(
+        "Goes on the AR camera: image targets are tracked only while it is active and "
+        "enabled. Disabling it pauses tracking: no target is found, and tracked ones are "
+        "reported lost. The menu controller switches it around the onboarding; author it "
+        "disabled.");
+}
+
 void ImageTarget::describe(Fields<ImageTarget>& f) {
-    f.field("targetName", &ImageTarget::targetName).names_build_target("targetName");
+    f.about(
+        "The tracker's event source for one printed picture: raises found when the "
+        "picture comes into view and lost when it leaves. Put a LostFound on the same "
+        "object to react to them.");
+    f.field("targetName", &ImageTarget::targetName,
+            "The picture's name in build.json's targets (its image and printed width).")
+        .names_build_target("targetName");
+    f.event("found", &ImageTarget::found,
+            "The picture became tracked (after a few good frames). No arguments.")
+        .event("lost", &ImageTarget::lost,
+               "The picture stopped being tracked, or tracking was paused; also once at the "
+               "first status of a picture not in view. No arguments.");
 }
 void ImageTarget::on_create() {
     runtime().ar().add(*this);
