@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"Help", "--help", 0, "play"}, UsageCase{"PlayHelp", "play --help", 0, "--script"},
         UsageCase{"CheckHelp", "check --help", 0, "content"},
         UsageCase{"ComponentsHelp", "components --help", 0, "--json"},
+        UsageCase{"ComponentsJsonAndMarkdown", "components --json --markdown", 2, "excludes"},
         UsageCase{"UnknownSubcommand", "fly", 2, "A subcommand is required"},
         UsageCase{"CheckWithoutContent", "check", 2, "content is required"},
         UsageCase{"PlayWithoutScript", "play content/demo", 2, "--script is required"},
@@ -127,8 +128,10 @@ TEST(ComponentsCommand, ListsFieldsWithTypesDefaultsAndAccess) {
         ADD_FAILURE() << "no type " << name;
         return Json();
     };
-    EXPECT_EQ(type("Image")["fields"][2],
-              Json::parse(R"({"name": "fillMethod", "type": "enum<FillMethod>",
+    // Descriptions are tested with the reference (components_reference_test.cpp).
+    Json fill_method = type("Image")["fields"][2];
+    fill_method.erase("description");
+    EXPECT_EQ(fill_method, Json::parse(R"({"name": "fillMethod", "type": "enum<FillMethod>",
                                                           "default": "Radial360", "access": "public"})"));
     EXPECT_EQ(type("Image")["fields"][1]["default"], Json::parse("[1.0, 1.0, 1.0, 1.0]"));
     EXPECT_EQ(type("Button")["fields"][0]["type"], "list<operation>");
