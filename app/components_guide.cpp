@@ -110,7 +110,8 @@ next found replays them:
 - Replayed on every found (activation hooks): `ActiveManager`,
   `RocketTimer`, `TextManager`, `TypeText`, `OnDestroyMe`, `RawCircle`,
   `DemoHelper`, `MeshHack`, `GlitchFix` (from the second showing on),
-  `ChangeColorVE`, `EffectGlitchAR`.
+  `ChangeColorVE`, `EffectGlitchAR`, and `Timeline`, the cue to use for
+  "after this, do that" (see `docs/timeline.md`).
 - Played from the first showing only (start hooks, once in a component's
   life; later showings go on from where they stopped): `CloudTimer`,
   `OnOff`, `PahPahPah`, `ChangeMe`, `ChangeMe2`, `ChangeTextre`,

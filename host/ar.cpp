@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/registry.hpp"
+#include "host/renderer.hpp"
 #include "host/runtime.hpp"
 
 namespace host {
@@ -30,7 +31,8 @@ void TrackingBehaviour::describe(Fields<TrackingBehaviour>& f) {
 void ImageTarget::describe(Fields<ImageTarget>& f) {
     f.about(
         "The tracker's event source for one printed picture: raises found when the "
-        "picture comes into view and lost when it leaves. Put a LostFound on the same "
+        "picture comes into view and lost when it leaves, after switching every renderer "
+        "on and below its object on (found) or off (lost). Put a LostFound on the same "
         "object to react to them.");
     f.field("targetName", &ImageTarget::targetName,
             "The picture's name in build.json's targets (its image and printed width).")
@@ -50,6 +52,22 @@ void ImageTarget::on_destroy() {
 ImageTarget::~ImageTarget() {
     if (attached()) runtime().ar().remove(*this);
 }
+
+namespace {
+
+// The event source's own reaction, before anyone hears the event: every
+// renderer on the target's object and below it, inactive ones included, is
+// switched on when the target is tracked and off when it is not, so nothing
+// below a lost target is drawn at a pose that no longer holds. Handlers of
+// the event run after it and may switch renderers of their own again.
+void switch_rendering(ImageTarget& target, bool on) {
+    std::vector<Renderer*> renderers;
+    target.object().get_components(renderers, true, true);
+    for (Renderer* r : renderers)
+        r->set_enabled(on);
+}
+
+}  // namespace
 
 bool ArSession::tracking() const {
     return std::any_of(trackers_.begin(), trackers_.end(),
@@ -73,6 +91,7 @@ void ArSession::update() {
         }
         if (next == t->status_) continue;
         t->status_ = next;
+        switch_rendering(*t, next == Status::Tracked);
         if (next == Status::Tracked) {
             t->found.raise();
         } else {

@@ -98,6 +98,9 @@ struct FieldInfo {
     bool is_public = true;  // false: the component's own state, read-only for content
     // A reference the component always uses: `check` warns when it is left unset.
     bool required = false;
+    // A string opened after "mailto:": `check` shows the headers and the
+    // further recipients it adds to the mail, which are the author's to add.
+    bool mail_address = false;
     // Meaning, unit and effect, in one or two sentences.
     std::string description;
     std::function<void*(Component&)> address;
@@ -294,6 +297,11 @@ public:
     //   f.field("target", &Blinker::target).required();
     Fields& required() {
         info_.fields.back().required = true;
+        return *this;
+    }
+    // Marks the string field declared last as a mail address (see FieldInfo).
+    Fields& mail_address() {
+        info_.fields.back().mail_address = true;
         return *this;
     }
     // Marks the operation declared last as one that opens a store link.
