@@ -111,7 +111,8 @@ void Camera::describe(Fields<Camera>& f) {
         .field("orthographicSize", &Camera::orthographicSize,
                "Half the visible height in world units, for an orthographic camera.")
         .field("backgroundColor", &Camera::backgroundColor,
-               "Colour behind everything where no camera picture is drawn.");
+               "Colour behind everything where no camera picture covers it (the first active "
+               "camera's counts).");
 }
 
 }  // namespace host

@@ -39,7 +39,8 @@ void Image::describe(Fields<Image>& f) {
                "Tint multiplied with the texture (red, green, blue, alpha; 0 to 1 each).")
         .field("fillMethod", &Image::fillMethod,
                "How a partial fill is drawn: Horizontal from the left, Vertical from the bottom, "
-               "Radial90/180/360 as a sweep of that angle.")
+               "or a clockwise sweep: Radial90 about the bottom-left corner, Radial180 about "
+               "the bottom centre, Radial360 about the centre from the top.")
         .field("fillAmount", &Image::fillAmount_,
                "The part drawn, 0 (nothing) to 1 (all); every write is clamped to 0..1.");
     f.needs_canvas_above();
@@ -53,7 +54,7 @@ void Text::describe(Fields<Text>& f) {
         .field("color", &Text::color,
                "Text colour; each channel is clamped to 0..1 when drawn, so the 255s that "
                "fades write show as 1.")
-        .field("fontSize", &Text::fontSize, "Letter height in pixels.");
+        .field("fontSize", &Text::fontSize, "Font size in pixels.");
     f.needs_canvas_above();
 }
 
@@ -63,8 +64,8 @@ void RawImage::describe(Fields<RawImage>& f) {
         "changes): the material's shader draws the texture over the object's rect.");
     f.field("texture", &RawImage::texture, "The texture drawn.")
         .field("material", &RawImage::material,
-               "The material drawn with (shared: swapping it in changes no other user); none "
-               "draws the texture plainly.")
+               "The material drawn with: the shared material itself, not a copy (GlitchFix and "
+               "ChangeColorVE replace it); none draws the texture plainly.")
         .field("color", &RawImage::color, "Tint (red, green, blue, alpha; 0 to 1 each).");
     f.needs_canvas_above();
 }

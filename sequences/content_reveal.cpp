@@ -14,10 +14,10 @@ namespace sequences {
 void ActiveManager::describe(host::Fields<ActiveManager>& f) {
     f.about(
         "The content reveal: on each activation stages the first seconds of a target's "
-        "content on a fixed timeline (first part, then at 2.5 s a black screen and borders, "
-        "the part hidden, info and a black glitch near 7.85 s, the end at 10.85 s), "
-        "with flags for variants and an optional white glitch flash. Deactivation hides "
-        "the black screen and borders and stops it.");
+        "content on a fixed timeline: the first part at 0 s, a black screen and borders at "
+        "2.5 s, the part hidden from 3.5 s, info and a black glitch at 7.85 s, the end at "
+        "10.85 s. Flags choose variants; an optional white glitch flashes beside it. "
+        "Deactivation hides the black screen and borders and stops it.");
     f.field("OnePart", &ActiveManager::OnePart,
             "The first part of the content: shown at 0 s, hidden 1 s after the black screen.")
         .required();
@@ -30,7 +30,7 @@ void ActiveManager::describe(host::Fields<ActiveManager>& f) {
         .required();
     f.field("Info", &ActiveManager::Info,
             "An info object: hidden at 0 s, shown near the end (5.35 s after the black "
-            "screen; earlier with no_cards or wait_3).")
+            "screen; already 1 s after it with no_cards).")
         .required();
     f.field("White_Glitch", &ActiveManager::White_Glitch,
             "White glitch overlay, shown from 0.3 s to 4.3 s when MyGlitch is set.");
