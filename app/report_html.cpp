@@ -30,20 +30,8 @@ const char* mark_class(MarkKind k) {
     return "event";
 }
 
-// The mark rows above the lanes, each holding the kinds listed.
-struct MarkRow {
-    const char* label;
-    std::initializer_list<MarkKind> kinds;
-};
-// clang-format off
-const MarkRow kMarkRows[] = {
-    {.label = "events",       .kinds = {MarkKind::Event}},
-    {.label = "log",          .kinds = {MarkKind::Log}},
-    {.label = "errors",       .kinds = {MarkKind::Error}},
-    {.label = "links",        .kinds = {MarkKind::Link}},
-    {.label = "expectations", .kinds = {MarkKind::Passed, MarkKind::Failed}},
-};
-// clang-format on
+// The mark rows above the lanes, by mark_row().
+const char* const kMarkRowLabels[kMarkRows] = {"events", "log", "errors", "links", "expectations"};
 
 // An object of the lane tree: its own lanes and its children, in the order
 // of their first change.
@@ -157,20 +145,21 @@ public:
 
     void mark_rows() {
         std::vector<const Mark*> row_marks;
-        for (const MarkRow& row : kMarkRows) {
+        for (std::size_t row = 0; row < kMarkRows; ++row) {
             row_marks.clear();
             for (const Mark& m : run_.marks)
-                if (std::find(row.kinds.begin(), row.kinds.end(), m.kind) != row.kinds.end())
-                    row_marks.push_back(&m);
+                if (mark_row(m.kind) == row) row_marks.push_back(&m);
             out_ += "<div class=\"row marks\">";
-            label(row.label, row.label, 0);
+            label(kMarkRowLabels[row], kMarkRowLabels[row], 0);
             track_open();
-            // Past the cap, marks within one bucket of frames are one mark.
+            // Past the cap, marks within one bucket of frames are one mark;
+            // a bucket gathers whole buckets of a row folded while reading.
             const std::uint64_t frames =
                 std::max<std::uint64_t>(1, run_.end_frame - run_.first_frame);
-            const std::uint64_t bucket = row_marks.size() <= kMaxMarksPerRow
-                                             ? 1
-                                             : (frames + kMaxMarksPerRow - 1) / kMaxMarksPerRow;
+            const std::uint64_t folded = run_.mark_width[row];
+            const std::uint64_t wanted = (frames + kMaxMarksPerRow - 1) / kMaxMarksPerRow;
+            const std::uint64_t bucket =
+                row_marks.size() <= kMaxMarksPerRow ? 1 : (wanted + folded - 1) / folded * folded;
             for (std::size_t i = 0; i < row_marks.size();) {
                 const std::uint64_t slot = (row_marks[i]->frame - run_.first_frame) / bucket;
                 std::size_t j = i;
@@ -193,16 +182,22 @@ public:
         const Mark& m = *marks[from];
         const MarkKind kind = failed ? MarkKind::Failed : m.kind;
         std::string thumb;
+        // A mark folded while read spans its frames: any picture among them.
         for (std::size_t i = from; i < to && thumb.empty(); ++i)
-            if (thumbnails_.contains(marks[i]->frame))
-                thumb = fmt::format(" data-thumb=\"{}\"", marks[i]->frame);
+            if (auto it = thumbnails_.lower_bound(marks[i]->frame);
+                it != thumbnails_.end() && it->first <= marks[i]->last)
+                thumb = fmt::format(" data-thumb=\"{}\"", it->first);
         out_ += fmt::format(
             "<line class=\"mark {}\" data-frame=\"{}\"{} x1=\"{}.5\" x2=\"{}.5\" y1=\"0\" "
             "y2=\"1\"><title>frame {}",
             mark_class(kind), m.frame, thumb, m.frame, m.frame, m.frame);
-        if (to - from > 1)
-            out_ +=
-                fmt::format(" and {} more frames up to {}", to - from - 1, marks[to - 1]->frame);
+        std::uint64_t frames = 0, last = m.frame;
+        for (std::size_t i = from; i < to; ++i) {
+            const bool shared = i > from && marks[i]->frame == marks[i - 1]->last;
+            frames += marks[i]->frames - (shared ? 1 : 0);
+            last = std::max(last, marks[i]->last);
+        }
+        if (frames > 1) out_ += fmt::format(" and {} more frames up to {}", frames - 1, last);
         for (const std::string& line : m.lines) {
             out_ += '\n';
             append_html_text(out_, line);

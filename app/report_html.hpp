@@ -5,18 +5,12 @@
 // one span and every mark one frame's events of one kind, so the page grows
 // with the changes of a run, not with its frames.
 
-#include <cstddef>
 #include <string>
 
 #include "app/report_run.hpp"
 #include "app/report_thumbnails.hpp"
 
 namespace app {
-
-// Past this many marks in one row, the marks of neighbouring frames are
-// drawn as one (the first frame's, with the count), so a run that logs in
-// every frame still makes rows of bounded size.
-inline constexpr std::size_t kMaxMarksPerRow = 2000;
 
 // `title` names the run (the script or trace file); it is escaped like all
 // content text. A mark whose frame (or, for marks drawn as one, any of

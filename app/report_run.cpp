@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace app {
 
@@ -15,7 +16,31 @@ std::string routine_key(const scenefile::Json& r) {
            r.at("name").get<std::string>();
 }
 
+// Mark `b`, later in the run, gathered into `a`.
+void fold(Mark& a, const Mark& b) {
+    if (b.kind == MarkKind::Failed) a.kind = MarkKind::Failed;
+    a.frames += b.frames - (b.frame == a.last ? 1 : 0);
+    a.last = std::max(a.last, b.last);
+}
+
 }  // namespace
+
+std::size_t mark_row(MarkKind kind) {
+    switch (kind) {
+        case MarkKind::Event:
+            return 0;
+        case MarkKind::Log:
+            return 1;
+        case MarkKind::Error:
+            return 2;
+        case MarkKind::Link:
+            return 3;
+        case MarkKind::Passed:
+        case MarkKind::Failed:
+            return 4;
+    }
+    return 0;
+}
 
 RunBuilder::OpenLane& RunBuilder::lane(const std::string& key, const std::string& object,
                                        const std::string& routine, std::uint64_t frame) {
@@ -64,10 +89,43 @@ void RunBuilder::mark_destroyed(const std::string& path, std::uint64_t frame) {
 
 void RunBuilder::mark(std::uint64_t frame, MarkKind kind, std::string text) {
     frame_marked_ = true;
-    const auto key = std::make_pair(frame, static_cast<int>(kind));
-    auto [it, added] = mark_index_.try_emplace(key, run_.marks.size());
-    if (added) run_.marks.push_back(Mark{frame, kind, {}});
-    run_.marks[it->second].lines.push_back(std::move(text));
+    const std::size_t r = mark_row(kind);
+    std::vector<Mark>& row = rows_[r];
+    const std::uint64_t width = run_.mark_width[r];
+    // Lines come in frame order, so a frame's marks are the row's last.
+    if (width == 1) {
+        for (auto it = row.rbegin(); it != row.rend() && it->frame == frame; ++it) {
+            if (it->kind == kind) {
+                it->lines.push_back(std::move(text));
+                return;
+            }
+        }
+    } else if (!row.empty() && (row.back().frame - run_.first_frame) / width ==
+                                   (frame - run_.first_frame) / width) {
+        fold(row.back(), Mark{frame, kind, {}, frame, 1});  // only the first frame's text is kept
+        return;
+    }
+    row.push_back(Mark{frame, kind, {std::move(text)}, frame, 1});
+    if (row.size() > 2 * kMaxMarksPerRow) fold_row(r);
+}
+
+void RunBuilder::fold_row(std::size_t r) {
+    std::vector<Mark>& row = rows_[r];
+    std::uint64_t& width = run_.mark_width[r];
+    while (row.size() > kMaxMarksPerRow) {
+        width *= 2;
+        std::size_t kept = 0;
+        for (Mark& m : row) {
+            if (kept > 0 && (row[kept - 1].frame - run_.first_frame) / width ==
+                                (m.frame - run_.first_frame) / width)
+                fold(row[kept - 1], m);
+            else if (&row[kept] == &m)
+                ++kept;
+            else
+                row[kept++] = std::move(m);
+        }
+        row.resize(kept);
+    }
 }
 
 void RunBuilder::note_clock(std::uint64_t frame, double time) {
@@ -236,6 +294,8 @@ Run RunBuilder::finish() {
         if (a.object != b.object) return a.object < b.object;
         return a.routine < b.routine;
     });
+    for (std::vector<Mark>& row : rows_)
+        std::move(row.begin(), row.end(), std::back_inserter(run_.marks));
     std::sort(run_.marks.begin(), run_.marks.end(), [](const Mark& a, const Mark& b) {
         return a.frame != b.frame ? a.frame < b.frame : a.kind < b.kind;
     });

@@ -102,7 +102,7 @@ TEST(ReportPage, MarksDrawnAsOneTakeThePictureOfAnyOfTheirFrames) {
     }
     const std::string page =
         app::report_html(b.finish(), "ticks", {{10, "data:image/jpeg;base64,AAAA"}});
-    // Frames 0-49 are one mark; its picture is frame 10's.
+    // Frames 0-63 are one mark (see the next test); its picture is frame 10's.
     EXPECT_NE(page.find("class=\"mark log\" data-frame=\"0\" data-thumb=\"10\""),
               std::string::npos);
     EXPECT_EQ(count(page, "data-thumb="), 1u);
@@ -167,11 +167,16 @@ TEST(ReportPage, ARunThatLogsEveryFrameKeepsItsMarkRowsBounded) {
         b.add(line);
     }
     const app::Run run = b.finish();
-    EXPECT_EQ(run.marks.size(), kFrames);
+    // Folded while read (past 4000 marks the width doubles until at most
+    // 2000 are left): 1563 marks of 64 frames, so memory stays bounded too.
+    EXPECT_EQ(run.marks.size(), 1563u);
+    EXPECT_EQ(run.mark_width[app::mark_row(app::MarkKind::Log)], 64u);
     EXPECT_TRUE(run.records_capped);
     const std::string page = app::report_html(run, "ticks");
     EXPECT_LE(count(page, "<line class=\"mark log\""), app::kMaxMarksPerRow);
-    EXPECT_NE(page.find("frame 0 and 49 more frames up to 49\ntick 0"), std::string::npos);
+    EXPECT_NE(page.find("frame 0 and 63 more frames up to 63\ntick 0"), std::string::npos);
+    EXPECT_NE(page.find("frame 99968 and 31 more frames up to 99999\ntick 99968"),
+              std::string::npos);
     EXPECT_LT(page.size(), 10u * 1000 * 1000);
 }
 
