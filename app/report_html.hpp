@@ -6,6 +6,7 @@
 // with the changes of a run, not with its frames.
 
 #include <string>
+#include <string_view>
 
 #include "app/report_run.hpp"
 #include "app/report_thumbnails.hpp"
@@ -17,8 +18,12 @@ namespace app {
 // whose frames) has one of `thumbnails` names it in `data-thumb`; the
 // pictures are <img class="thumb"> in a hidden block, shown on hover and
 // in the record panel of their frame.
-std::string report_html(const Run& run, const std::string& title,
-                        const Thumbnails& thumbnails = {});
+// `video`, when set, is the run's rendered video as a path relative to the
+// page (one picture per frame from the run's first frame, at its frame
+// rate); the page embeds it beside the timeline, its time following the
+// cursor and the cursor following it.
+std::string report_html(const Run& run, const std::string& title, const Thumbnails& thumbnails = {},
+                        std::string_view video = {});
 
 // The page's fixed style and script (report_assets.cpp).
 extern const char* const kReportStyle;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace app {
 
@@ -40,6 +41,31 @@ std::size_t mark_row(MarkKind kind) {
             return 4;
     }
     return 0;
+}
+
+double time_of(const Run& run, std::uint64_t frame) {
+    const auto after =
+        std::upper_bound(run.clock.begin(), run.clock.end(), frame,
+                         [](std::uint64_t f, const ClockPoint& p) { return f < p.frame; });
+    if (after == run.clock.begin()) return run.clock.empty() ? 0.0 : run.clock.front().time;
+    const ClockPoint& p = *std::prev(after);
+    return p.time + static_cast<double>(frame - p.frame) * p.step;
+}
+
+void RunBuilder::note_target(const std::string& event, std::uint64_t frame) {
+    const bool found = event.starts_with("found ");
+    if (!found && !event.starts_with("lost ")) return;
+    const std::string name = event.substr(found ? 6 : 5);
+    auto it = std::find_if(run_.targets.begin(), run_.targets.end(),
+                           [&](const TargetSpans& t) { return t.name == name; });
+    if (it == run_.targets.end()) {
+        if (!found) return;  // the first status of a target not in view
+        run_.targets.push_back({name, {}, false});
+        it = std::prev(run_.targets.end());
+    }
+    if (found && !it->open) it->found.push_back({frame, frame + 1, std::nullopt});
+    if (!found && it->open) it->found.back().end = std::max(frame, it->found.back().begin + 1);
+    it->open = found;
 }
 
 RunBuilder::OpenLane& RunBuilder::lane(const std::string& key, const std::string& object,
@@ -205,8 +231,10 @@ void RunBuilder::add(const scenefile::Json& line) {
     for (const auto& r : line.at("routines_ended"))
         if (auto it = lanes_.find(routine_key(r)); it != lanes_.end()) close(it->second, frame);
 
-    for (const auto& e : line.at("events"))
+    for (const auto& e : line.at("events")) {
+        note_target(e.get_ref<const std::string&>(), frame);
         mark(frame, MarkKind::Event, e.get<std::string>());
+    }
     const auto& log = line.at("log");
     std::vector<bool> is_error(log.size(), false);
     if (const auto errors = line.find("errors"); errors != line.end()) {
@@ -217,8 +245,10 @@ void RunBuilder::add(const scenefile::Json& line) {
         for (std::size_t i = 0; i < log.size(); ++i)
             is_error[i] = log[i].get_ref<const std::string&>().starts_with("error:");
     }
-    for (std::size_t i = 0; i < log.size(); ++i)
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (is_error[i]) ++run_.errors;
         mark(frame, is_error[i] ? MarkKind::Error : MarkKind::Log, log[i].get<std::string>());
+    }
     for (const auto& u : line.at("urls"))
         mark(frame, MarkKind::Link, "open " + u.get<std::string>());
 
@@ -286,6 +316,8 @@ Run RunBuilder::finish() {
         close(l, run_.end_frame);
     }
     if (!run_.scenes.empty()) run_.scenes.back().end = run_.end_frame;
+    for (TargetSpans& t : run_.targets)
+        if (std::exchange(t.open, false)) t.found.back().end = run_.end_frame;
     for (Lane& l : run_.lanes)
         std::sort(l.spans.begin(), l.spans.end(),
                   [](const Span& a, const Span& b) { return a.begin < b.begin; });

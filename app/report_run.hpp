@@ -90,8 +90,17 @@ struct ClockPoint {
 // size: a record is a few hundred bytes.
 inline constexpr std::size_t kMaxRecords = 5000;
 
+// A target's found spans: from each "found NAME" event to the next "lost
+// NAME" (a lost is a frame of its own: found in 10, lost in 25 is [10, 25)).
+struct TargetSpans {
+    std::string name;
+    std::vector<Span> found;
+    bool open = false;  // found and not lost yet, while the trace is read
+};
+
 struct Run {
     std::uint64_t first_frame = 0, end_frame = 0;  // frames [first, end)
+    std::vector<TargetSpans> targets;              // in the order first found
     std::vector<ClockPoint> clock;
     std::vector<Lane> lanes;  // sorted by first change, then path
     std::vector<Mark> marks;  // by frame, then kind
@@ -102,12 +111,17 @@ struct Run {
     std::map<std::uint64_t, scenefile::Json> records;  // frame -> its trace line
     bool records_capped = false;
     std::size_t passed = 0, failed = 0;
+    std::size_t errors = 0;  // error lines logged
     bool has_failure = false;
     std::uint64_t first_failure = 0;
     // Why the trace was cut short at a cap, as its last line says ("" when
     // it was not).
     std::string truncated;
 };
+
+// The time of `frame` on the run's clock (the unscaled time of its trace
+// line, for frames between lines too).
+double time_of(const Run& run, std::uint64_t frame);
 
 // A frame in which nothing happened: no events, changes, log lines,
 // routines, links, checks or values.
@@ -144,6 +158,7 @@ private:
     void mark(std::uint64_t frame, MarkKind kind, std::string text);
     void fold_row(std::size_t row);
     void note_clock(std::uint64_t frame, double time);
+    void note_target(const std::string& event, std::uint64_t frame);
 
     Run run_;
     bool started_ = false;
