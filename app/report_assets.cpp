@@ -213,14 +213,15 @@ const char* const kReportScript = R"js(
   function videoFrame() {
     return Math.min(end - 1, first + Math.floor(video.currentTime / step + 1e-6));
   }
+  // Seeks once the video knows its length.
+  function seekVideo(t) {
+    if (video.readyState > 0) video.currentTime = t;
+    else video.addEventListener("loadedmetadata", () => { video.currentTime = t; }, {once: true});
+  }
   function show(frame, fromVideo) {
     setCursor(frame);
-    if (video && !fromVideo && videoFrame() !== frame && video.readyState > 0)
-      video.currentTime = (frame - first + 0.5) * step;
-    else if (video && !fromVideo && video.readyState === 0)
-      video.addEventListener("loadedmetadata", () => {
-        video.currentTime = (frame - first + 0.5) * step;
-      }, {once: true});
+    if (video && !fromVideo && (video.readyState === 0 || videoFrame() !== frame))
+      seekVideo((frame - first + 0.5) * step);
     for (const m of document.querySelectorAll("line.mark.current")) m.classList.remove("current");
     for (const m of document.querySelectorAll('line.mark[data-frame="' + frame + '"]'))
       m.classList.add("current");
@@ -308,9 +309,13 @@ const char* const kReportScript = R"js(
     });
   }
 
-  // A failed run opens at its first failure; "#frame=N" opens at frame N.
+  // A failed run opens at its first failure; "#frame=N" opens at frame N,
+  // "#t=S" at second S of the video (the cursor follows it there).
   const asked = /^#frame=(\d+)$/.exec(location.hash);
+  const askedTime = /^#t=(\d+(?:\.\d+)?)$/.exec(location.hash);
+  if (video && askedTime) seekVideo(Number(askedTime[1]));
   const opening = asked ? Number(asked[1])
+      : askedTime && video ? null
       : body.dataset.firstFailure !== undefined ? Number(body.dataset.firstFailure) : null;
   if (opening !== null && opening >= first && opening < end) {
     w = Math.min(total, Math.max(60, total / 20));

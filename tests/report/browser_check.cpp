@@ -227,9 +227,26 @@ std::string dump_dom(const std::string& chromium, const fs::path& profile, const
     return slurp(dom);
 }
 
-// The rendered run's page with its video: opened at frame 30, the video is
+// The DOM of the video page opened at `fragment`, once its video was sought
+// (headless, the DOM may be dumped before the media thread has sought, about
+// one start in three here, so a few starts are allowed); its <video> tag.
+std::string dump_sought(const std::string& chromium, const fs::path& profile, const fs::path& page,
+                        const std::string& fragment, std::string& tag) {
+    std::string dom;
+    tag.clear();
+    for (int start = 0; start < 6 && !contains(tag, "data-frame="); ++start) {
+        dom = dump_dom(chromium, profile, page, " --virtual-time-budget=5000", fragment);
+        const std::size_t at = dom.find("<video id=\"video\"");
+        tag = at == std::string::npos ? std::string() : dom.substr(at, dom.find('>', at) - at + 1);
+    }
+    return dom;
+}
+
+// The rendered run's page with its video. Opened at frame 30, the video is
 // sought there (its own time, read back, is frame 30's) and the cursor
-// stands there; the policy lets the page load only that local file.
+// stands there. Opened at the video's 0.75 s, the cursor follows the video
+// to frame 45 and shows its record. The policy lets the page load only
+// that local file.
 void check_video(const std::string& chromium, const fs::path& profile, const fs::path& work) {
     if (find_on_path("ffmpeg").empty()) {
         std::cerr << "note: ffmpeg is not on PATH, so the video page is not checked\n";
@@ -245,20 +262,18 @@ void check_video(const std::string& chromium, const fs::path& profile, const fs:
     check(
         app::write_report(work / "frames" / "trace.jsonl", page, "demo.session", problem, {}, clip),
         "the page with a video is written: " + problem);
-    // Headless, the DOM may be dumped before the media thread has sought
-    // (about one start in three here), so a few starts are allowed.
-    std::string dom, tag;
-    for (int start = 0; start < 6 && !contains(tag, "data-frame="); ++start) {
-        dom = dump_dom(chromium, profile, page, " --virtual-time-budget=5000", "#frame=30");
-        const std::size_t at = dom.find("<video id=\"video\"");
-        tag = at == std::string::npos ? std::string() : dom.substr(at, dom.find('>', at) - at + 1);
-    }
+    std::string tag;
+    std::string dom = dump_sought(chromium, profile, page, "#frame=30", tag);
     check(contains(dom, "media-src 'self'\">"), "the policy allows the local video");
     check(contains(tag, "src=\"clip.mp4\""), "the video by its path beside the page: " + tag);
     check(contains(tag, "data-frame=\"30\""),
           "the video was sought to frame 30, saw " + tag.substr(0, 160));
     check(contains(dom, "<div id=\"cursor\" data-frame=\"30\""), "the cursor at frame 30");
     check(contains(dom, "id=\"record-title\">Frame 30 (0.500 s)"), "frame 30's record is shown");
+    dom = dump_sought(chromium, profile, page, "#t=0.75", tag);
+    check(contains(tag, "data-frame=\"45\""), "the video at 0.75 s is frame 45, saw " + tag);
+    check(contains(dom, "<div id=\"cursor\" data-frame=\"45\""), "the cursor follows the video");
+    check(contains(dom, "id=\"record-title\">Frame 45 (0.750 s)"), "frame 45's record is shown");
 }
 
 }  // namespace
