@@ -173,19 +173,24 @@ std::optional<std::string> truncation_of(const Json& line) {
     return it->get<std::string>();
 }
 
+// Why `trace` cannot be read, or "" once `in` is open on it.
+std::string open_problem(const std::filesystem::path& trace, std::ifstream& in) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(trace, ec))
+        return trace.string() + ": expected a trace file, found " +
+               (std::filesystem::exists(trace, ec) ? "something else" : "no such file");
+    in.open(trace, std::ios::binary);
+    if (!in)
+        return trace.string() + ": expected a readable trace file, found one that cannot be opened";
+    return {};
+}
+
 }  // namespace
 
 TraceRead read_trace_for_report(const std::filesystem::path& trace) {
     const std::string name = trace.string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(trace, ec))
-        return {std::nullopt,
-                name + ": expected a trace file, found " +
-                    (std::filesystem::exists(trace, ec) ? "something else" : "no such file")};
-    std::ifstream in(trace, std::ios::binary);
-    if (!in)
-        return {std::nullopt,
-                name + ": expected a readable trace file, found one that cannot be opened"};
+    std::ifstream in;
+    if (std::string p = open_problem(trace, in); !p.empty()) return {std::nullopt, std::move(p)};
     RunBuilder builder;
     std::optional<std::uint64_t> previous;
     std::string text;
