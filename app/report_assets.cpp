@@ -54,7 +54,7 @@ line.mark.link { stroke: #00808a; }
 line.mark.pass { stroke: #2e9a3a; }
 line.mark.fail { stroke: #e0002a; stroke-width: 5px; }
 line.mark.current { stroke-width: 8px; }
-#cursor { position: absolute; top: 0; bottom: 0; width: 2px; background: #e0002a; z-index: 6;
+#cursor { position: absolute; top: 0; bottom: 0; width: 2px; background: #1a73e8b0; z-index: 6;
           pointer-events: none; }
 details > summary { list-style: none; cursor: pointer; }
 details > summary::-webkit-details-marker { display: none; }
@@ -125,24 +125,30 @@ const char* const kReportScript = R"js(
       ruler.appendChild(svg("text", {x: x + 2, y: 24}, timeOf(f).toFixed(3) + " s"));
     }
   }
-  // Each mark's label to its right, where it does not run into the one before.
+  // Each mark's label to its right where it runs into no other label;
+  // failures are placed first, so a passed check never hides one.
   function drawLabels() {
     for (const box of boxes) {
       const layer = box.querySelector(".mark-labels");
       while (layer.firstChild) layer.removeChild(layer.firstChild);
       const px = box.clientWidth || 800;
-      let free = -Infinity;
-      for (const m of box.querySelectorAll("line.mark")) {
-        const f = Number(m.dataset.frame);
-        if (f < x0 - 1 || f > x0 + w) continue;
-        const x = (f + 0.5 - x0) / w * px + 3;
-        const text = m.dataset.label || "";
-        if (x < free || !text) continue;
-        const span = document.createElement("span");
-        span.textContent = text;
-        span.style.left = x + "px";
-        layer.appendChild(span);
-        free = x + text.length * 6 + 8;
+      const marks = Array.from(box.querySelectorAll("line.mark"));
+      const placed = [];
+      for (const failures of [true, false]) {
+        for (const m of marks) {
+          const f = Number(m.dataset.frame);
+          const text = m.dataset.label || "";
+          if (m.classList.contains("fail") !== failures || !text) continue;
+          if (f < x0 - 1 || f > x0 + w) continue;
+          const left = (f + 0.5 - x0) / w * px + 3;
+          const right = left + text.length * 6 + 8;
+          if (placed.some((p) => left < p[1] && p[0] < right)) continue;
+          placed.push([left - 3, right]);
+          const span = document.createElement("span");
+          span.textContent = text;
+          span.style.left = left + "px";
+          layer.appendChild(span);
+        }
       }
     }
   }
