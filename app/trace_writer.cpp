@@ -318,14 +318,7 @@ void TraceWriter::append_line(std::uint64_t frame, double time, int scene) {
 void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
     if (failed() || !cut_.empty()) {  // nothing more is written: drop what the frame collected
         drop_frame();
-        if (!failed() && !cut_written_) {
-            // The closing line may pass the cap by its own few bytes.
-            cut_ += " in frame " + std::to_string(frame) + "; the trace ends before it";
-            out_ += "{\"truncated\":";
-            append_json_string(out_, cut_);
-            out_ += "}\n";
-            cut_written_ = true;
-        }
+        write_cut(" in frame " + std::to_string(frame) + "; the trace ends before it");
         return;
     }
     // A scene switch is a mark; the first scene's load is the run's start.
@@ -350,7 +343,19 @@ void TraceWriter::end_frame(std::uint64_t frame, double time, int scene) {
     if (out_.size() >= kFlushBytes) flush();
 }
 
+void TraceWriter::write_cut(std::string_view where) {
+    if (failed() || cut_.empty() || cut_written_) return;
+    // The closing line may pass the cap by its own few bytes.
+    cut_ += where;
+    out_ += "{\"truncated\":";
+    append_json_string(out_, cut_);
+    out_ += "}\n";
+    cut_written_ = true;
+}
+
 bool TraceWriter::finish(std::string& problem) {
+    // A cut while the last frame was collected, that frame never written.
+    write_cut(" in the last frame; the trace ends before it");
     close_file();
     if (failed()) {
         problem = problem_;

@@ -108,6 +108,8 @@ private:
     // its frame is collected rather than after a huge line is built.
     bool room_for(std::size_t bytes);
     void cut(std::string why);
+    // Ends a cut trace with the line that says why, `where` added to it.
+    void write_cut(std::string_view where);
     // Starts the next element of `list` and counts what it adds.
     std::string& element(JsonList& list);
     void add_text(JsonList& list, std::string_view text);

@@ -199,6 +199,17 @@ TEST_F(TraceTargetTest, CutsAFrameWhoseLinePassesItsCapAndCollectsNoMore) {
                         R"(the trace ends before it"})");
 }
 
+TEST_F(TraceTargetTest, ACutInAFrameThatIsNeverEndedStillEndsTheTrace) {
+    const fs::path target = t.outside() / "t.jsonl";
+    app::TraceWriter writer(target, app::kMaxTraceBytes, 100);
+    writer.event(std::string(200, 'e'));
+    std::string problem;
+    ASSERT_TRUE(writer.finish(problem)) << problem;
+    EXPECT_EQ(lines_of(target),
+              (std::vector<std::string>{R"({"truncated":"a frame's line passed its cap of 100 )"
+                                        R"(bytes in the last frame; the trace ends before it"})"}));
+}
+
 TEST_F(TraceTargetTest, NoticesItsCapWhileAFrameIsCollected) {
     // A hundred paths under a 16 KiB name pass a 64 KiB cap while the scene's
     // activations are collected, before any line is built or written.
