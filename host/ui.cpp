@@ -17,6 +17,20 @@ struct EnumNames<FillMethod> {
     };
 };
 
+template <>
+struct EnumNames<CanvasScale> {
+    static constexpr std::pair<std::string_view, CanvasScale> values[] = {
+        {"Fit", CanvasScale::Fit},
+        {"Match", CanvasScale::Match},
+    };
+};
+
+void Canvas::describe(Fields<Canvas>& f) {
+    f.field("referenceResolution", &Canvas::referenceResolution)
+        .field("scaleMode", &Canvas::scaleMode)
+        .field("match", &Canvas::match);
+}
+
 float Image::clamp_fill(float v) {
     if (std::isnan(v)) return 0.0f;
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
@@ -26,12 +40,14 @@ void Image::describe(Fields<Image>& f) {
     f.field("sprite", &Image::sprite)
         .field("color", &Image::color)
         .field("fillMethod", &Image::fillMethod)
-        .field("fillAmount", &Image::fillAmount_);
+        .field("fillAmount", &Image::fillAmount_)
+        .field("preserveAspect", &Image::preserveAspect);
     f.needs_canvas_above();
 }
 
 void Text::describe(Fields<Text>& f) {
     f.field("text", &Text::text).field("color", &Text::color).field("fontSize", &Text::fontSize);
+    f.field("wrap", &Text::wrap);
     f.needs_canvas_above();
 }
 
