@@ -42,12 +42,15 @@ float canvas_scale(const host::Canvas& canvas, const UiScreen& screen) {
     return std::exp2(std::lerp(std::log2(by_width), std::log2(by_height), t));
 }
 
-CanvasFrame canvas_frame(const host::Canvas& canvas, const UiScreen& screen) {
-    const ScreenRect full{0, 0, screen.size.x, screen.size.y};
+ScreenRect safe_rect(const UiScreen& screen) {
     const SafeInsets& s = screen.safe;
-    const ScreenRect safe = intersect(full, {s.left, s.bottom, screen.size.x - s.left - s.right,
-                                             screen.size.y - s.top - s.bottom});
-    return {full, safe, canvas_scale(canvas, screen)};
+    return intersect(
+        {0, 0, screen.size.x, screen.size.y},
+        {s.left, s.bottom, screen.size.x - s.left - s.right, screen.size.y - s.top - s.bottom});
+}
+
+CanvasFrame canvas_frame(const host::Canvas& canvas, const UiScreen& screen) {
+    return {{0, 0, screen.size.x, screen.size.y}, safe_rect(screen), canvas_scale(canvas, screen)};
 }
 
 ScreenRect layout_rect(const host::RectTransform& rt, const ScreenRect& parent,

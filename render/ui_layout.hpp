@@ -44,6 +44,8 @@ struct CanvasFrame {
     float scale = 1.0f;
 };
 
+// The screen less its safe-area insets.
+ScreenRect safe_rect(const UiScreen& screen);
 float canvas_scale(const host::Canvas& canvas, const UiScreen& screen);
 CanvasFrame canvas_frame(const host::Canvas& canvas, const UiScreen& screen);
 ScreenRect layout_rect(const host::RectTransform& rt, const ScreenRect& parent,

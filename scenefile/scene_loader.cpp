@@ -62,6 +62,7 @@ void Instantiator::build_object(const Json& j, const std::string& ptr, host::Obj
     host::Object& o = parent != nullptr ? parent->create_child(std::move(name), active)
                                         : scene_.create_root(std::move(name), active);
     ++counts.objects;
+    if (counts.record_sites) counts.sites.emplace(&o, ObjectSite{r_.file(), ptr});
     // Every instance whose root this is became this object.
     for (std::int32_t s = site_; instance && s != kInScene && !site_at(s).object;
          s = site_at(s).parent)
@@ -442,6 +443,7 @@ bool instantiate_scene(const Json& doc, const std::string& file, const SceneCont
     const std::size_t before = diags.errors();
     const std::size_t first = diags.size();
     detail::Instantiator instantiator(file, context, scene, diags);
+    instantiator.counts.record_sites = counts != nullptr && counts->record_sites;
     instantiator.run(doc);
     diags.fold_instance_repeats(first);
     if (counts != nullptr) *counts = instantiator.counts;
