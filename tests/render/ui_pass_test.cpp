@@ -137,4 +137,37 @@ TEST_F(RenderTest, LabelColoursAreClampedAndMissingGlyphsReportedOnce) {
     EXPECT_NE(rt.errors()[0].find("no glyph for U+4E2D"), std::string::npos) << rt.errors()[0];
 }
 
+TEST_F(RenderTest, WrappingLabelsBreakIntoLinesCentredInTheirBox) {
+    // Rows of the picture with ink, top to bottom, for the label wrapped or not.
+    const auto inked_rows = [&](bool wrap) {
+        start([&](host::Scene& s) {
+            add_camera(s);
+            auto& canvas = s.create_root("Canvas");
+            canvas.add_component<host::Canvas>();
+            auto& o = canvas.create_child("Label");
+            o.rect().size = {64, 64};
+            auto& text = o.add_component<host::Text>();
+            text.text = "ЖЖ ЖЖ";
+            text.fontSize = 20;
+            text.color = {1, 1, 1, 1};
+            text.wrap = wrap;
+        });
+        const render::Picture p = frame();
+        std::vector<bool> rows(64, false);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (at(p, x, y).r > 128) rows[static_cast<std::size_t>(y)] = true;
+        return rows;
+    };
+    const auto any_in = [](const std::vector<bool>& rows, int from, int to) {
+        return std::any_of(rows.begin() + from, rows.begin() + to, [](bool b) { return b; });
+    };
+    const std::vector<bool> one = inked_rows(false), two = inked_rows(true);
+    EXPECT_FALSE(any_in(one, 0, 20));  // one line across the middle
+    EXPECT_FALSE(any_in(one, 44, 64));
+    EXPECT_TRUE(any_in(two, 0, 26));  // a line above the middle and one below
+    EXPECT_TRUE(any_in(two, 38, 64));
+    EXPECT_FALSE(two[32]);  // the gap between them
+}
+
 }  // namespace
