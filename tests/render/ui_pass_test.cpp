@@ -31,15 +31,21 @@ const FillCase kFillCases[] = {
 };
 // clang-format on
 
+// A camera, a canvas and on it a 64 x 64 object, the size of the picture.
+host::Object& add_ui_object(host::Scene& s, const char* name) {
+    add_camera(s);
+    auto& canvas = s.create_root("Canvas");
+    canvas.add_component<host::Canvas>();
+    auto& o = canvas.create_child(name);
+    o.rect().size = {64, 64};
+    return o;
+}
+
 TEST_F(RenderTest, ImagesFillByTheirMethod) {
     for (const FillCase& c : kFillCases) {
         SCOPED_TRACE(c.name);
         start([&](host::Scene& s) {
-            add_camera(s);
-            auto& canvas = s.create_root("Canvas");
-            canvas.add_component<host::Canvas>();
-            auto& o = canvas.create_child("Image");
-            o.rect().size = {64, 64};
+            auto& o = add_ui_object(s, "Image");
             auto& image = o.add_component<host::Image>();
             image.fillMethod = c.method;
             image.set_fill_amount(c.fill);
@@ -112,11 +118,7 @@ TEST_F(RenderTest, RawImagesDrawWithTheirReplaceableMaterial) {
 
 TEST_F(RenderTest, LabelColoursAreClampedAndMissingGlyphsReportedOnce) {
     start([](host::Scene& s) {
-        add_camera(s);
-        auto& canvas = s.create_root("Canvas");
-        canvas.add_component<host::Canvas>();
-        auto& o = canvas.create_child("Label");
-        o.rect().size = {64, 64};
+        auto& o = add_ui_object(s, "Label");
         auto& text = o.add_component<host::Text>();
         text.text = "ЖЖ\u4E2D";  // the font has Cyrillic, not this ideograph
         text.fontSize = 40;
@@ -141,11 +143,7 @@ TEST_F(RenderTest, WrappingLabelsBreakIntoLinesCentredInTheirBox) {
     // Rows of the picture with ink, top to bottom, for the label wrapped or not.
     const auto inked_rows = [&](bool wrap) {
         start([&](host::Scene& s) {
-            add_camera(s);
-            auto& canvas = s.create_root("Canvas");
-            canvas.add_component<host::Canvas>();
-            auto& o = canvas.create_child("Label");
-            o.rect().size = {64, 64};
+            auto& o = add_ui_object(s, "Label");
             auto& text = o.add_component<host::Text>();
             text.text = "ЖЖ ЖЖ";
             text.fontSize = 20;
