@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,9 @@
 namespace render {
 
 namespace {
+
+// A label is quoted by its start.
+constexpr std::size_t kQuotedBytes = 80;
 
 // Half a pixel either way is rounding, not a fault.
 constexpr float kSlack = 0.5f;
@@ -34,12 +38,32 @@ bool is_ancestor(const host::Object& a, const host::Object& o) {
     return false;
 }
 
-// Authored active, or on the way to the object shown on purpose.
-bool authored_shown(const host::Object& o, const host::Object* forced) {
-    for (const host::Object* a = &o; a != nullptr; a = a->parent())
-        if (!a->active() && !(forced != nullptr && (a == forced || is_ancestor(*a, *forced))))
-            return false;
-    return true;
+// The work the button check may do on one scene (objects visited, button
+// pairs compared), so that a scene of many thousand panels cannot stall
+// `check`; past it the check stops and says so.
+constexpr std::size_t kWorkBudget = 20'000'000;
+
+class Budget {
+public:
+    bool spend(std::size_t n) {
+        if (n > left_)
+            left_ = 0;
+        else
+            left_ -= n;
+        return left_ > 0;
+    }
+    bool exhausted() const { return left_ == 0; }
+
+private:
+    std::size_t left_ = kWorkBudget;
+};
+
+// The object shown on purpose and its ancestors: shown whatever their flag.
+std::unordered_set<const host::Object*> chain_of(const host::Object* forced) {
+    std::unordered_set<const host::Object*> chain;
+    for (const host::Object* a = forced; a != nullptr; a = a->parent())
+        chain.insert(a);
+    return chain;
 }
 
 std::string screen_name(const scenefile::ScreenSpec& s) {
@@ -92,7 +116,8 @@ struct Placed {
 };
 
 std::vector<Placed> buttons_shown(const host::Scene& scene, const UiScreen& screen,
-                                  const host::Object* forced) {
+                                  const host::Object* forced, Budget& budget) {
+    const auto chain = chain_of(forced);
     std::vector<Placed> out;
     walk_ui(
         scene, screen,
@@ -100,16 +125,22 @@ std::vector<Placed> buttons_shown(const host::Scene& scene, const UiScreen& scre
             const auto* b = o.get_component<host::Button>();
             if (b != nullptr && b->enabled() && b->interactable) out.push_back({&o, r});
         },
-        [&](const host::Object& o) { return authored_shown(o, forced); });
+        // The walk enters a child only through its parent, so the object's
+        // own flag decides.
+        [&](const host::Object& o) {
+            return budget.spend(1) && (o.active() || chain.contains(&o));
+        });
     return out;
 }
 
 void check_buttons(const std::vector<Placed>& shown, const host::Object* forced,
-                   const UiScreen& screen, const std::string& name, Findings& findings) {
+                   const UiScreen& screen, const std::string& name, Findings& findings,
+                   Budget& budget) {
     const ScreenRect whole{0, 0, screen.size.x, screen.size.y}, safe = safe_rect(screen);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         host::Object& o = *shown[i].object;
         if (forced != nullptr && &o != forced && !is_ancestor(*forced, o)) continue;
+        if (!budget.spend(shown.size() - i)) return;
         const ScreenRect& r = shown[i].rect;
         if (!inside(r, whole))
             findings.add(o, kOffScreen, "the button lies partly off the screen", name);
@@ -133,30 +164,50 @@ void check_label(TextAtlas& atlas, const host::Text& text, const ScreenRect& r,
                  const CanvasFrame& frame, const std::string& name, Findings& findings) {
     const LabelBlock b = lay_out_label(atlas, text, r.w, frame.scale);
     if (b.lines.empty()) return;
+    const std::string quoted = scenefile::utf8_prefix(text.text, kQuotedBytes);
     const host::Object& o = text.object();
     if (b.width > r.w + kSlack)
-        findings.add(
-            o, kTooWide,
-            text.wrap ? fmt::format("a word of the label \"{}\" is wider than its box", text.text)
-                      : fmt::format("the label \"{}\" is wider than its box and cut "
-                                    "off; let it wrap (\"wrap\": true) or widen the box",
-                                    text.text),
-            name);
+        findings.add(o, kTooWide,
+                     text.wrap
+                         ? fmt::format("a word of the label \"{}\" is wider than its box", quoted)
+                         : fmt::format("the label \"{}\" is wider than its box and cut "
+                                       "off; let it wrap (\"wrap\": true) or widen the box",
+                                       quoted),
+                     name);
     if (b.height > r.h + kSlack)
         findings.add(o, kTooTall,
-                     fmt::format("the label \"{}\" needs {} line(s), taller than its box",
-                                 text.text, b.lines.size()),
+                     fmt::format("the label \"{}\" needs {} line(s), taller than its box", quoted,
+                                 b.lines.size()),
                      name);
     const ScreenRect drawn{r.x + (r.w - b.width) * 0.5f, r.y + (r.h - b.height) * 0.5f, b.width,
                            b.height};
     if (!inside(drawn, frame.screen))
-        findings.add(o, kTextOffScreen,
-                     fmt::format("the label \"{}\" runs off the screen", text.text), name);
+        findings.add(o, kTextOffScreen, fmt::format("the label \"{}\" runs off the screen", quoted),
+                     name);
 }
 
-void check_scene(const host::Scene& scene, const std::vector<scenefile::ScreenSpec>& screens,
+// Objects authored inactive that hold a canvas (a target's content with its
+// own HUD), outermost first: shown one at a time like panels.
+std::vector<const host::Object*> inactive_above_canvases(const host::Scene& scene) {
+    std::vector<host::Canvas*> canvases;
+    scene.find_components(canvases, true);
+    std::vector<const host::Object*> out;
+    std::unordered_set<const host::Object*> seen;
+    for (const host::Canvas* c : canvases) {
+        std::vector<const host::Object*> above;
+        for (const host::Object* a = c->object().parent(); a != nullptr; a = a->parent())
+            if (!a->active()) above.push_back(a);
+        for (auto it = above.rbegin(); it != above.rend(); ++it)
+            if (seen.insert(*it).second) out.push_back(*it);
+    }
+    return out;
+}
+
+// False when the button check ran out of its budget.
+bool check_scene(const host::Scene& scene, const std::vector<scenefile::ScreenSpec>& screens,
                  TextAtlas& atlas, Findings& findings) {
-    std::vector<const host::Object*> toggled;  // authored inactive: shown one at a time
+    Budget budget;
+    std::vector<const host::Object*> toggled = inactive_above_canvases(scene);
     walk_ui(
         scene, UiScreen{},
         [&](host::Object& o, const ScreenRect&, const CanvasFrame&) {
@@ -178,11 +229,12 @@ void check_scene(const host::Scene& scene, const std::vector<scenefile::ScreenSp
         std::vector<const host::Object*> states{nullptr};
         states.insert(states.end(), toggled.begin(), toggled.end());
         for (const host::Object* forced : states) {
-            const std::vector<Placed> shown = buttons_shown(scene, screen, forced);
-            if (shown.empty()) continue;
-            check_buttons(shown, forced, screen, name, findings);
+            const std::vector<Placed> shown = buttons_shown(scene, screen, forced, budget);
+            if (budget.exhausted()) return false;
+            check_buttons(shown, forced, screen, name, findings, budget);
         }
     }
+    return !budget.exhausted();
 }
 
 }  // namespace
@@ -209,8 +261,17 @@ void check_layout(const scenefile::Content& content, const host::TypeRegistry& r
         counts.record_sites = true;
         scenefile::instantiate_scene(*source.doc, source.file, context, scene, ignored, &counts);
         Findings findings;
-        check_scene(scene, content.build.screens, atlas, findings);
+        const bool whole = check_scene(scene, content.build.screens, atlas, findings);
         findings.report(counts.sites, diags);
+        if (!whole) {
+            scenefile::Diagnostic d;
+            d.file = source.file;
+            d.message =
+                "the layout check stopped early: the scene has too many panels and "
+                "buttons to check each panel's buttons";
+            d.severity = scenefile::Severity::Warning;
+            diags.add(std::move(d));
+        }
     }
 }
 

@@ -8,8 +8,11 @@
 //   - a label wider than its box (cut off; or, for a label that wraps, a word
 //     too long for the box), taller than its box, or running off the screen.
 // Buttons are checked as authored, and again for each object authored
-// inactive, as if it (with its ancestors) were shown over the rest: there
-// only its own buttons are checked, so a panel may cover what is under it.
+// inactive in a canvas or above one (a panel, a target's content with its
+// HUD), as if it (with its ancestors) were shown over the rest: there only
+// its own buttons are checked, so a panel may cover what is under it. The
+// work per scene is bounded; a scene too large to check whole gets a
+// warning saying so.
 // Each finding is a warning on the object, once, naming the screens where
 // it happens.
 

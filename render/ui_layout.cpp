@@ -20,6 +20,12 @@ bool nested_in_canvas(const host::Object& object) {
     return false;
 }
 
+bool shown_with_ancestors(const host::Object& object, const UiShown& shown) {
+    for (const host::Object* a = &object; a != nullptr; a = a->parent())
+        if (!shown(*a)) return false;
+    return true;
+}
+
 void walk_object(host::Object& object, const ScreenRect& parent, const CanvasFrame& frame,
                  bool is_root, const UiVisitor& visit, const UiShown& shown) {
     if (shown ? !shown(object) : !object.active_in_hierarchy()) return;
@@ -70,8 +76,8 @@ void walk_ui(const host::Scene& scene, const UiScreen& screen, const UiVisitor& 
     std::vector<host::Canvas*> canvases;
     scene.find_components(canvases, static_cast<bool>(shown));
     for (host::Canvas* canvas : canvases) {
-        const bool on =
-            shown ? shown(canvas->object()) && canvas->enabled() : canvas->active_and_enabled();
+        const bool on = shown ? shown_with_ancestors(canvas->object(), shown) && canvas->enabled()
+                              : canvas->active_and_enabled();
         // A canvas nested in another canvas is laid out as part of its parent.
         if (!on || nested_in_canvas(canvas->object())) continue;
         const CanvasFrame frame = canvas_frame(*canvas, screen);

@@ -53,8 +53,9 @@ ScreenRect layout_rect(const host::RectTransform& rt, const ScreenRect& parent,
 
 // Visits the objects of every active, enabled top-level canvas depth-first
 // in child order (parents before children: the drawing order), with their
-// rects. An object is entered only when `shown` says so; the default is
-// whether it is active in the hierarchy.
+// rects. An object is entered only when `shown` says so of it (and, for a
+// canvas, of its ancestors); the default is whether it is active in the
+// hierarchy.
 using UiVisitor = std::function<void(host::Object&, const ScreenRect&, const CanvasFrame&)>;
 using UiShown = std::function<bool(const host::Object&)>;
 void walk_ui(const host::Scene& scene, const UiScreen& screen, const UiVisitor& visit,

@@ -26,7 +26,10 @@ constexpr const char* kScene = R"({"objects": [
     "components": [{"type": "Text", "fields": {"text": "Hold the phone steady while the picture comes alive", "fontSize": 36}}]},
    {"name": "Wrapped", "rect": {"position": [0, 400], "size": [300, 300]},
     "components": [{"type": "Text", "fields": {"text": "Hold the phone steady while the picture comes alive", "fontSize": 36, "wrap": true}}]}
-  ]}
+  ]},
+ {"name": "Target", "active": false, "children": [
+   {"name": "Hud", "components": [{"type": "Canvas"}], "children": [
+     {"name": "Cover", "rect": {"position": [400, 0], "size": [100, 60]}, "components": [{"type": "Button"}]}]}]}
 ]})";
 
 std::string check(const std::string& build, const std::string& scene) {
@@ -59,7 +62,14 @@ TEST(LayoutCheck, WarnsOfButtonsOffScreenInTheInsetsOrCoveredAndOfLabelsCutOff) 
              "the phone steady while the picture comes alive\" is wider than its box and cut off",
          })
         EXPECT_NE(report.find(part), std::string::npos) << part << "\n---\n" << report;
-    for (const char* clean : {"Canvas/Over:", "Canvas/Safe:", "Canvas/Wrapped:"})
+    // A target's HUD is checked when its content shows, and covers nothing
+    // while it is hidden.
+    EXPECT_NE(report.find("warning: Target/Hud/Cover: /objects/1/children/0/children/0: the "
+                          "button lies partly off the screen"),
+              std::string::npos)
+        << report;
+    for (const char* clean :
+         {"Canvas/Over:", "Canvas/Safe:", "Canvas/Wrapped:", "covered by Target/Hud/Cover"})
         EXPECT_EQ(report.find(clean), std::string::npos) << clean << "\n---\n" << report;
     // One warning per object and kind, whatever the number of screens.
     EXPECT_EQ(report.find("Canvas/Off:", report.find("Canvas/Off:") + 1), std::string::npos);
@@ -78,6 +88,21 @@ TEST(LayoutCheck, BadScreensAreRefusedByName) {
              "error: /screens/3: expected a screen with \"size\" [w,h] in pixels, found none",
          })
         EXPECT_NE(report.find(part), std::string::npos) << part << "\n---\n" << report;
+}
+
+TEST(LayoutCheck, AHugeUiStopsEarlyAndSaysSo) {
+    // Thousands of panels, each shown alone over all the others' buttons.
+    std::string panels;
+    for (int i = 0; i < 4000; ++i)
+        panels += std::string(i > 0 ? "," : "") + R"({"name": "P)" + std::to_string(i) +
+                  R"(", "active": false, "components": [{"type": "Button"}]})";
+    const std::string report = check(
+        R"({"packageId": "p", "scenes": ["scenes/main.json"]})",
+        R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+            panels + "]}]}");
+    EXPECT_NE(report.find("scenes/main.json:1:1: warning: /: the layout check stopped early"),
+              std::string::npos)
+        << report.substr(0, 2000);
 }
 
 }  // namespace
