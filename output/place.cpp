@@ -20,18 +20,20 @@ fs::path place_of(const fs::path& path) {
     return fs::weakly_canonical(absolute.parent_path(), ec) / name;
 }
 
-std::string kind_problem(const fs::path& path, bool folder_allowed) {
+std::string kind_problem(const fs::path& path, bool folder) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) return {};
         return "expected a path that can be looked at, found " + errno_text(errno);
     }
-    const char* what = nullptr;
-    switch (st.st_mode & S_IFMT) {
+    const auto type = st.st_mode & S_IFMT;
+    if (type == (folder ? S_IFDIR : S_IFREG)) return {};
+    const char* what = "something that is not a file";
+    switch (type) {
         case S_IFREG:
-            return {};
+            what = "a regular file";
+            break;
         case S_IFDIR:
-            if (folder_allowed) return {};
             what = "a folder";
             break;
         case S_IFIFO:
@@ -47,9 +49,10 @@ std::string kind_problem(const fs::path& path, bool folder_allowed) {
             what = "a socket";
             break;
         default:
-            what = "something that is not a file";
+            break;
     }
-    return std::string("expected a regular file or a new name, found ") + what;
+    return std::string(folder ? "expected a folder" : "expected a regular file") +
+           " or a new name, found " + what;
 }
 
 std::string folder_problem(const fs::path& folder) {

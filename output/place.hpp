@@ -12,10 +12,10 @@ namespace output {
 // name as written. "out/" and "out" name the same place.
 std::filesystem::path place_of(const std::filesystem::path& path);
 
-// "" when `path` names nothing, a regular file or, with `folder_allowed`, a
-// folder; otherwise "expected …, found a FIFO" and the like. A symlink is
-// judged by what it points at.
-std::string kind_problem(const std::filesystem::path& path, bool folder_allowed);
+// "" when `path` names nothing or a regular file (a folder, with `folder`);
+// otherwise "expected …, found a FIFO" and the like. A symlink is judged by
+// what it points at.
+std::string kind_problem(const std::filesystem::path& path, bool folder);
 
 // "" when `folder` is an existing folder this process may create files in,
 // otherwise what is wrong with it.
