@@ -6,24 +6,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 
 #include "render/encoder_settings.hpp"
 #include "render/png.hpp"
 #include "render/png_encoder.hpp"
 #include "render/png_queue.hpp"
+#include "tests/output/read_back.hpp"
 #include "tests/output/small_disk.hpp"
 #include "tests/scenefile/temp_content.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using output_testing::slurp;
 
 // Flat areas, an edge, a gradient and noise: what rendered frames hold.
 render::Picture sample_picture(int width, int height, unsigned seed) {

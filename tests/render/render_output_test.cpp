@@ -6,9 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "render/png.hpp"
+#include "tests/output/read_back.hpp"
 #include "tests/output/small_disk.hpp"
 #include "tests/render/render_fixture.hpp"
 #include "tests/scenefile/temp_content.hpp"
@@ -17,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using output_testing::slurp;
 
 using testing_support::quote;
 
@@ -30,11 +31,6 @@ testing_support::CommandOutcome render_to(const fs::path& scratch, const fs::pat
             quote(scratch / "s.session") + " --out " + quote(frames) + " --size 36x64 --quiet " +
             extra,
         scratch);
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(RenderOutput, PlantedPartialLinksAreNeverFollowed) {
