@@ -5,8 +5,8 @@
 namespace render {
 
 struct EncoderSettings {
-    // PNG compression, 0 (stored) to 12 (smallest). Level 1 encodes a
-    // 720×1280 frame in about a millisecond (`--png-level`).
+    // PNG compression, 0 (stored) to 12 (smallest, some forty times slower
+    // than 1). Level 1 keeps up with the renderer (`--png-level`).
     int png_level = 1;
     // x264's own default preset ("medium") instead of "veryfast": smaller
     // files for about 2.3 times the encoding time (`--quality`).

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "render/encoder_settings.hpp"
+
 namespace render {
 
 struct Picture {
@@ -19,7 +21,7 @@ class PngEncoder;
 // it (output/atomic_file.hpp), so a failed write leaves no partial picture.
 // `level` as in EncoderSettings::png_level. False with `problem` set.
 bool write_png(const std::filesystem::path& path, const Picture& picture, std::string& problem,
-               int level = 1);
+               int level = EncoderSettings{}.png_level);
 // The same with an encoder kept from one picture to the next.
 bool write_png(const std::filesystem::path& path, const Picture& picture, PngEncoder& encoder,
                std::string& problem);
