@@ -1,6 +1,7 @@
 #include "render/png_queue.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "output/output_rule.hpp"
 
@@ -76,7 +77,12 @@ bool PngQueue::write(const Job& job, std::string& problem) {
             return false;
         }
     }
-    return write_png(job.file, job.picture, encoder_, problem);
+    try {
+        return write_png(job.file, job.picture, encoder_, problem);
+    } catch (const std::bad_alloc&) {  // would end the process on this thread
+        problem = job.file.string() + ": not enough memory to encode the picture";
+        return false;
+    }
 }
 
 }  // namespace render
