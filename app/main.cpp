@@ -123,6 +123,12 @@ int main(int argc, char** argv) {
             ->type_name("PATH");
     render_cmd->add_flag("--quiet", render_options.quiet,
                          "Do not stream the log or the progress bar to stderr");
+    render_cmd
+        ->add_option("--png-level", render_options.encoding.png_level,
+                     "PNG compression from 0 to 12, default 1 (fast); higher makes smaller files")
+        ->check(CLI::Range(render::kLowestPngLevel, render::kHighestPngLevel));
+    render_cmd->add_flag("--quality", render_options.encoding.video_quality,
+                         "Encode the MP4 with x264's slower default preset: smaller, ~2.3x slower");
 
     app::PipelineOptions demo_options;
     std::string demo_dir, demo_script, demo_video, demo_out;

@@ -16,7 +16,7 @@
 #include "app/trace_writer.hpp"
 #include "render/frame_renderer.hpp"
 #include "render/gl_context.hpp"
-#include "render/png.hpp"
+#include "render/png_queue.hpp"
 #include "render/video_encoder.hpp"
 #include "scenefile/content.hpp"
 
@@ -147,9 +147,10 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         [&runtime](const std::string& line) { runtime.log().error("error: " + line); });
 
     render::VideoEncoder video;
+    render::PngQueue frames(options.encoding);
     std::string problem;
-    if (ffmpeg &&
-        !video.start(*ffmpeg, *options.video, options.width, options.height, fps, problem)) {
+    if (ffmpeg && !video.start(*ffmpeg, *options.video, options.width, options.height, fps, problem,
+                               options.encoding)) {
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
@@ -163,8 +164,8 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         renderer.read_pixels(picture.rgba);
         if (report) report->frame_drawn(runtime.clock().frame(), picture);
         const auto file = options.out / fmt::format("frame_{:06d}.png", runtime.clock().frame());
-        if (!render::write_png(file, picture, problem) ||
-            (ffmpeg && !video.write_frame(picture.rgba, problem))) {
+        if ((ffmpeg && !video.write_frame(picture.rgba, problem)) ||
+            !frames.push(file, picture, problem)) {
             write_failed = true;
             return;
         }
@@ -180,7 +181,7 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         err << "error: the first scene of " << options.content.string() << " did not load\n";
         return kExitFailed;
     }
-    if (write_failed) {
+    if (write_failed || !frames.finish(problem)) {
         err << "error: " << problem << '\n';
         return kExitFailed;  // the encoder's destructor leaves no partial video
     }

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "host/registry.hpp"
+#include "render/encoder_settings.hpp"
 
 namespace app {
 
@@ -22,6 +23,7 @@ struct RenderOptions {
     int width = 720;
     int height = 1280;
     bool quiet = false;
+    render::EncoderSettings encoding;
 };
 
 // "720x1280" → 720, 1280; false with `problem` set (1..8192 each way).

@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "output/place.hpp"
+
 namespace app {
 
-// Creates a file that did not exist beside `target` ("<target>.partial-<pid>[-n]")
-// and returns its descriptor, or -1 with errno set. The pid keeps concurrent
-// runs apart; the counter steps past stale leftovers.
+// Creates a file that did not exist beside `target`
+// ("<target>.partial-<random>", see output/atomic_file.hpp) and returns its
+// descriptor, or -1 with errno set.
 int create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& chosen);
 
-// strerror's text for `error`, thread-safely.
-std::string errno_text(int error);
+using output::errno_text;
 
 }  // namespace app

@@ -1,39 +1,30 @@
 #include "render/png.hpp"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <fstream>
 #include <iterator>
-#include <system_error>
+
+#include "output/atomic_file.hpp"
+#include "render/png_encoder.hpp"
 
 namespace render {
 
-bool write_png(const std::filesystem::path& path, const Picture& picture, std::string& problem) {
+bool write_png(const std::filesystem::path& path, const Picture& picture, std::string& problem,
+               int level) {
+    PngEncoder encoder(level);
+    return write_png(path, picture, encoder, problem);
+}
+
+bool write_png(const std::filesystem::path& path, const Picture& picture, PngEncoder& encoder,
+               std::string& problem) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.rgba.size() != static_cast<std::size_t>(picture.width) *
                                    static_cast<std::size_t>(picture.height) * 4) {
         problem = path.string() + ": expected a picture with RGBA pixels, found none";
         return false;
     }
-    std::filesystem::path partial = path;
-    partial += ".partial";
-    if (stbi_write_png(partial.string().c_str(), picture.width, picture.height, 4,
-                       picture.rgba.data(), picture.width * 4) == 0) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        problem = path.string() + ": could not be written";
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial, path, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
-        problem = path.string() + ": could not be written";
-        return false;
-    }
-    return true;
+    return output::write_file(path, encoder.encode(picture), problem);
 }
 
 bool read_png(const std::filesystem::path& path, Picture& picture, std::string& problem) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "render/encoder_settings.hpp"
+
 namespace render {
 
 struct Picture {
@@ -13,9 +15,16 @@ struct Picture {
     std::vector<std::uint8_t> rgba;
 };
 
+class PngEncoder;
+
 // Writes to `path` through a temporary file in the same folder and renames
-// it, so a failed write leaves no partial picture. False with `problem` set.
-bool write_png(const std::filesystem::path& path, const Picture& picture, std::string& problem);
+// it (output/atomic_file.hpp), so a failed write leaves no partial picture.
+// `level` as in EncoderSettings::png_level. False with `problem` set.
+bool write_png(const std::filesystem::path& path, const Picture& picture, std::string& problem,
+               int level = EncoderSettings{}.png_level);
+// The same with an encoder kept from one picture to the next.
+bool write_png(const std::filesystem::path& path, const Picture& picture, PngEncoder& encoder,
+               std::string& problem);
 // Reads any PNG as RGBA; false with `problem` set.
 bool read_png(const std::filesystem::path& path, Picture& picture, std::string& problem);
 

@@ -1,19 +1,91 @@
 #include "render/video_encoder.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "output/place.hpp"
 
 extern char** environ;
 
 namespace render {
+
+namespace {
+
+constexpr int kVideoDescriptor = 3;  // where ffmpeg finds the output file
+constexpr std::size_t kLongestMessage = 600;
+
+std::uint64_t big_endian(const std::uint8_t* at, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | at[i];
+    return v;
+}
+
+// An MP4 is playable only once its moov box (the index of the frames) is
+// written, which ffmpeg does last; after "Error writing trailer" it exits 0
+// without one. Walks the top-level boxes looking for it.
+bool has_movie_box(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    std::uint64_t at = 0;
+    while (at + 8 <= size) {
+        std::array<std::uint8_t, 16> head{};
+        if (::pread(fd, head.data(), head.size(), static_cast<off_t>(at)) < 8) return false;
+        std::uint64_t box = big_endian(head.data(), 4);
+        if (box == 1) box = at + 16 <= size ? big_endian(head.data() + 8, 8) : 0;
+        if (box == 0 && big_endian(head.data(), 4) == 0) box = size - at;  // runs to the end
+        if (box < 8 || box > size - at) return false;
+        if (std::memcmp(head.data() + 4, "moov", 4) == 0) return true;
+        at += box;
+    }
+    return false;
+}
+
+std::vector<std::string> ffmpeg_arguments(const std::filesystem::path& ffmpeg, int width,
+                                          int height, int fps, const EncoderSettings& settings) {
+    std::vector<std::string> args = {ffmpeg.string(),
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-nostdin",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "rgba",
+                                     "-s",
+                                     std::to_string(width) + "x" + std::to_string(height),
+                                     "-r",
+                                     std::to_string(fps),
+                                     "-i",
+                                     "pipe:0"};
+    // yuv420p needs even sizes: pad odd ones by a pixel.
+    if (width % 2 != 0 || height % 2 != 0)
+        args.insert(args.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
+    args.insert(args.end(),
+                {"-c:v", "libx264", "-preset", settings.video_quality ? "medium" : "veryfast",
+                 "-pix_fmt", "yuv420p", "-f", "mp4",
+                 // the temporary this process made; -y only lets ffmpeg reuse it
+                 "-y", "/dev/fd/" + std::to_string(kVideoDescriptor)});
+    return args;
+}
+
+}  // namespace
 
 std::optional<std::filesystem::path> find_ffmpeg() {
     const char* path = std::getenv("PATH");
@@ -35,40 +107,54 @@ VideoEncoder::~VideoEncoder() {
 }
 
 bool VideoEncoder::start(const std::filesystem::path& ffmpeg, const std::filesystem::path& out,
-                         int width, int height, int fps, std::string& problem) {
-    out_ = out;
-    partial_ = out;
-    partial_ += ".partial";
+                         int width, int height, int fps, std::string& problem,
+                         const EncoderSettings& settings) {
+    abandon();
+    if (!file_.open(out, problem)) return false;
+    said_ = ::memfd_create("ffmpeg-stderr", MFD_CLOEXEC);
+    if (said_ < 0) {
+        problem = "cannot start ffmpeg: " + output::errno_text(errno);
+        abandon();
+        return false;
+    }
+    if (!spawn(ffmpeg, ffmpeg_arguments(ffmpeg, width, height, fps, settings), problem)) {
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+bool VideoEncoder::spawn(const std::filesystem::path& ffmpeg, const std::vector<std::string>& args,
+                         std::string& problem) {
     // A socket pair rather than a pipe: send() with MSG_NOSIGNAL reports a
     // dead ffmpeg as an error instead of killing this process with SIGPIPE.
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-        problem = std::string("cannot start ffmpeg: ") + std::strerror(errno);
+        problem = "cannot start ffmpeg: " + output::errno_text(errno);
         return false;
     }
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string rate = std::to_string(fps);
-    const std::vector<std::string> args = {
-        ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "rawvideo",
-        "-pix_fmt", "rgba", "-s", size, "-r", rate, "-i", "pipe:0",
-        // yuv420p needs even sizes: pad odd ones by a pixel.
-        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-f",
-        "mp4", partial_.string()};
+    // Above the descriptors the child's dup2s write, so none is overwritten
+    // before it is handed on and none is already in its place (where dup2
+    // would keep its close-on-exec flag).
+    const int video = ::fcntl(file_.descriptor(), F_DUPFD_CLOEXEC, kVideoDescriptor + 1);
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, said_, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, video, kVideoDescriptor);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc =
+        video < 0 ? errno : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
+    if (video >= 0) ::close(video);
     if (rc != 0) {
         ::close(fds[0]);
-        problem = "cannot start " + ffmpeg.string() + ": " + std::strerror(rc);
+        problem = "cannot start " + ffmpeg.string() + ": " + output::errno_text(rc);
         return false;
     }
     ::shutdown(fds[0], SHUT_RD);
@@ -87,7 +173,13 @@ bool VideoEncoder::write_frame(std::span<const std::uint8_t> rgba, std::string& 
         const ssize_t n = ::send(input_, rgba.data() + done, rgba.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            problem = std::string("ffmpeg stopped taking frames: ") + std::strerror(errno);
+            const int error = n < 0 ? errno : EIO;
+            ::close(std::exchange(input_, -1));
+            while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            child_ = -1;
+            problem = "ffmpeg stopped taking frames (" + output::errno_text(error) + ")" +
+                      what_ffmpeg_said() + "; no video written";
             abandon();
             return false;
         }
@@ -101,45 +193,51 @@ bool VideoEncoder::finish(std::string& problem) {
         problem = "ffmpeg is not running";
         return false;
     }
-    ::close(input_);
-    input_ = -1;
+    ::close(std::exchange(input_, -1));
     int status = 0;
     while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
     }
     child_ = -1;
-    std::error_code ec;
+    const std::string said = what_ffmpeg_said();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::filesystem::remove(partial_, ec);
         problem = "ffmpeg failed (" +
                   (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                      : std::string("killed by a signal")) +
-                  "); no video written";
-        return false;
+                  ")" + said + "; no video written";
+    } else if (!said.empty()) {
+        problem = "ffmpeg reported an error" + said + "; no video written";
+    } else if (!has_movie_box(file_.descriptor())) {
+        problem = file_.target().string() +
+                  ": ffmpeg left no complete MP4 (no moov box); no video written";
+    } else if (file_.commit(problem)) {
+        abandon();
+        return true;
     }
-    std::filesystem::rename(partial_, out_, ec);
-    if (ec) {
-        std::filesystem::remove(partial_, ec);
-        problem = out_.string() + ": could not be written";
-        return false;
-    }
-    return true;
+    abandon();
+    return false;
+}
+
+// ": <what ffmpeg printed>", its lines joined and shortened, or "".
+std::string VideoEncoder::what_ffmpeg_said() const {
+    std::string text(kLongestMessage, '\0');
+    const ssize_t n = said_ < 0 ? 0 : ::pread(said_, text.data(), text.size(), 0);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r'))
+        text.pop_back();
+    return text.empty() ? text : ": " + text;
 }
 
 void VideoEncoder::abandon() {
-    if (input_ >= 0) {
-        ::close(input_);
-        input_ = -1;
-    }
+    if (input_ >= 0) ::close(std::exchange(input_, -1));
     if (child_ >= 0) {
-        int status = 0;
-        while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        ::kill(child_, SIGKILL);
+        while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
         }
         child_ = -1;
     }
-    if (!partial_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(partial_, ec);
-    }
+    if (said_ >= 0) ::close(std::exchange(said_, -1));
+    file_.discard();
 }
 
 }  // namespace render

@@ -1,7 +1,8 @@
 # Fails when a source file includes across folders other than the allowed
 # edges: every folder may use host/; shell/ may use targets/ (the menu
 # controller's fields are lists of the found/lost reaction); the content
-# loader, tracker and renderer sit between the host and the app; only app/,
+# loader, tracker and renderer sit between the host and the app; output/
+# (the output rule) uses nothing of ours and sits below the renderer; only app/,
 # tests, benchmarks and fuzz targets see everything. Component folders and
 # the host include no OpenCV, GL or windowing headers either, and component
 # folders include nothing from host/detail/ (the runtime's bookkeeping).
@@ -15,12 +16,13 @@ set(allowed_effects host effects)
 set(allowed_spatial host spatial)
 set(allowed_scenefile host scenefile)
 set(allowed_tracking host scenefile tracking)
-set(allowed_render host scenefile render)
-set(platform_free host shell targets sequences effects spatial)
+set(allowed_output output)
+set(allowed_render host scenefile output render)
+set(platform_free host shell targets sequences effects spatial output)
 set(platform_headers "opencv2/" "GLES" "EGL/" "GLFW/" "GL/")
 
 set(problems "")
-foreach(folder host shell targets sequences effects spatial scenefile tracking render)
+foreach(folder host shell targets sequences effects spatial scenefile tracking output render)
   file(GLOB_RECURSE sources ${ROOT}/${folder}/*.hpp ${ROOT}/${folder}/*.cpp)
   foreach(source ${sources})
     file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
