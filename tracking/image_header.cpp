@@ -59,8 +59,9 @@ std::optional<cv::Size> jpeg_size(std::string_view b) {
 
 std::optional<cv::Size> bmp_size(std::string_view b) {
     if (b.size() < 26) return std::nullopt;
-    const auto h = static_cast<std::int32_t>(read_le(b, 22, 4));  // negative: rows top-down
-    return sized(read_le(b, 18, 4), h < 0 ? -static_cast<std::int64_t>(h) : h);
+    // A negative height stores the rows top-down.
+    const std::int64_t h = static_cast<std::int32_t>(read_le(b, 22, 4));
+    return sized(read_le(b, 18, 4), static_cast<std::uint64_t>(h < 0 ? -h : h));
 }
 
 // "P6 # comment\n 640 480 255": the two numbers after the magic.
