@@ -3,6 +3,7 @@
 #include <string>
 
 #include "effects/required_material.hpp"
+#include "host/wrapping.hpp"
 
 namespace effects {
 namespace {
@@ -68,7 +69,7 @@ void ChangeTextre::update() {
     matcolor += kFadeStep;
     host::Material& own = own_material(*rend);
     own.set_color({0.0f, kFlipperGreen, kFlipperBlue, matcolor});
-    ++x;
+    x = host::wrapping_increment(x);
     if (x > 2) x = 0;
     // A negative authored `x` counts up through values that change no texture.
     switch (x) {

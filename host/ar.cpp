@@ -4,6 +4,7 @@
 
 #include "host/object.hpp"
 #include "host/registry.hpp"
+#include "host/renderer.hpp"
 #include "host/runtime.hpp"
 
 namespace host {
@@ -42,6 +43,22 @@ bool hidden_by_tracking(const Object& object) {
     return false;
 }
 
+namespace {
+
+// The event source's own reaction, before anyone hears the event: every
+// renderer on the target's object and below it, inactive ones included, is
+// switched on when the target is tracked and off when it is not, so nothing
+// below a lost target is drawn at a pose that no longer holds. Handlers of
+// the event run after it and may switch renderers of their own again.
+void switch_rendering(ImageTarget& target, bool on) {
+    std::vector<Renderer*> renderers;
+    target.object().get_components(renderers, true, true);
+    for (Renderer* r : renderers)
+        r->set_enabled(on);
+}
+
+}  // namespace
+
 bool ArSession::tracking() const {
     return std::any_of(trackers_.begin(), trackers_.end(),
                        [](const TrackingBehaviour* t) { return t->active_and_enabled(); });
@@ -64,6 +81,7 @@ void ArSession::update() {
         }
         if (next == t->status_) continue;
         t->status_ = next;
+        switch_rendering(*t, next == Status::Tracked);
         if (next == Status::Tracked) {
             t->found.raise();
         } else {

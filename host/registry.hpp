@@ -94,6 +94,9 @@ struct FieldInfo {
     bool is_public = true;  // false: the component's own state, read-only for content
     // A reference the component always uses: `check` warns when it is left unset.
     bool required = false;
+    // A string opened after "mailto:": `check` shows the headers and the
+    // further recipients it adds to the mail, which are the author's to add.
+    bool mail_address = false;
     std::function<void*(Component&)> address;
     // Names the reference in failure messages; set on refs as they are filled.
     void label(void* value) const;
@@ -256,6 +259,11 @@ public:
     //   f.field("target", &Blinker::target).required();
     Fields& required() {
         info_.fields.back().required = true;
+        return *this;
+    }
+    // Marks the string field declared last as a mail address (see FieldInfo).
+    Fields& mail_address() {
+        info_.fields.back().mail_address = true;
         return *this;
     }
     // Marks the operation declared last as one that opens a store link.

@@ -5,26 +5,23 @@
 #include <string>
 #include <string_view>
 
+#include "host/wrapping.hpp"
+
 namespace shell {
 
 namespace {
 
 // Why a support address cannot be put after "mailto:" as it stands, or null.
+// Headers and further recipients (`?subject=...`, `a@b,c@d`) are the
+// author's to add, and `check` shows them; what is refused is what no
+// address holds and what could split the opener's one argument.
 const char* refusal_of_mail_address(std::string_view address) {
     for (const char c : address) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) return "it holds a control character";
+        if (u < 0x20 || u == 0x7f) return "it holds a control character or a line break";
         if (c == ' ') return "it holds a space";
-        if (c == '?' || c == '&' || c == '#' || c == '%')
-            return "it holds one of ? & # %, which would add to the mail";
     }
     return nullptr;
-}
-
-// Authored counters may sit at the top of the range: wrap like the
-// two's-complement machine the content was made for, never overflow.
-std::int32_t wrapping_increment(std::int32_t value) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
 }
 
 // The tracking state an onboarding step forces; steps without one leave it alone.
@@ -61,6 +58,7 @@ void MainUIManager::describe(host::Fields<MainUIManager>& f) {
         .field("zzz", &MainUIManager::zzz)
         .field("termsUrl", &MainUIManager::termsUrl)
         .field("supportEmail", &MainUIManager::supportEmail)
+        .mail_address()
         .field("LostF_", &MainUIManager::LostF_);
     f.operation("PlusP", &MainUIManager::PlusP)
         .operation("Skiip", &MainUIManager::Skiip)
@@ -139,7 +137,7 @@ void MainUIManager::set_tracking(bool enabled) const {
 }
 
 void MainUIManager::PlusP() {
-    x = wrapping_increment(x);
+    x = host::wrapping_increment(x);
 }
 
 void MainUIManager::Skiip() {
@@ -165,7 +163,7 @@ void MainUIManager::Settrings_A() {
 void MainUIManager::Settrings_F() {
     set_tracking(true);
     PanelSettings->set_active(false);
-    x = wrapping_increment(x);
+    x = host::wrapping_increment(x);
 }
 
 void MainUIManager::PanelAbout_A() {
@@ -183,10 +181,10 @@ void MainUIManager::PaneRules_F() {
 
 // Both buttons step the state on: each press toggles the sound.
 void MainUIManager::SoundOn() {
-    zzz = wrapping_increment(zzz);
+    zzz = host::wrapping_increment(zzz);
 }
 void MainUIManager::SoundOff() {
-    zzz = wrapping_increment(zzz);
+    zzz = host::wrapping_increment(zzz);
 }
 
 void MainUIManager::OpenTerms() {
@@ -194,8 +192,7 @@ void MainUIManager::OpenTerms() {
 }
 
 void MainUIManager::SendSupport() {
-    // The address is authored as an address only: anything that would add
-    // headers, a body or a second recipient to the mail is refused.
+    // Opened as authored, as one argument to the opener, never through a shell.
     if (const char* why = refusal_of_mail_address(supportEmail))
         throw std::invalid_argument(std::string("support address refused: ") + why);
     runtime().open_url("mailto:" + supportEmail);

@@ -117,6 +117,39 @@ TEST(CheckCommand, ReportsEveryProblemOnStderr) {
               "failed: 2 errors, 2 warnings\n");
 }
 
+// A support address may add headers and recipients to the mail it opens;
+// `check` shows what it adds, and refuses nothing for it.
+TEST(CheckCommand, ShowsWhatASupportAddressAddsToTheMail) {
+    struct Case {
+        const char* address;
+        const char* shown;  // empty: no warning
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"help@example.org", ""},
+        {"help@example.org?subject=Hello", "adds headers after \"?\" to the mail it opens: \"help@example.org?subject=Hello\""},
+        {"a@b,c@d", "adds recipients after \",\" to the mail it opens"},
+        {"a@b;c@d?cc=e@f", "adds recipients after \";\" and headers after \"?\" to the mail"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        probe::TempContent t;
+        t.write("build.json",
+                R"({"packageId": "p", "storeBase": "https://s.example", "scenes": ["a.json"]})");
+        t.write("a.json", R"({"objects": [{"name": "C", "components": [{"type": "Canvas"},
+            {"type": "MainUIManager", "fields": {"supportEmail": )" +
+                              Json(c.address).dump() + "}}]}]}");
+        const Outcome r = arprint("check " + quote(t.dir()));
+        EXPECT_EQ(r.code, 0) << r.err;
+        const bool warned =
+            r.err.find("\"supportEmail\" of MainUIManager adds") != std::string::npos;
+        EXPECT_EQ(warned, *c.shown != '\0') << c.address << "\n" << r.err;
+        if (*c.shown != '\0') {
+            EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+        }
+    }
+}
+
 TEST(ComponentsCommand, ListsFieldsWithTypesDefaultsAndAccess) {
     const Outcome r = arprint("components --json");
     ASSERT_EQ(r.code, 0) << r.err;
