@@ -235,7 +235,7 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
             if (!problem.empty()) err << "warning: frame " << k << ": " << problem << '\n';
             if (source.decoded() == 1 && !frame.empty()) camera.check_frame(frame.size());
             const tracking::FrameResult& r = tracker.process(frame, 1.0 / source.fps());
-            if (!r.error.empty() && problem.empty())
+            if (!r.error.empty() && !frame.empty())  // an empty one's reason is the source's
                 err << "warning: frame " << k << ": " << r.error << '\n';
             for (std::size_t t = 0; t < names.size(); ++t) {
                 const TargetResult& tr = r.targets[t];

@@ -14,11 +14,6 @@ namespace tracking {
 
 namespace {
 
-// Reads tried past a failed one before a damaged clip is taken to end.
-// Each read already tries the decoder's own run of packets, and a read at
-// the real end fails at once, so these cost nothing on a clip that ends.
-constexpr int kReadsPastDamage = 8;
-
 std::string frames_text(int n) {
     return std::to_string(n) + (n == 1 ? " frame" : " frames");
 }
@@ -99,19 +94,52 @@ bool FrameSource::read_video(cv::Mat& frame) {
     }
 }
 
+bool FrameSource::decodes_at(int index, cv::Mat& frame) {
+    try {
+        if (!video_->set(cv::CAP_PROP_POS_FRAMES, index)) return false;
+    } catch (const cv::Exception&) {
+        return false;
+    }
+    return read_video(frame);
+}
+
+int FrameSource::next_decodable() {
+    // Every frame from `bad` on failed so far: seek ahead in doubling steps
+    // to one that decodes, then back by halves to the first that does. A
+    // few dozen seeks at most, each a frame-exact seek of the decoder.
+    int bad = delivered_, good = -1;
+    cv::Mat probe;
+    for (int step = 1; good < 0 && bad < count_ - 1; step *= 2) {
+        const int at = std::min(bad + step, count_ - 1);
+        (decodes_at(at, probe) ? good : bad) = at;
+    }
+    if (good < 0) return -1;
+    while (good - bad > 1) {
+        const int mid = bad + (good - bad) / 2;
+        (decodes_at(mid, probe) ? good : bad) = mid;
+    }
+    return decodes_at(good, pending_) ? good : -1;
+}
+
 bool FrameSource::next_video(cv::Mat& frame, std::string& problem) {
+    if (skipped_ > 0) {
+        --skipped_;  // the rest of a damaged run, said at its first frame
+        return true;
+    }
     if (!pending_.empty()) {
         frame = pending_;
         pending_.release();
     } else if (ended_ || !read_video(frame)) {
-        // Short of the claimed count: a damaged frame, delivered empty when
-        // a later read decodes again; otherwise the end, said once.
+        // Short of the claimed count: damaged frames, delivered empty up to
+        // the next one that decodes; otherwise the end, said once.
         const bool short_of_count = !ended_ && delivered_ < count_;
-        for (int i = 0; short_of_count && i < kReadsPastDamage; ++i)
-            if (read_video(pending_)) {
-                problem = "could not be decoded";
-                return true;
-            }
+        if (const int next = short_of_count ? next_decodable() : -1; next > delivered_) {
+            skipped_ = next - delivered_ - 1;
+            problem = skipped_ == 0
+                          ? "could not be decoded"
+                          : "could not be decoded, nor the " + frames_text(skipped_) + " after it";
+            return true;
+        }
         if (short_of_count)
             problem = "no frame could be decoded from here on: the clip ends " +
                       frames_text(count_ - delivered_) + " short of the " + std::to_string(count_) +

@@ -10,10 +10,12 @@
 // source lets us know them.
 //
 // A video read that fails before the frame count the clip claims is a
-// damaged frame, not the end: reading goes on past it. When nothing more
-// can be decoded the source ends, and the last `next` says how many of the
-// claimed frames never came (its frame is `delivered()`). (A decoder that drops
-// damaged frames without a word is only seen in that final count.)
+// damaged frame, not the end: the source seeks past it to the next frame
+// that decodes, and delivers the frames in between empty, the first with
+// the reason, so later frames keep their numbers and times. When nothing
+// more can be decoded the source ends, and the last `next` says how many of
+// the claimed frames never came (its frame is `delivered()`). (A decoder
+// that drops damaged frames without a word is only seen in that count.)
 
 #include <filesystem>
 #include <memory>
@@ -51,11 +53,16 @@ private:
     FrameSource() = default;
     bool next_video(cv::Mat& frame, std::string& problem);
     bool read_video(cv::Mat& frame);
+    bool decodes_at(int index, cv::Mat& frame);
+    // The first frame after a failed one that decodes (left in `pending_`),
+    // or -1.
+    int next_decodable();
     void next_image(cv::Mat& frame, std::string& problem);
 
     std::string name_;
     std::unique_ptr<cv::VideoCapture> video_;
-    cv::Mat pending_;  // a frame decoded after a damaged one, delivered next
+    cv::Mat pending_;  // a frame decoded after a damaged run, delivered after it
+    int skipped_ = 0;  // empty frames of a damaged run still to deliver
     bool ended_ = false;
     std::vector<std::filesystem::path> images_;
     double fps_ = 30.0;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -75,6 +77,61 @@ TEST(DamagedClip, EndsWithAWarningNamingTheFrameAndTheFramesThatNeverCame) {
         << err.str();
     EXPECT_EQ(out.str().substr(0, out.str().find(',')),
               std::to_string(read) + " frames of the 30 the clip claims");
+}
+
+// 600 frames of 32x32 whose blue is the frame number (mod 250), with the
+// data of frames 10 to 539 overwritten in place: more bad frames in a row
+// than the decoder tries before it gives up on a read.
+bool write_clip_damaged_inside(const std::filesystem::path& file) {
+    {
+        cv::VideoWriter writer(file.string(), cv::CAP_FFMPEG,
+                               cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, {32, 32});
+        if (!writer.isOpened()) return false;
+        for (int i = 0; i < 600; ++i)
+            writer.write(cv::Mat(32, 32, CV_8UC3, cv::Scalar(i % 250, 128, 128)));
+    }
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The movie's chunks ("00dc", length, data) come first, then the index.
+    std::size_t at = bytes.find("movi");
+    for (int k = 0; k < 600 && (at = bytes.find("00dc", at)) != std::string::npos; ++k) {
+        std::uint32_t n = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            n |= std::uint32_t{static_cast<unsigned char>(bytes[at + 4 + i])} << (8 * i);
+        if (k >= 10 && k < 540)
+            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), n, '\x55');
+        at += 8 + n;
+    }
+    std::ofstream(file, std::ios::binary) << bytes;
+    return true;
+}
+
+TEST(DamagedClip, ARunOfBadFramesIsSkippedAndTheFramesAfterItKeepTheirNumbers) {
+    probe::TempContent dir;
+    const auto clip = dir.dir() / "clip.avi";
+    if (!write_clip_damaged_inside(clip)) GTEST_SKIP() << "no MJPG writer";
+    FrameSource source = FrameSource::open_video(clip);
+    cv::Mat frame;
+    std::string problem;
+    std::vector<std::string> problems;
+    int after = 0;  // frames decoded after the damage
+    while (source.next(frame, problem)) {
+        if (!problem.empty()) problems.push_back(problem);
+        if (frame.empty() || source.delivered() <= 540) continue;
+        ++after;
+        EXPECT_NEAR(frame.at<cv::Vec3b>(16, 16)[0], (source.delivered() - 1) % 250, 3)
+            << "frame " << source.delivered() - 1;
+    }
+    EXPECT_EQ(source.delivered(), 600);
+    // Seeking into the good frames right after the damage may land on more
+    // damage; most of the 60 are found, each at its own number.
+    EXPECT_GE(after, 30);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind("could not be decoded, nor the ", 0), 0u) << problems[0];
+    EXPECT_EQ(problem, "");
 }
 
 class FrameFolder : public ::testing::Test {
