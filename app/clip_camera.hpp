@@ -36,7 +36,7 @@ public:
     // Moves to the clip frame shown at `time`; true when that is a new
     // frame (then `picture()` is it, BGR). A frame the source could not
     // decode is passed on empty, with `problem` set, so the tracker counts
-    // it as a miss.
+    // it as a miss; a clip that ends short of its count sets `problem` too.
     bool advance_to(double time, std::string& problem) {
         const auto wanted = static_cast<std::int64_t>(std::floor(time * source_.fps() + 1e-6));
         bool moved = false;
@@ -45,6 +45,7 @@ public:
             std::string why;
             if (!source_.next(next, why)) {
                 ended_ = true;
+                problem = why;  // a clip that ends short of its count says so
                 break;
             }
             ++index_;
@@ -58,6 +59,7 @@ public:
     std::int64_t index() const { return index_; }
     double frame_time() const { return 1.0 / source_.fps(); }
     int count() const { return source_.count(); }
+    int decoded() const { return source_.decoded(); }
     cv::Size frame_size() const { return source_.frame_size(); }
 
 private:

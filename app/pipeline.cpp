@@ -139,11 +139,18 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     std::ostringstream narration;  // the player's lines of taps and scene switches
     ProgressBar progress(err, total, ::isatty(STDERR_FILENO) == 1 && !o.quiet);
     cv::Mat rgb;
+    std::string clip_end;  // why the clip ended short of its count
     // Before the frame at `time` runs: its camera picture and its statuses.
     const auto prepare = [&](double time) {
         std::string why;
-        if (camera->advance_to(time, why)) {
-            if (!why.empty()) runtime.log().error("error: " + o.video.string() + ": " + why);
+        const bool moved = camera->advance_to(time, why);
+        if (!why.empty()) {
+            const std::string line = fmt::format("{}: clip frame {}: {}", o.video.string(),
+                                                 camera->index() + (moved ? 0 : 1), why);
+            runtime.log().error("error: " + line);
+            if (!moved) clip_end = line;  // said again after the run, where it is seen
+        }
+        if (moved) {
             feed.submit(camera->picture(), camera->frame_time());
             if (!camera->picture().empty()) {
                 cv::cvtColor(camera->picture(), rgb, cv::COLOR_BGR2RGB);
@@ -161,8 +168,10 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     bool write_failed = false;
     std::uint64_t drawn = 0;
     std::size_t narrated = 0;
+    std::int64_t shown = -1;  // the clip frame of the last frame drawn
     runtime.set_draw([&] {
         const std::uint64_t frame = runtime.clock().frame();
+        shown = camera->index();
         const std::string said = narration.str();
         if (said.size() > narrated) {
             // "[frame N T s] click Canvas/Menu/Settings" → "click Canvas/Menu/Settings"
@@ -215,8 +224,17 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
         err << "error: " << problem << '\n';
         ok = false;
     }
-    out << fmt::format("ok: {} frames from {} ({} clip frames), {} errors logged\n", drawn,
-                       o.video.string(), camera->index() + 1, result.errors);
+    if (!clip_end.empty()) err << "warning: " << clip_end << '\n';
+    if (camera->decoded() == 0) {
+        err << "error: " << o.video.string() << ": no frame could be read\n";
+        ok = false;
+    }
+    // The frames drawn are the script's run; they showed clip frames 0 to
+    // `shown` of the count the clip claims.
+    const std::string of_clip =
+        camera->count() > 0 ? fmt::format(" of its {}", camera->count()) : "";
+    out << fmt::format("ok: {} frames drawn from {} (clip frames 0 to {}{}), {} errors logged\n",
+                       drawn, o.video.string(), shown, of_clip, result.errors);
     if (ffmpeg && ok) out << "  video:         " << mp4.string() << '\n';
     out << "  contact sheet: " << sheet_png.string() << " (" << sheet.size() << " moments)\n";
     out << "  report page:   " << page.string() << '\n';

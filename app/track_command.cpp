@@ -17,6 +17,7 @@
 #include "scenefile/diagnostics.hpp"
 #include "tracking/error.hpp"
 #include "tracking/feature_cache.hpp"
+#include "tracking/frame_bounds.hpp"
 #include "tracking/frame_source.hpp"
 #include "tracking/tracker.hpp"
 
@@ -136,6 +137,16 @@ nlohmann::ordered_json line_of(int frame, const std::string& name, const TargetR
     return j;
 }
 
+// "900 frames", or "363 frames of the 900 the clip claims" for a clip that
+// ends short: every frame read counts, decoded or not (each one that was
+// not has had its warning).
+std::string frames_read(const tracking::FrameSource& source) {
+    if (source.count() > source.delivered())
+        return fmt::format("{} frames of the {} the clip claims", source.delivered(),
+                           source.count());
+    return fmt::format("{} frames", source.delivered());
+}
+
 struct Tally {
     int located = 0;
     int founds = 0;
@@ -217,11 +228,14 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
         ProgressBar progress(err, total, !o.json && ::isatty(STDERR_FILENO) == 1);
         cv::Mat frame;
         std::string problem;
+        cv::Size show_size;  // the first frame's: every frame of --show has it
+        int show_scaled = 0;
         int k = 0;
         for (; source.next(frame, problem); ++k) {
             if (!problem.empty()) err << "warning: frame " << k << ": " << problem << '\n';
+            if (source.decoded() == 1 && !frame.empty()) camera.check_frame(frame.size());
             const tracking::FrameResult& r = tracker.process(frame, 1.0 / source.fps());
-            if (!r.error.empty() && problem.empty())
+            if (!r.error.empty() && !frame.empty())  // an empty one's reason is the source's
                 err << "warning: frame " << k << ": " << r.error << '\n';
             for (std::size_t t = 0; t < names.size(); ++t) {
                 const TargetResult& tr = r.targets[t];
@@ -243,18 +257,25 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
                 cv::Mat drawn = frame.clone();
                 for (std::size_t t = 0; t < names.size(); ++t)
                     draw(drawn, names[t].name, r.targets[t]);
-                if (drawn.size() == frame.size()) writer.write(drawn);
+                show_size = show_size.empty() ? drawn.size() : show_size;
+                if (tracking::fit_to_size(drawn, show_size) && !show_scaled++)
+                    err << "warning: frame " << k << ": " << frame.cols << "x" << frame.rows
+                        << " frames are scaled to the first frame's " << show_size.width << "x"
+                        << show_size.height << " in " << o.show->string() << '\n';
+                writer.write(drawn);
             }
             progress.update(static_cast<std::uint64_t>(k) + 1,
                             total > 0 ? fmt::format("frame {} of {}", k + 1, total) : "frames");
         }
         progress.finish();
-        if (k == 0)
-            throw tracking::TrackingError((o.video ? *o.video : *o.images).string() +
-                                          ": holds no frames");
+        if (!problem.empty()) err << "warning: frame " << k << ": " << problem << '\n';
+        const std::string input = (o.video ? *o.video : *o.images).string();
+        if (k == 0) throw tracking::TrackingError(input + ": holds no frames");
+        if (source.decoded() == 0)
+            throw tracking::TrackingError(input + ": no frame could be read");
         if (!o.json) {
-            out << k << " frames, " << names.size() << (names.size() == 1 ? " target" : " targets")
-                << '\n';
+            out << frames_read(source) << ", " << names.size()
+                << (names.size() == 1 ? " target" : " targets") << '\n';
             for (std::size_t t = 0; t < names.size(); ++t) {
                 const Tally& s = tally[t];
                 out << "  " << scenefile::printable(names[t].name) << ": located in " << s.located

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/object.hpp"
 #include "host/registry.hpp"
 #include "host/renderer.hpp"
 #include "host/runtime.hpp"
@@ -51,6 +52,15 @@ void ImageTarget::on_destroy() {
 }
 ImageTarget::~ImageTarget() {
     if (attached()) runtime().ar().remove(*this);
+}
+
+bool hidden_by_tracking(const Object& object) {
+    for (const Object* o = &object; o != nullptr; o = o->parent()) {
+        const ImageTarget* t = o->get_component<ImageTarget>();
+        if (t != nullptr && t->status() == ImageTarget::Status::Tracked)
+            return !o->runtime().ar().pose_trusted(t->targetName);
+    }
+    return false;
 }
 
 namespace {

@@ -56,11 +56,24 @@ private:
     Status status_ = Status::Unknown;
 };
 
+// True when `object` is at or below a found target whose pose is not
+// trusted this frame: the renderer leaves it out, so content is never drawn
+// at a place the tracker no longer vouches for. Whether it is active, and
+// every hook and routine, is untouched.
+bool hidden_by_tracking(const Object& object);
+
 class ArSession {
 public:
     // Whether the named target is in the camera's view.
     void set_in_view(std::string_view target, bool in_view) { in_view_.set(target, in_view); }
     bool in_view(std::string_view target) const { return in_view_.contains(target); }
+    // Whether the tracker vouches for the pose at which a found target's
+    // objects stand this frame; true unless a tracker says otherwise (a
+    // session script's found has no pose to doubt).
+    void set_pose_trusted(std::string_view target, bool trusted) {
+        untrusted_.set(target, !trusted);
+    }
+    bool pose_trusted(std::string_view target) const { return !untrusted_.contains(target); }
     // Whether any tracking behaviour is running.
     bool tracking() const;
     // Turns the view and tracking state into found/lost events.
@@ -74,6 +87,7 @@ public:
 
 private:
     NameSet in_view_;
+    NameSet untrusted_;
     std::vector<TrackingBehaviour*> trackers_;
     std::vector<ImageTarget*> targets_;
 };

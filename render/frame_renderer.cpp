@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "host/ar.hpp"
 #include "host/camera_glitch.hpp"
 #include "host/object.hpp"
 #include "host/renderer.hpp"
@@ -187,7 +188,8 @@ void FrameRenderer::draw_cameras(const host::Scene& scene, double time, FrameSta
         items.clear();
         std::size_t order = 0;
         for (const host::Renderer* r : renderers) {
-            if (!r->active_and_enabled() || !r->mesh) continue;
+            if (!r->active_and_enabled() || !r->mesh || host::hidden_by_tracking(r->object()))
+                continue;
             const glm::mat4 model = r->object().transform().local_to_world();
             const float depth = -(view * model[3]).z;
             for (const host::MaterialPtr& m : r->drawn_materials()) {

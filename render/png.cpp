@@ -8,6 +8,8 @@
 #include "output/atomic_file.hpp"
 #include "render/png_encoder.hpp"
 
+#include "scenefile/png_chunks.hpp"
+
 namespace render {
 
 bool write_png(const std::filesystem::path& path, const Picture& picture, std::string& problem,
@@ -30,6 +32,11 @@ bool write_png(const std::filesystem::path& path, const Picture& picture, PngEnc
 bool read_png(const std::filesystem::path& path, Picture& picture, std::string& problem) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (const std::string refusal = scenefile::png_decoder_refusal(bytes); !refusal.empty()) {
+        problem = path.string() + ": expected a PNG picture, found one that cannot be decoded (" +
+                  refusal + ")";
+        return false;
+    }
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels =
         bytes.empty() || bytes.size() > 1u << 30

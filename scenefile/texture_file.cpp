@@ -6,6 +6,7 @@
 #include "scenefile/texture_file.hpp"
 
 #include "scenefile/json_text.hpp"
+#include "scenefile/png_chunks.hpp"
 
 namespace scenefile {
 
@@ -53,6 +54,8 @@ TextureRead read_png(const std::filesystem::path& path, const std::string& name,
         return {nullptr, "a file that is not a readable PNG (" + decoder_reason() + ")"};
     if (std::string refusal = size_refusal(width, height, budget.texture_bytes); !refusal.empty())
         return {nullptr, std::move(refusal)};
+    if (const std::string refusal = png_decoder_refusal(*file.text); !refusal.empty())
+        return {nullptr, "a PNG that cannot be decoded (" + refusal + ")"};
     stbi_uc* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
     if (pixels == nullptr)
         return {nullptr, "a PNG that cannot be decoded (" + decoder_reason() + ")"};

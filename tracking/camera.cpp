@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <sstream>
+#include <system_error>
 
 #include <opencv2/calib3d.hpp>
 
@@ -18,15 +20,87 @@ Camera Camera::from_fov(double fov_deg) {
     return c;
 }
 
+namespace {
+
+// Calibration files are a few kilobytes; this bound keeps a mistaken path
+// (a clip, a disk image) from being parsed as one.
+constexpr std::uintmax_t kMaxCalibrationBytes = 16u * 1024u * 1024u;
+
+std::string number(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// Opens `name` for reading: a regular file of sensible size that OpenCV can
+// parse. A FIFO or a device would block or never end, so they are refused
+// before opening.
+void open_calibration(const std::filesystem::path& file, cv::FileStorage& fs) {
+    const std::string name = file.string();
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status))
+        throw TrackingError(name + ": no such calibration file");
+    if (!std::filesystem::is_regular_file(status))
+        throw TrackingError(name +
+                            ": expected a calibration file, found something that is not a "
+                            "regular file");
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxCalibrationBytes)
+        throw TrackingError(name + ": expected a calibration file of at most " +
+                            std::to_string(kMaxCalibrationBytes / (1024 * 1024)) + " MiB");
+    try {
+        if (fs.open(name, cv::FileStorage::READ)) return;
+    } catch (const cv::Exception&) {
+    }
+    throw TrackingError(name + ": not a readable calibration file");
+}
+
+// The distortion model's coefficients as OpenCV takes them: a row or column
+// of 4, 5, 8, 12 or 14 finite numbers.
+cv::Mat checked_distortion(const cv::Mat& dist, const std::string& name) {
+    if (dist.empty()) return {};
+    const int n = static_cast<int>(dist.total());
+    const bool vector = dist.channels() == 1 && (dist.rows == 1 || dist.cols == 1);
+    if (!vector || (n != 4 && n != 5 && n != 8 && n != 12 && n != 14))
+        throw TrackingError(name + ": expected 4, 5, 8, 12 or 14 distortion_coefficients, found " +
+                            std::to_string(dist.rows) + "x" + std::to_string(dist.cols) +
+                            (dist.channels() > 1 ? "x" + std::to_string(dist.channels()) : ""));
+    cv::Mat out;
+    dist.reshape(1, 1).convertTo(out, CV_64F);
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(out.at<double>(i)))
+            throw TrackingError(name + ": distortion_coefficients hold a non-finite value");
+    return out;
+}
+
+void check_intrinsics(const cv::Matx33d& m, cv::Size size, const std::string& name) {
+    const double fx = m(0, 0), fy = m(1, 1), cx = m(0, 2), cy = m(1, 2);
+    for (double v : {fx, fy, cx, cy, m(0, 1)})
+        if (!std::isfinite(v))
+            throw TrackingError(name + ": camera_matrix holds a non-finite value");
+    if (!(fx > 0 && fy > 0))
+        throw TrackingError(name + ": expected focal lengths > 0, found fx " + number(fx) +
+                            ", fy " + number(fy));
+    if (!(cx > 0 && cy > 0))
+        throw TrackingError(name + ": expected a principal point inside the image, found (" +
+                            number(cx) + ", " + number(cy) + ")");
+    if (fx / fy > 4 || fy / fx > 4)
+        throw TrackingError(name + ": focal lengths " + number(fx) + " and " + number(fy) +
+                            " differ more than any camera's");
+    if ((size.width != 0 || size.height != 0) &&
+        (size.width <= 0 || size.height <= 0 || cx >= size.width || cy >= size.height))
+        throw TrackingError(name + ": expected the principal point inside the " +
+                            std::to_string(size.width) + "x" + std::to_string(size.height) +
+                            " image, found (" + number(cx) + ", " + number(cy) + ")");
+}
+
+}  // namespace
+
 Camera Camera::from_file(const std::filesystem::path& file) {
     const std::string name = file.string();
     cv::FileStorage fs;
-    try {
-        if (!fs.open(name, cv::FileStorage::READ))
-            throw TrackingError(name + ": not a readable calibration file");
-    } catch (const cv::Exception&) {
-        throw TrackingError(name + ": not a readable calibration file");
-    }
+    open_calibration(file, fs);
     cv::Mat k, dist;
     int width = 0, height = 0;
     try {
@@ -38,37 +112,28 @@ Camera Camera::from_file(const std::filesystem::path& file) {
         throw TrackingError(name + ": camera_matrix or distortion_coefficients is not a matrix");
     }
     if (k.empty()) throw TrackingError(name + ": expected a camera_matrix, found none");
-    if (k.rows != 3 || k.cols != 3)
+    if (k.rows != 3 || k.cols != 3 || k.channels() != 1)
         throw TrackingError(name + ": expected a 3x3 camera_matrix, found " +
-                            std::to_string(k.rows) + "x" + std::to_string(k.cols));
+                            std::to_string(k.rows) + "x" + std::to_string(k.cols) +
+                            (k.channels() > 1 ? "x" + std::to_string(k.channels()) : ""));
     k.convertTo(k, CV_64F);
-    const cv::Matx33d m(k);
-    const double fx = m(0, 0), fy = m(1, 1), cx = m(0, 2), cy = m(1, 2);
-    for (double v : {fx, fy, cx, cy, m(0, 1)})
-        if (!std::isfinite(v))
-            throw TrackingError(name + ": camera_matrix holds a non-finite value");
-    if (!(fx > 0 && fy > 0))
-        throw TrackingError(name + ": expected focal lengths > 0, found fx " + std::to_string(fx) +
-                            ", fy " + std::to_string(fy));
-    if (!(cx > 0 && cy > 0))
-        throw TrackingError(name + ": expected a principal point inside the image, found (" +
-                            std::to_string(cx) + ", " + std::to_string(cy) + ")");
-    if (fx / fy > 4 || fy / fx > 4)
-        throw TrackingError(name + ": focal lengths " + std::to_string(fx) + " and " +
-                            std::to_string(fy) + " differ more than any camera's");
-    if ((width != 0 || height != 0) && (width <= 0 || height <= 0 || cx >= width || cy >= height))
-        throw TrackingError(name + ": expected the principal point inside the " +
-                            std::to_string(width) + "x" + std::to_string(height) + " image");
     Camera c;
-    c.calibrated_ = m;
+    c.calibrated_ = cv::Matx33d(k);
     c.calibrated_size_ = cv::Size(width, height);
-    if (!dist.empty()) {
-        dist.convertTo(c.distortion_, CV_64F);
-        for (int i = 0; i < static_cast<int>(c.distortion_.total()); ++i)
-            if (!std::isfinite(c.distortion_.at<double>(i)))
-                throw TrackingError(name + ": distortion_coefficients hold a non-finite value");
-    }
+    c.source_ = name;
+    check_intrinsics(*c.calibrated_, c.calibrated_size_, name);
+    c.distortion_ = checked_distortion(dist, name);
     return c;
+}
+
+void Camera::check_frame(cv::Size frame) const {
+    if (!calibrated_ || calibrated_size_.width > 0) return;  // a sized calibration is scaled
+    const double cx = (*calibrated_)(0, 2), cy = (*calibrated_)(1, 2);
+    if (cx < frame.width && cy < frame.height) return;
+    throw TrackingError(source_ + ": expected the principal point inside the " +
+                        std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+                        " frame, found (" + number(cx) + ", " + number(cy) +
+                        "); give image_width and image_height when it was made at another size");
 }
 
 cv::Matx33d Camera::matrix(cv::Size frame) const {

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include <opencv2/core.hpp>
 
@@ -32,8 +33,14 @@ public:
     // A camera of the given horizontal field of view (degrees, 1..179).
     static Camera from_fov(double fov_deg = kDefaultFovDeg);
     // Reads a calibration file; throws TrackingError naming the file and the
-    // bad value.
+    // bad value. Refused: anything but a regular file; no or non-3x3 matrix,
+    // non-finite values, focal lengths <= 0 or more than 4x apart, a
+    // principal point outside the image; distortion coefficients other than
+    // a row or column of 4, 5, 8, 12 or 14.
     static Camera from_file(const std::filesystem::path& file);
+    // Throws TrackingError when a calibration made at an unknown size puts
+    // the principal point outside frames of this size.
+    void check_frame(cv::Size frame) const;
 
     // The intrinsics for frames of this size.
     cv::Matx33d matrix(cv::Size frame) const;
@@ -49,6 +56,7 @@ private:
     std::optional<cv::Matx33d> calibrated_;
     cv::Size calibrated_size_;
     cv::Mat distortion_;
+    std::string source_;  // the calibration file, for messages
 };
 
 }  // namespace tracking

@@ -7,14 +7,25 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "tracking/error.hpp"
+#include "tracking/frame_bounds.hpp"
+#include "tracking/image_header.hpp"
 
 namespace tracking {
+
+namespace {
+
+std::string frames_text(int n) {
+    return std::to_string(n) + (n == 1 ? " frame" : " frames");
+}
+
+}  // namespace
 
 FrameSource FrameSource::open_video(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
         throw TrackingError(file.string() + ": no such video file");
     FrameSource s;
+    s.name_ = file.string();
     s.video_ = std::make_unique<cv::VideoCapture>();
     bool opened = false;
     try {
@@ -31,8 +42,11 @@ FrameSource FrameSource::open_video(const std::filesystem::path& file) {
     if (std::isfinite(n) && n > 0 && n < 1e9) s.count_ = static_cast<int>(n);
     const double w = s.video_->get(cv::CAP_PROP_FRAME_WIDTH);
     const double h = s.video_->get(cv::CAP_PROP_FRAME_HEIGHT);
-    if (std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 && w < 1e5 && h < 1e5)
+    if (std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 && w < 1e6 && h < 1e6) {
         s.frame_size_ = cv::Size(static_cast<int>(w), static_cast<int>(h));
+        if (const std::string refusal = frame_size_refusal(s.frame_size_); !refusal.empty())
+            throw TrackingError(file.string() + ": frames of " + refusal);
+    }
     return s;
 }
 
@@ -41,6 +55,7 @@ FrameSource FrameSource::open_images(const std::filesystem::path& dir) {
     if (!std::filesystem::is_directory(dir, ec))
         throw TrackingError(dir.string() + ": no such folder of images");
     FrameSource s;
+    s.name_ = dir.string();
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
         if (!e.is_regular_file(ec)) continue;
         std::string ext = e.path().extension().string();
@@ -60,23 +75,102 @@ bool FrameSource::next(cv::Mat& frame, std::string& problem) {
     problem.clear();
     frame.release();
     if (video_) {
-        bool ok = false;
-        try {
-            ok = video_->read(frame);
-        } catch (const cv::Exception&) {
-            ok = false;
-        }
-        return ok && !frame.empty();  // a decoder error ends the video
+        if (!next_video(frame, problem)) return false;
+    } else {
+        if (static_cast<std::size_t>(delivered_) >= images_.size()) return false;
+        next_image(frame, problem);
     }
-    if (next_image_ >= images_.size()) return false;
-    const std::filesystem::path& file = images_[next_image_++];
+    ++delivered_;
+    if (!frame.empty()) ++decoded_;
+    return true;
+}
+
+bool FrameSource::read_video(cv::Mat& frame) {
+    try {
+        return video_->read(frame) && !frame.empty();
+    } catch (const cv::Exception&) {
+        frame.release();
+        return false;
+    }
+}
+
+bool FrameSource::decodes_at(int index, cv::Mat& frame) {
+    try {
+        if (!video_->set(cv::CAP_PROP_POS_FRAMES, index)) return false;
+    } catch (const cv::Exception&) {
+        return false;
+    }
+    return read_video(frame);
+}
+
+int FrameSource::next_decodable() {
+    // Every frame from `bad` on failed so far: seek ahead in doubling steps
+    // to one that decodes, then back by halves to the first that does. A
+    // few dozen seeks at most, each a frame-exact seek of the decoder.
+    int bad = delivered_, good = -1;
+    cv::Mat probe;
+    for (int step = 1; good < 0 && bad < count_ - 1; step *= 2) {
+        const int at = std::min(bad + step, count_ - 1);
+        (decodes_at(at, probe) ? good : bad) = at;
+    }
+    if (good < 0) return -1;
+    while (good - bad > 1) {
+        const int mid = bad + (good - bad) / 2;
+        (decodes_at(mid, probe) ? good : bad) = mid;
+    }
+    return decodes_at(good, pending_) ? good : -1;
+}
+
+bool FrameSource::next_video(cv::Mat& frame, std::string& problem) {
+    if (skipped_ > 0) {
+        --skipped_;  // the rest of a damaged run, said at its first frame
+        return true;
+    }
+    if (!pending_.empty()) {
+        frame = pending_;
+        pending_.release();
+    } else if (ended_ || !read_video(frame)) {
+        // Short of the claimed count: damaged frames, delivered empty up to
+        // the next one that decodes; otherwise the end, said once.
+        const bool short_of_count = !ended_ && delivered_ < count_;
+        if (const int next = short_of_count ? next_decodable() : -1; next > delivered_) {
+            skipped_ = next - delivered_ - 1;
+            problem = skipped_ == 0
+                          ? "could not be decoded"
+                          : "could not be decoded, nor the " + frames_text(skipped_) + " after it";
+            return true;
+        }
+        if (short_of_count)
+            problem = "no frame could be decoded from here on: the clip ends " +
+                      frames_text(count_ - delivered_) + " short of the " + std::to_string(count_) +
+                      " it claims";
+        ended_ = true;
+        return false;
+    }
+    if (const std::string refusal = frame_size_refusal(frame.size()); !refusal.empty()) {
+        frame.release();
+        problem = "a frame of " + refusal;
+    }
+    return true;
+}
+
+void FrameSource::next_image(cv::Mat& frame, std::string& problem) {
+    const std::filesystem::path& file = images_[static_cast<std::size_t>(delivered_)];
+    const auto size = image_header_size(file);
+    if (!size) {
+        problem = file.string() + ": not a readable image";
+        return;
+    }
+    if (const std::string refusal = frame_size_refusal(*size); !refusal.empty()) {
+        problem = file.string() + ": an image of " + refusal;
+        return;
+    }
     try {
         frame = cv::imread(file.string(), cv::IMREAD_COLOR);
     } catch (const cv::Exception&) {
         frame.release();
     }
     if (frame.empty()) problem = file.string() + ": not a readable image";
-    return true;
 }
 
 }  // namespace tracking

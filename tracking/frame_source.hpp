@@ -1,8 +1,21 @@
 #pragma once
 // Camera frames from a video file or a folder of images (read in name
-// order). Opening checks the input and throws TrackingError naming it; a
-// frame that cannot be decoded later is returned empty with a reason, so
-// the caller can report it and go on.
+// order). Opening checks the input and throws TrackingError naming it.
+//
+// Frame k is the k-th frame delivered, counted from 0, whether or not it
+// could be decoded: a frame that cannot be decoded (a damaged clip, a
+// broken image, an image too large, see frame_bounds.hpp) is delivered
+// empty with the reason, so the caller reports it, the tracker counts it
+// as a miss, and the frames after it keep their numbers as far as the
+// source lets us know them.
+//
+// A video read that fails before the frame count the clip claims is a
+// damaged frame, not the end: the source seeks past it to the next frame
+// that decodes, and delivers the frames in between empty, the first with
+// the reason, so later frames keep their numbers and times. When nothing
+// more can be decoded the source ends, and the last `next` says how many of
+// the claimed frames never came (its frame is `delivered()`). (A decoder
+// that drops damaged frames without a word is only seen in that count.)
 
 #include <filesystem>
 #include <memory>
@@ -20,23 +33,42 @@ public:
     static FrameSource open_images(const std::filesystem::path& dir);
 
     // The next frame; false at the end. A frame that could not be read is
-    // empty, with `problem` saying why.
+    // empty, with `problem` saying why. At the end `problem` is set when the
+    // source ended short of its claimed count.
     bool next(cv::Mat& frame, std::string& problem);
     // Frames per second the source claims (30 when it says nothing sensible).
     double fps() const { return fps_; }
-    // Number of frames, when known (0 otherwise).
+    // Number of frames the source claims, when known (0 otherwise): a
+    // video's container count, a folder's image files.
     int count() const { return count_; }
+    // Frames delivered so far, decoded or not; the next frame's number.
+    int delivered() const { return delivered_; }
+    // Frames delivered with a picture.
+    int decoded() const { return decoded_; }
     // Frame size a video claims (empty for a folder of images, or when the
     // video says nothing sensible).
     cv::Size frame_size() const { return frame_size_; }
 
 private:
     FrameSource() = default;
+    bool next_video(cv::Mat& frame, std::string& problem);
+    bool read_video(cv::Mat& frame);
+    bool decodes_at(int index, cv::Mat& frame);
+    // The first frame after a failed one that decodes (left in `pending_`),
+    // or -1.
+    int next_decodable();
+    void next_image(cv::Mat& frame, std::string& problem);
+
+    std::string name_;
     std::unique_ptr<cv::VideoCapture> video_;
+    cv::Mat pending_;  // a frame decoded after a damaged run, delivered after it
+    int skipped_ = 0;  // empty frames of a damaged run still to deliver
+    bool ended_ = false;
     std::vector<std::filesystem::path> images_;
-    std::size_t next_image_ = 0;
     double fps_ = 30.0;
     int count_ = 0;
+    int delivered_ = 0;
+    int decoded_ = 0;
     cv::Size frame_size_;
 };
 

@@ -36,14 +36,20 @@ void RuntimeFeed::submit(const cv::Mat& frame, double dt) {
     for (std::size_t t = 0; t < models.size(); ++t) {
         const TargetResult& r = result.targets[t];
         const bool found = r.state == TargetState::Found;
+        const bool trusted = gates_[t].admit(r, tracker_.settings().min_quad_side);
         runtime_.ar().set_in_view(models[t].name, found);
-        if (found && r.located && r.pose) place(models[t].name, *r.pose);
+        runtime_.ar().set_pose_trusted(models[t].name, trusted || !found);
+        if (trusted) place(models[t].name, *r.pose);
     }
 }
 
 void RuntimeFeed::clear_all() {
-    for (const auto& m : tracker_.models())
-        runtime_.ar().set_in_view(m.name, false);
+    const TargetResult lost;
+    for (std::size_t t = 0; t < gates_.size(); ++t) {
+        gates_[t].admit(lost, tracker_.settings().min_quad_side);
+        runtime_.ar().set_in_view(tracker_.models()[t].name, false);
+        runtime_.ar().set_pose_trusted(tracker_.models()[t].name, true);
+    }
 }
 
 void RuntimeFeed::place(const std::string& target, const Pose& pose) {

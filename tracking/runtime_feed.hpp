@@ -16,17 +16,24 @@
 // are x right, y down, z forward, so a pose is mirrored in y on the way in.
 // A target's object then has its origin at the picture's centre, x toward
 // its right edge, y toward its top edge and z into the picture, in metres.
+//
+// Only trusted quads place a target (PoseGate, pose_gate.hpp): in a frame in
+// which a found target is not located, or its quad is not trusted, its
+// objects keep their last trusted placement and are not drawn
+// (host::hidden_by_tracking); found and lost keep their frames.
 
 #include <opencv2/core.hpp>
 
 #include "host/host.hpp"
+#include "tracking/pose_gate.hpp"
 #include "tracking/tracker.hpp"
 
 namespace tracking {
 
 class RuntimeFeed {
 public:
-    RuntimeFeed(host::Runtime& runtime, Tracker& tracker) : runtime_(runtime), tracker_(tracker) {}
+    RuntimeFeed(host::Runtime& runtime, Tracker& tracker)
+        : runtime_(runtime), tracker_(tracker), gates_(tracker.models().size()) {}
 
     void submit(const cv::Mat& frame, double dt);
 
@@ -36,6 +43,7 @@ private:
 
     host::Runtime& runtime_;
     Tracker& tracker_;
+    std::vector<PoseGate> gates_;  // per target, in the tracker's order
     bool was_running_ = false;
 };
 
