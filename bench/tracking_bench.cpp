@@ -137,6 +137,24 @@ void condition_table() {
     }
 }
 
+// One condition picture by picture (--condition NAME).
+void picture_table(Condition c) {
+    std::printf("\n== %s, picture by picture\n", std::string(synth::condition_name(c)).c_str());
+    std::printf("%-18s %-18s %6s %9s %9s %9s %9s\n", "picture", "kind", "width", "prec", "SIFT",
+                "to found", "mean err");
+    for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
+        const TrackerSettings s;
+        Tracker tracker({target_of(t, s)}, s);
+        const auto seq = bench::camera_sequence(t, c, kFrames, 1);
+        const Score a = run_tracker(tracker, seq);
+        const Score b = run_candidate(*sift_baseline(t), seq);
+        const auto& p = bench::target_pictures()[t];
+        std::printf("%-18s %-18s %6.2f %8.1f%% %8.1f%% %9d %9.2f\n", p.file.c_str(), p.kind.c_str(),
+                    bench::picture_width(t, 1), pct(a.precise, a.frames), pct(b.precise, a.frames),
+                    a.to_found, a.error_sum / std::max(1, a.located));
+    }
+}
+
 // Every target loaded, no picture in view: every found event is false.
 void target_free_table() {
     const TrackerSettings s;
@@ -322,22 +340,35 @@ double jitter(const std::vector<Quad>& corners) {
 }
 
 // The corner filter: jitter on a still picture (plain look, as before) and
-// mean corner error under hand shake (camera look), filter off and on.
+// mean corner error under hand shake (camera look), unfiltered and with
+// several settings; the defaults are the last row.
 void filter_table() {
     std::printf("\n== corner filter: jitter on a still picture, error under hand shake\n");
-    std::printf("%-16s %12s %16s\n", "", "jitter px", "shake error px");
-    for (bool on : {false, true}) {
+    std::printf("%-34s %10s %15s\n", "", "jitter px", "shake error px");
+    struct Variant {
+        const char* name;
+        bool on;
+        double beta, d_cutoff;
+    };
+    const Variant variants[] = {
+        {"unfiltered", false, 0, 0},
+        {"beta 1, d_cutoff 1 (before)", true, 1, 1},
+        {"beta 1, d_cutoff 10", true, 1, 10},
+        {"beta 3, d_cutoff 10", true, 3, 10},
+        {"beta 3, d_cutoff 30", true, 3, 30},
+        {"defaults", true, OneEuroSettings{}.beta, OneEuroSettings{}.d_cutoff}};
+    for (const Variant& v : variants) {
         TrackerSettings s;
-        s.filter.enabled = on;
+        s.filter.enabled = v.on;
+        s.filter.beta = v.beta;
+        s.filter.d_cutoff = v.d_cutoff;
         double jit = 0, err = 0;
         int located = 0;
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {
             const cv::Mat picture = synth::make_picture({400, 300}, seed);
             Tracker still({make_target("T", picture, 0.2f, s, "synthetic")}, s);
-            jit += jitter(run_tracker(still, synth::Sequence(picture, Condition::Static, 90,
-                                                             {640, 480}, seed))
-                              .corners) /
-                   3;
+            const synth::Sequence seq(picture, Condition::Static, 90, {640, 480}, seed);
+            jit += jitter(run_tracker(still, seq).corners) / 3;
         }
         for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
             Tracker tracker({target_of(t, s)}, s);
@@ -345,8 +376,7 @@ void filter_table() {
                 run_tracker(tracker, bench::camera_sequence(t, Condition::HandShake, 60, 4));
             err += r.error_sum, located += r.located;
         }
-        std::printf("%-16s %12.3f %16.2f\n", on ? "One-Euro filter" : "unfiltered", jit,
-                    err / std::max(1, located));
+        std::printf("%-34s %10.3f %15.2f\n", v.name, jit, err / std::max(1, located));
     }
 }
 
@@ -441,7 +471,9 @@ BENCHMARK(BM_TrackFoundTarget)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Own flags: --no-quality skips the tables, --quality-only the timings.
+// Own flags: --no-quality skips the tables, --quality-only the timings,
+// --filter-only the corner filter's table alone, --condition NAME that
+// condition picture by picture alone.
 static bool take_flag(int& argc, char** argv, const char* flag) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], flag) == 0) {
@@ -458,12 +490,31 @@ int main(int argc, char** argv) {
     cv::setNumThreads(1);  // one core, as on the phone's tracking thread
     const bool no_quality = take_flag(argc, argv, "--no-quality");
     const bool quality_only = take_flag(argc, argv, "--quality-only");
+    const bool filter_only = take_flag(argc, argv, "--filter-only");
+    std::string per_picture;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--condition") == 0) {
+            per_picture = argv[i + 1];
+            for (int j = i; j + 2 < argc; ++j)
+                argv[j] = argv[j + 2];
+            argc -= 2;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!bench::have_pictures()) {
         std::fprintf(stderr, "tracking_bench: needs the opencv-doc package's pictures in %s\n",
                      bench::kDocData.c_str());
         return 1;
+    }
+    if (filter_only) {
+        filter_table();
+        return 0;
+    }
+    if (!per_picture.empty()) {
+        for (Condition c : synth::kAllConditions)
+            if (synth::condition_name(c) == per_picture) picture_table(c);
+        return 0;
     }
     if (!no_quality) {
         condition_table();

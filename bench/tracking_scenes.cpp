@@ -40,13 +40,17 @@ cv::Mat read_picture(const std::string& file) {
     return cv::imread((kDocData / file).string(), cv::IMREAD_COLOR);
 }
 
+double picture_width(std::size_t t, std::uint64_t seed) {
+    static const double kWidths[] = {0.15, 0.25, 0.40};
+    return kWidths[(t + seed) % 3];
+}
+
 tracking::synth::Sequence camera_sequence(std::size_t t, tracking::synth::Condition c, int frames,
                                           std::uint64_t seed) {
-    static const double kWidths[] = {0.15, 0.25, 0.40};
     tracking::synth::Look look;
     look.background = read_picture(background_files()[(t + seed) % background_files().size()]);
     look.camera = true;
-    look.width = kWidths[(t + seed) % 3];
+    look.width = picture_width(t, seed);
     return tracking::synth::Sequence(read_picture(target_pictures()[t].file), c, frames,
                                      cv::Size(640, 480), seed * 1000 + t, look);
 }

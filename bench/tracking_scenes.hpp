@@ -38,6 +38,9 @@ cv::Mat read_picture(const std::string& file);  // BGR
 tracking::synth::Sequence camera_sequence(std::size_t t, tracking::synth::Condition c, int frames,
                                           std::uint64_t seed);
 
+// The share of the frame's width target `t` takes in sequences of `seed`.
+double picture_width(std::size_t t, std::uint64_t seed);
+
 // `n` distinct distractor pictures: crops of the photographs that are no
 // target and no background, at several places and scales.
 std::vector<cv::Mat> distractors(std::size_t n);

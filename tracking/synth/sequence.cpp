@@ -142,11 +142,12 @@ cv::Mat cover(const cv::Mat& photo, cv::Size size) {
 }
 
 cv::Mat line_blur(const cv::Mat& image, double length, double angle_deg) {
-    const int k = static_cast<int>(length) | 1;
+    const int k = std::max(3, static_cast<int>(length) | 1);
     cv::Mat kernel = cv::Mat::zeros(k, k, CV_32F);
     const double a = angle_deg * std::numbers::pi / 180.0;
-    const cv::Point2d c(k / 2.0, k / 2.0), d(std::cos(a) * k / 2.0, std::sin(a) * k / 2.0);
+    const cv::Point2d c(k / 2, k / 2), d(std::cos(a) * length / 2.0, std::sin(a) * length / 2.0);
     cv::line(kernel, c - d, c + d, cv::Scalar(1.0), 1, cv::LINE_AA);
+    kernel.at<float>(k / 2, k / 2) += 1.0f;  // never empty, however short the smear
     kernel /= cv::sum(kernel)[0];
     cv::Mat out;
     cv::filter2D(image, out, -1, kernel);
