@@ -14,11 +14,11 @@ while read -r target source; do
         -f rawvideo -pix_fmt rgb24 - |
         ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 256x256 -i - "$target.png"
 done <<'LIST'
-target_a starry_night.jpg
+target_a baboon.jpg
 target_b fruits.jpg
 fx2_slides messi5.jpg
 fx2_fades building.jpg
-fx2_glitch baboon.jpg
+fx2_glitch starry_night.jpg
 fx2_frames squirrel_cls.jpg
 spat_turn butterfly.jpg
 spat_machine ml.png
