@@ -23,6 +23,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "tracking/error.hpp"
 #include "tracking/quad.hpp"
 #include "tracking/synth/sequence.hpp"
 #include "tracking/tracker.hpp"
@@ -53,6 +54,7 @@ struct Score {
     int frames = 0, precise = 0, to_found = -1, false_found = 0;
     double error_sum = 0;
     int located = 0;
+    double seconds = 0;  // in the tracker or candidate, not in drawing the frames
     std::vector<Quad> corners;
 };
 
@@ -64,7 +66,9 @@ Score score(const synth::Sequence& seq, Locate&& locate) {
     bool was_found = false;
     for (int i = 0; i < seq.size(); ++i) {
         const synth::SynthFrame f = seq.frame(i);
+        const auto t0 = cv::getTickCount();
         const auto [found, quad] = locate(f.image);
+        r.seconds += double(cv::getTickCount() - t0) / cv::getTickFrequency();
         if (f.fully_visible && first_visible < 0) first_visible = i;
         if (found && first_visible >= 0 && r.to_found < 0) r.to_found = i - first_visible;
         if (found && !was_found && quad &&
@@ -142,6 +146,8 @@ void picture_table(Condition c) {
     std::printf("\n== %s, picture by picture\n", std::string(synth::condition_name(c)).c_str());
     std::printf("%-18s %-18s %6s %9s %9s %9s %9s\n", "picture", "kind", "width", "prec", "SIFT",
                 "to found", "mean err");
+    Score all;
+    int base_precise = 0, base_false = 0, latency = 0, latency_n = 0;
     for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
         const TrackerSettings s;
         Tracker tracker({target_of(t, s)}, s);
@@ -152,7 +158,13 @@ void picture_table(Condition c) {
         std::printf("%-18s %-18s %6.2f %8.1f%% %8.1f%% %9d %9.2f\n", p.file.c_str(), p.kind.c_str(),
                     bench::picture_width(t, 1), pct(a.precise, a.frames), pct(b.precise, a.frames),
                     a.to_found, a.error_sum / std::max(1, a.located));
+        all.frames += a.frames, all.precise += a.precise, base_precise += b.precise;
+        all.false_found += a.false_found, base_false += b.false_found;
+        if (a.to_found >= 0) latency += a.to_found, ++latency_n;
     }
+    std::printf("%-18s %-18s %6s %8.1f%% %8.1f%% %9.2f   false found %d (SIFT %d)\n", "all", "", "",
+                pct(all.precise, all.frames), pct(base_precise, all.frames),
+                latency_n ? double(latency) / latency_n : NAN, all.false_found, base_false);
 }
 
 // Every target loaded, no picture in view: every found event is false.
@@ -252,9 +264,8 @@ void candidate_table() {
             int precise = 0, n = 0;
             for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
                 const auto seq = bench::camera_sequence(t, c, 16, 2);
-                const auto t0 = cv::getTickCount();
                 const Score s = run_one(t, seq);
-                seconds += double(cv::getTickCount() - t0) / cv::getTickFrequency();
+                seconds += s.seconds;
                 frames += seq.size();
                 precise += s.precise, n += s.frames;
             }
@@ -284,10 +295,15 @@ long resident_kb() {
 // 1000 loaded targets (the others distractor photographs).
 void index_table() {
     const TrackerSettings s;
-    const auto extra = bench::distractors(999);
+    const auto extra = bench::distractors(1400);
     std::vector<TargetModel> distract;
-    for (std::size_t i = 0; i < extra.size(); ++i)
-        distract.push_back(make_target("D" + std::to_string(i), extra[i], 0.2f, s, "distractor"));
+    for (std::size_t i = 0; distract.size() < 999 && i < extra.size(); ++i) {
+        try {
+            distract.push_back(make_target("D" + std::to_string(i), extra[i], 0.2f, s, "crop"));
+        } catch (const TrackingError&) {
+            // a crop of sky or wall: refused as a target, and so skipped here
+        }
+    }
     std::printf("\n== detection in one frame among loaded targets (every frame from nothing)\n");
     std::printf("%-8s %8s %12s %12s\n", "targets", "recall", "ms/frame", "index MB");
     for (std::size_t n : {std::size_t{2}, std::size_t{20}, std::size_t{1000}}) {
@@ -350,13 +366,15 @@ void filter_table() {
         bool on;
         double beta, d_cutoff;
     };
-    const Variant variants[] = {
-        {"unfiltered", false, 0, 0},
-        {"beta 1, d_cutoff 1 (before)", true, 1, 1},
-        {"beta 1, d_cutoff 10", true, 1, 10},
-        {"beta 3, d_cutoff 10", true, 3, 10},
-        {"beta 3, d_cutoff 30", true, 3, 30},
-        {"defaults", true, OneEuroSettings{}.beta, OneEuroSettings{}.d_cutoff}};
+    const Variant variants[] = {{"unfiltered", false, 0, 0},
+                                {"beta 1, d_cutoff 1 (before)", true, 1, 1},
+                                {"beta 1, d_cutoff 10", true, 1, 10},
+                                {"beta 0.5, d_cutoff 30", true, 0.5, 30},
+                                {"beta 1, d_cutoff 30", true, 1, 30},
+                                {"beta 2, d_cutoff 30", true, 2, 30},
+                                {"beta 3, d_cutoff 30", true, 3, 30},
+                                {"defaults", true, OneEuroSettings{}.beta,
+                                 OneEuroSettings{}.d_cutoff}};
     for (const Variant& v : variants) {
         TrackerSettings s;
         s.filter.enabled = v.on;
@@ -451,11 +469,12 @@ void BM_WholeSequence(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeSequence)->DenseRange(0, 9, 3)->Unit(benchmark::kMillisecond);
 
-// Tracking a found target (the static and hand-shake frames, found first).
+// Tracking a found target: graf1 at a quarter of the frame's width under
+// hand shake, found before timing.
 void BM_TrackFoundTarget(benchmark::State& state) {
     const TrackerSettings s;
-    Tracker tracker({target_of(0, s)}, s);
-    const auto frames = frames_of(0, Condition::HandShake, 60);
+    Tracker tracker({target_of(1, s)}, s);
+    const auto frames = frames_of(1, Condition::HandShake, 60);
     for (int k = 0; k < 5; ++k)
         tracker.process(frames[std::size_t(k)], kDt);
     std::size_t i = 5;
@@ -472,8 +491,9 @@ BENCHMARK(BM_TrackFoundTarget)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // Own flags: --no-quality skips the tables, --quality-only the timings,
-// --filter-only the corner filter's table alone, --condition NAME that
-// condition picture by picture alone.
+// --table NAME one table alone (conditions, target_free, pairs,
+// candidates, index, filter, graf, or a condition's name: that condition
+// picture by picture).
 static bool take_flag(int& argc, char** argv, const char* flag) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], flag) == 0) {
@@ -490,11 +510,12 @@ int main(int argc, char** argv) {
     cv::setNumThreads(1);  // one core, as on the phone's tracking thread
     const bool no_quality = take_flag(argc, argv, "--no-quality");
     const bool quality_only = take_flag(argc, argv, "--quality-only");
-    const bool filter_only = take_flag(argc, argv, "--filter-only");
-    std::string per_picture;
+    // --table NAME runs one table alone; a condition's name prints that
+    // condition picture by picture.
+    std::string table;
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--condition") == 0) {
-            per_picture = argv[i + 1];
+        if (std::strcmp(argv[i], "--table") == 0) {
+            table = argv[i + 1];
             for (int j = i; j + 2 < argc; ++j)
                 argv[j] = argv[j + 2];
             argc -= 2;
@@ -507,23 +528,21 @@ int main(int argc, char** argv) {
                      bench::kDocData.c_str());
         return 1;
     }
-    if (filter_only) {
-        filter_table();
-        return 0;
-    }
-    if (!per_picture.empty()) {
+    const std::pair<const char*, void (*)()> tables[] = {
+        {"conditions", condition_table}, {"target_free", target_free_table},
+        {"pairs", similar_pair_table},   {"candidates", candidate_table},
+        {"index", index_table},          {"filter", filter_table},
+        {"graf", refinement_table}};
+    if (!table.empty()) {
+        for (const auto& [name, run] : tables)
+            if (table == name) run();
         for (Condition c : synth::kAllConditions)
-            if (synth::condition_name(c) == per_picture) picture_table(c);
+            if (synth::condition_name(c) == table) picture_table(c);
         return 0;
     }
     if (!no_quality) {
-        condition_table();
-        target_free_table();
-        similar_pair_table();
-        candidate_table();
-        index_table();
-        filter_table();
-        refinement_table();
+        for (const auto& [name, run] : tables)
+            run();
         std::printf("\n");
     }
     if (quality_only) return 0;
