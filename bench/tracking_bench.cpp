@@ -105,11 +105,44 @@ Score run_candidate(const bench::Candidate& c, const synth::Sequence& seq) {
 
 std::unique_ptr<bench::Candidate> sift_baseline(std::size_t t) {
     return bench::plain_candidate(bench::read_picture(bench::target_pictures()[t].file),
-                                  bench::Features::Sift, 1.0, false, "SIFT, full frame");
+                                  bench::Features::Sift, 1.0, false);
 }
 
 double pct(int a, int n) {
     return 100.0 * a / std::max(1, n);
+}
+
+// One condition over every picture, the tracker and the SIFT baseline on
+// the same frames; with `per_picture`, a row per picture as it goes.
+struct Totals {
+    Score tracker, baseline;
+    double to_found = NAN, baseline_to_found = NAN;
+};
+
+Totals run_condition(Condition c, bool per_picture) {
+    Totals out;
+    int lat = 0, lat_n = 0, blat = 0, blat_n = 0;
+    for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
+        const TrackerSettings s;
+        Tracker tracker({target_of(t, s)}, s);
+        const auto seq = bench::camera_sequence(t, c, kFrames, 1);
+        const Score a = run_tracker(tracker, seq);
+        const Score b = run_candidate(*sift_baseline(t), seq);
+        if (per_picture) {
+            const auto& p = bench::target_pictures()[t];
+            std::printf("%-18s %-18s %6.2f %8.1f%% %8.1f%% %9d %9.2f\n", p.file.c_str(),
+                        p.kind.c_str(), bench::picture_width(t, 1), pct(a.precise, a.frames),
+                        pct(b.precise, a.frames), a.to_found, a.error_sum / std::max(1, a.located));
+        }
+        out.tracker.frames += a.frames, out.tracker.precise += a.precise;
+        out.tracker.false_found += a.false_found;
+        out.baseline.precise += b.precise, out.baseline.false_found += b.false_found;
+        if (a.to_found >= 0) lat += a.to_found, ++lat_n;
+        if (b.to_found >= 0) blat += b.to_found, ++blat_n;
+    }
+    if (lat_n) out.to_found = double(lat) / lat_n;
+    if (blat_n) out.baseline_to_found = double(blat) / blat_n;
+    return out;
 }
 
 void condition_table() {
@@ -120,51 +153,24 @@ void condition_table() {
     std::printf("%-12s %9s %9s %9s %9s %8s %8s\n", "condition", "prec", "SIFT", "to found", "SIFT",
                 "false", "SIFT");
     for (Condition c : kConditions) {
-        Score a_sum, b_sum;
-        int lat = 0, lat_n = 0, blat = 0, blat_n = 0;
-        for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
-            const TrackerSettings s;
-            Tracker tracker({target_of(t, s)}, s);
-            const auto seq = bench::camera_sequence(t, c, kFrames, 1);
-            const Score a = run_tracker(tracker, seq);
-            const Score b = run_candidate(*sift_baseline(t), seq);
-            a_sum.frames += a.frames, a_sum.precise += a.precise;
-            a_sum.false_found += a.false_found;
-            b_sum.precise += b.precise, b_sum.false_found += b.false_found;
-            if (a.to_found >= 0) lat += a.to_found, ++lat_n;
-            if (b.to_found >= 0) blat += b.to_found, ++blat_n;
-        }
+        const Totals r = run_condition(c, false);
         std::printf("%-12s %8.1f%% %8.1f%% %9.2f %9.2f %8d %8d\n",
-                    std::string(synth::condition_name(c)).c_str(), pct(a_sum.precise, a_sum.frames),
-                    pct(b_sum.precise, a_sum.frames), lat_n ? double(lat) / lat_n : NAN,
-                    blat_n ? double(blat) / blat_n : NAN, a_sum.false_found, b_sum.false_found);
+                    std::string(synth::condition_name(c)).c_str(),
+                    pct(r.tracker.precise, r.tracker.frames),
+                    pct(r.baseline.precise, r.tracker.frames), r.to_found, r.baseline_to_found,
+                    r.tracker.false_found, r.baseline.false_found);
     }
 }
 
-// One condition picture by picture (--condition NAME).
+// One condition picture by picture (--table NAME).
 void picture_table(Condition c) {
     std::printf("\n== %s, picture by picture\n", std::string(synth::condition_name(c)).c_str());
     std::printf("%-18s %-18s %6s %9s %9s %9s %9s\n", "picture", "kind", "width", "prec", "SIFT",
                 "to found", "mean err");
-    Score all;
-    int base_precise = 0, base_false = 0, latency = 0, latency_n = 0;
-    for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
-        const TrackerSettings s;
-        Tracker tracker({target_of(t, s)}, s);
-        const auto seq = bench::camera_sequence(t, c, kFrames, 1);
-        const Score a = run_tracker(tracker, seq);
-        const Score b = run_candidate(*sift_baseline(t), seq);
-        const auto& p = bench::target_pictures()[t];
-        std::printf("%-18s %-18s %6.2f %8.1f%% %8.1f%% %9d %9.2f\n", p.file.c_str(), p.kind.c_str(),
-                    bench::picture_width(t, 1), pct(a.precise, a.frames), pct(b.precise, a.frames),
-                    a.to_found, a.error_sum / std::max(1, a.located));
-        all.frames += a.frames, all.precise += a.precise, base_precise += b.precise;
-        all.false_found += a.false_found, base_false += b.false_found;
-        if (a.to_found >= 0) latency += a.to_found, ++latency_n;
-    }
+    const Totals r = run_condition(c, true);
     std::printf("%-18s %-18s %6s %8.1f%% %8.1f%% %9.2f   false found %d (SIFT %d)\n", "all", "", "",
-                pct(all.precise, all.frames), pct(base_precise, all.frames),
-                latency_n ? double(latency) / latency_n : NAN, all.false_found, base_false);
+                pct(r.tracker.precise, r.tracker.frames), pct(r.baseline.precise, r.tracker.frames),
+                r.to_found, r.tracker.false_found, r.baseline.false_found);
 }
 
 // Every target loaded, no picture in view: every found event is false.
@@ -223,32 +229,21 @@ void candidate_table() {
     const Condition conditions[] = {Condition::Static, Condition::Distance, Condition::SteepTilt,
                                     Condition::Occlusion, Condition::MotionBlur};
     using bench::Features;
-    using Make = std::function<std::unique_ptr<bench::Candidate>(const cv::Mat&)>;
-    const std::vector<std::pair<std::string, Make>> candidates{
-        {"ORB 1000, Harris (before)",
-         [](const cv::Mat& p) {
-             return bench::plain_candidate(p, Features::OrbHarris, 1, false, "");
-         }},
-        {"ORB grid 16x12, FAST 7",
-         [](const cv::Mat& p) {
-             return bench::plain_candidate(p, Features::OrbGrid, 1, false, "");
-         }},
-        {"SIFT full frame (baseline)",
-         [](const cv::Mat& p) { return bench::plain_candidate(p, Features::Sift, 1, false, ""); }},
-        {"SIFT half, contrast 0.02",
-         [](const cv::Mat& p) {
-             return bench::plain_candidate(p, Features::SiftLowContrast, 0.5, false, "");
-         }},
-        {"SIFT half, target into frame",
-         [](const cv::Mat& p) {
-             return bench::plain_candidate(p, Features::SiftLowContrast, 0.5, true, "");
-         }},
-        {"cascade ORB grid, SIFT half",
-         [](const cv::Mat& p) {
-             return bench::cascade(
-                 bench::plain_candidate(p, Features::OrbGrid, 1, false, "a"),
-                 bench::plain_candidate(p, Features::SiftLowContrast, 0.5, false, "b"));
-         }},
+    struct Plain {
+        const char* name;
+        Features features;
+        double frame_scale;
+        bool into_frame;
+    };
+    const Plain plains[] = {
+        {"ORB 1000, Harris (before)", Features::OrbHarris, 1, false},
+        {"ORB grid 16x12, FAST 7", Features::OrbGrid, 1, false},
+        {"SIFT full frame (baseline)", Features::Sift, 1, false},
+        {"SIFT half, contrast 0.02", Features::SiftLowContrast, 0.5, false},
+        {"SIFT half, target into frame", Features::SiftLowContrast, 0.5, true},
+    };
+    const auto picture = [](std::size_t t) {
+        return bench::read_picture(bench::target_pictures()[t].file);
     };
     std::printf("\n== candidates, detect every frame (%zu pictures x 5 conditions x 16 frames)\n",
                 bench::target_pictures().size());
@@ -273,10 +268,18 @@ void candidate_table() {
         }
         std::printf(" %9.1f\n", 1e3 * seconds / std::max(1, frames));
     };
-    for (const auto& [name, make] : candidates)
-        row(name, [&](std::size_t t, const synth::Sequence& seq) {
-            return run_candidate(*make(bench::read_picture(bench::target_pictures()[t].file)), seq);
+    for (const Plain& p : plains)
+        row(p.name, [&](std::size_t t, const synth::Sequence& seq) {
+            return run_candidate(
+                *bench::plain_candidate(picture(t), p.features, p.frame_scale, p.into_frame), seq);
         });
+    row("cascade: ORB grid, then SIFT half", [&](std::size_t t, const synth::Sequence& seq) {
+        return run_candidate(
+            *bench::cascade(
+                bench::plain_candidate(picture(t), Features::OrbGrid, 1, false),
+                bench::plain_candidate(picture(t), Features::SiftLowContrast, 0.5, false)),
+            seq);
+    });
     row("chosen: SIFT half + KLT tracking", [&](std::size_t t, const synth::Sequence& seq) {
         const TrackerSettings s;
         Tracker tracker({target_of(t, s)}, s);
@@ -364,22 +367,21 @@ void filter_table() {
     struct Variant {
         const char* name;
         bool on;
-        double beta, d_cutoff;
+        OneEuroSettings f;
     };
-    const Variant variants[] = {{"unfiltered", false, 0, 0},
-                                {"beta 1, d_cutoff 1 (before)", true, 1, 1},
-                                {"beta 1, d_cutoff 10", true, 1, 10},
-                                {"beta 0.5, d_cutoff 30", true, 0.5, 30},
-                                {"beta 1, d_cutoff 30", true, 1, 30},
-                                {"beta 2, d_cutoff 30", true, 2, 30},
-                                {"beta 3, d_cutoff 30", true, 3, 30},
-                                {"defaults", true, OneEuroSettings{}.beta,
-                                 OneEuroSettings{}.d_cutoff}};
+    const Variant variants[] = {
+        {"unfiltered", false, {}},
+        {"min 1, beta 1, d 1 (before)", true, {true, 1.0, 1.0, 1.0}},
+        {"min 1, beta 1, d 10", true, {true, 1.0, 1.0, 10.0}},
+        {"min 1, beta 3, d 30", true, {true, 1.0, 3.0, 30.0}},
+        {"min 0.5, beta 3, d 30", true, {true, 0.5, 3.0, 30.0}},
+        {"min 0.3, beta 5, d 30", true, {true, 0.3, 5.0, 30.0}},
+        {"defaults", true, OneEuroSettings{}},
+    };
     for (const Variant& v : variants) {
         TrackerSettings s;
+        s.filter = v.f;
         s.filter.enabled = v.on;
-        s.filter.beta = v.beta;
-        s.filter.d_cutoff = v.d_cutoff;
         double jit = 0, err = 0;
         int located = 0;
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {

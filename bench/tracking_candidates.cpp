@@ -39,8 +39,8 @@ private:
 
 class Plain final : public Candidate {
 public:
-    Plain(const cv::Mat& picture, Features f, double scale, bool into_frame, std::string name)
-        : features_(f), scale_(scale), into_frame_(into_frame), name_(std::move(name)) {
+    Plain(const cv::Mat& picture, Features f, double scale, bool into_frame)
+        : features_(f), scale_(scale), into_frame_(into_frame) {
         cv::Mat grey;
         cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
         const double s = 480.0 / std::max(grey.cols, grey.rows);
@@ -52,7 +52,6 @@ public:
                     {float(model_.cols), float(model_.rows)},
                     {0, float(model_.rows)}};
     }
-    std::string name() const override { return name_; }
     std::optional<Quad> locate(const cv::Mat& grey) const override;
 
 private:
@@ -77,7 +76,6 @@ private:
     Features features_;
     double scale_;
     bool into_frame_;
-    std::string name_;
     GridOrb grid_;
     cv::Mat model_;
     double to_original_ = 1;
@@ -111,18 +109,16 @@ std::optional<Quad> Plain::locate(const cv::Mat& grey) const {
     const cv::Matx33d to_model(1 / to_original_, 0, 0, 0, 1 / to_original_, 0, 0, 0, 1);
     const Quad q = tracking::project(cv::Matx33d(h), corners_);
     if (!tracking::sane_quad(q, 12)) return std::nullopt;
-    Quad original;
+    // Reported in the picture's own pixels, as the tracker reports.
     const float w = float(model_.cols * to_original_), hh = float(model_.rows * to_original_);
-    const Quad oc{cv::Point2f{0, 0}, {w, 0}, {w, hh}, {0, hh}};
-    original = tracking::project(cv::Matx33d(h) * to_model, oc);
-    return original;
+    return tracking::project(cv::Matx33d(h) * to_model,
+                             Quad{cv::Point2f{0, 0}, {w, 0}, {w, hh}, {0, hh}});
 }
 
 class Cascade final : public Candidate {
 public:
     Cascade(std::unique_ptr<Candidate> a, std::unique_ptr<Candidate> b)
         : a_(std::move(a)), b_(std::move(b)) {}
-    std::string name() const override { return a_->name() + " then " + b_->name(); }
     std::optional<Quad> locate(const cv::Mat& grey) const override {
         if (auto q = a_->locate(grey)) return q;
         return b_->locate(grey);
@@ -135,8 +131,8 @@ private:
 }  // namespace
 
 std::unique_ptr<Candidate> plain_candidate(const cv::Mat& picture, Features f, double frame_scale,
-                                           bool into_frame, std::string name) {
-    return std::make_unique<Plain>(picture, f, frame_scale, into_frame, std::move(name));
+                                           bool into_frame) {
+    return std::make_unique<Plain>(picture, f, frame_scale, into_frame);
 }
 
 std::unique_ptr<Candidate> cascade(std::unique_ptr<Candidate> first,

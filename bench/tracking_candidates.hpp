@@ -20,7 +20,6 @@ namespace bench {
 class Candidate {
 public:
     virtual ~Candidate() = default;
-    virtual std::string name() const = 0;
     // The picture's corners (its own pixels' corners) in the frame, if found.
     virtual std::optional<tracking::Quad> locate(const cv::Mat& grey) const = 0;
 };
@@ -30,7 +29,7 @@ enum class Features { OrbHarris, OrbGrid, Sift, SiftLowContrast };
 // One feature kind on target and frame, the frame scaled by `frame_scale`;
 // `into_frame` matches the target's descriptors into the frame's.
 std::unique_ptr<Candidate> plain_candidate(const cv::Mat& picture, Features f, double frame_scale,
-                                           bool into_frame, std::string name);
+                                           bool into_frame);
 std::unique_ptr<Candidate> cascade(std::unique_ptr<Candidate> first,
                                    std::unique_ptr<Candidate> second);
 
