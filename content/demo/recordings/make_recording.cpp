@@ -1,7 +1,8 @@
 // Writes the demo's camera clip: the demo's own target pictures printed on
 // a cluttered table (a circuit board, a page of text, books, a desk's
-// objects: photographs in clutter/, from opencv-doc), filmed by a hand-held phone (portrait,
-// 360x640, 30 fps, 30 s) that approaches, pans, leaves and comes back, with mild blur and noise.
+// objects: photographs in clutter/, from opencv-doc), filmed by a
+// hand-held phone (portrait, 360x640, 30 fps, 30 s) that approaches, pans,
+// leaves and comes back, with mild blur and noise.
 // Every value comes from the timeline below and a fixed seed, so the clip
 // is the same on every run; only the encoder's bytes may differ between
 // OpenCV builds.
