@@ -287,6 +287,15 @@ void candidate_table() {
     });
 }
 
+// Descriptor rows of the picture plus `n - 1` distractors.
+std::size_t tracker_rows(std::size_t n, const TrackerSettings& s,
+                         const std::vector<TargetModel>& distract) {
+    std::size_t rows = static_cast<std::size_t>(target_of(0, s).descriptors.rows);
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        rows += static_cast<std::size_t>(distract[k].descriptors.rows);
+    return rows;
+}
+
 long resident_kb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -308,18 +317,22 @@ void index_table() {
         }
     }
     std::printf("\n== detection in one frame among loaded targets (every frame from nothing)\n");
-    std::printf("%-8s %8s %12s %12s\n", "targets", "recall", "ms/frame", "index MB");
+    std::printf("%-8s %8s %10s %10s %9s %10s\n", "targets", "recall", "ms/frame", "query ms",
+                "rows", "index MB");
     for (std::size_t n : {std::size_t{2}, std::size_t{20}, std::size_t{1000}}) {
         int located = 0, frames = 0;
-        double seconds = 0, index_mb = 0;
+        double seconds = 0, query = 0, index_mb = 0;
         for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
             std::vector<TargetModel> loaded{target_of(t, s)};
             for (std::size_t k = 0; loaded.size() < n; ++k)
                 loaded.push_back(distract[k]);
+            // The resident growth of building the index alone (meaningful
+            // when it is large enough to be mapped afresh).
             const long before = resident_kb();
             DescriptorIndex index;
             index.build(loaded);
             index_mb = double(resident_kb() - before) / 1024.0;
+            const std::vector<char> wanted(loaded.size(), 1);
             Tracker tracker(std::move(loaded), s);
             for (Condition c : {Condition::Static, Condition::SteepTilt, Condition::Distance}) {
                 const auto seq = bench::camera_sequence(t, c, 12, 3);
@@ -327,16 +340,24 @@ void index_table() {
                     const synth::SynthFrame f = seq.frame(i);
                     if (!f.fully_visible) continue;
                     tracker.reset();
-                    const auto t0 = cv::getTickCount();
+                    auto t0 = cv::getTickCount();
                     const TargetResult& r = tracker.process(f.image, kDt).targets[0];
                     seconds += double(cv::getTickCount() - t0) / cv::getTickFrequency();
                     ++frames;
                     located += r.located && mean_corner_error(r.corners, *f.truth) <= kPrecisionPx;
+                    cv::Mat grey;
+                    cv::cvtColor(f.image, grey, cv::COLOR_BGR2GRAY);
+                    const FrameFeatures features = tracker.detector().extract(grey);
+                    t0 = cv::getTickCount();
+                    benchmark::DoNotOptimize(
+                        index.match(features.descriptors, s.ratio, wanted, s.recheck, s.min_votes));
+                    query += double(cv::getTickCount() - t0) / cv::getTickFrequency();
                 }
             }
         }
-        std::printf("%-8zu %8.3f %12.1f %12.1f\n", n, double(located) / std::max(1, frames),
-                    1e3 * seconds / std::max(1, frames), index_mb);
+        std::printf("%-8zu %8.3f %10.1f %10.1f %9zu %10.1f\n", n,
+                    double(located) / std::max(1, frames), 1e3 * seconds / std::max(1, frames),
+                    1e3 * query / std::max(1, frames), tracker_rows(n, s, distract), index_mb);
     }
 }
 
@@ -371,11 +392,9 @@ void filter_table() {
     };
     const Variant variants[] = {
         {"unfiltered", false, {}},
-        {"min 1, beta 1, d 1 (before)", true, {true, 1.0, 1.0, 1.0}},
         {"min 1, beta 1, d 10", true, {true, 1.0, 1.0, 10.0}},
         {"min 1, beta 3, d 30", true, {true, 1.0, 3.0, 30.0}},
         {"min 0.5, beta 3, d 30", true, {true, 0.5, 3.0, 30.0}},
-        {"min 0.3, beta 5, d 30", true, {true, 0.3, 5.0, 30.0}},
         {"defaults", true, OneEuroSettings{}},
     };
     for (const Variant& v : variants) {

@@ -26,7 +26,7 @@ cv::Mat demo_picture(const char* name) {
 }
 
 TEST(LookAlikes, TheSamePictureInAnotherColourOrSizeIsFound) {
-    const cv::Mat a = demo_picture("target_a.png");
+    const cv::Mat a = demo_picture("seq1_rocket.png");  // a mural: not symmetric
     ASSERT_FALSE(a.empty());
     // clang-format off
     const struct { const char* name; std::function<cv::Mat()> copy; bool alike; } cases[] = {
@@ -37,7 +37,7 @@ TEST(LookAlikes, TheSamePictureInAnotherColourOrSizeIsFound) {
         {"half size", [&] { cv::Mat m; cv::resize(a, m, {}, 0.5, 0.5, cv::INTER_AREA); return m; }, true},
         {"mirrored", [&] { cv::Mat m; cv::flip(a, m, 1); return m; }, false},
         {"cropped to another shape", [&] { return a(cv::Rect(0, 0, 256, 160)).clone(); }, false},
-        {"another picture", [] { return demo_picture("target_b.png"); }, false},
+        {"another picture", [] { return demo_picture("target_a.png"); }, false},
         {"flat grey", [] { return cv::Mat(256, 256, CV_8UC3, cv::Scalar::all(128)); }, false},
     };
     // clang-format on
@@ -55,7 +55,7 @@ TEST(LookAlikes, TheDemoPicturesAreAllDistinctAndWarningsNameBothTargets) {
     EXPECT_TRUE(look_alike_warnings(targets).empty());
 
     probe::TempContent dir;
-    cv::Mat tinted = demo_picture("seq1_rocket.png");
+    cv::Mat tinted = demo_picture("fx2_slides.png");
     tinted.forEach<cv::Vec3b>(
         [](cv::Vec3b& p, const int*) { p[0] = cv::saturate_cast<uchar>(p[0] + 30); });
     cv::imwrite((dir.dir() / "tinted.png").string(), tinted);
@@ -64,7 +64,7 @@ TEST(LookAlikes, TheDemoPicturesAreAllDistinctAndWarningsNameBothTargets) {
     targets.emplace_back("Broken", dir.dir() / "broken.png");
     const auto warnings = look_alike_warnings(targets);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].rfind("warning: targets seq1_rocket and Seq1_Tinted look alike", 0), 0u)
+    EXPECT_EQ(warnings[0].rfind("warning: targets fx2_slides and Seq1_Tinted look alike", 0), 0u)
         << warnings[0];
 }
 
