@@ -33,8 +33,7 @@ struct TrackerSettings {
     int min_matches = 12;       // ratio-test matches before RANSAC is tried
     // This many of the targets with the most ratio-test matches (at least
     // `min_votes`) are matched again against all their own descriptors.
-    // One gives the same recall on the bench as three (0.90 at 20 targets)
-    // at a third of the cost: about 2 ms at 20 targets, against 6.
+    // One keeps the cost the same at 20 targets as at 1000.
     int recheck = 1;
     int min_votes = 4;
     int min_inliers = 15;       // RANSAC inliers for a detection to count
