@@ -4,6 +4,7 @@
 #include "render/layout_check.hpp"
 #include "render/shader_check.hpp"
 #include "scenefile/content.hpp"
+#include "tracking/look_alikes.hpp"
 #include "tracking/quality.hpp"
 
 namespace app {
@@ -36,9 +37,14 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
         err << '\n';
         return kExitFailed;
     }
+    std::vector<std::pair<std::string, std::filesystem::path>> images;
     for (const auto& t : content->build.targets)
-        if (const auto image = content->root.resolve(t.image).path)
+        if (const auto image = content->root.resolve(t.image).path) {
             out << tracking::quality_report(scenefile::printable(t.name), *image) << '\n';
+            images.emplace_back(scenefile::printable(t.name), *image);
+        }
+    for (const auto& line : tracking::look_alike_warnings(images))
+        out << line << '\n';
     out << "ok: " << counts.scenes << " scenes, " << counts.objects << " objects, "
         << counts.components << " components, " << counts.materials << " materials";
     if (warnings > 0) out << ", " << count(warnings, "warning", "warnings");

@@ -1,30 +1,34 @@
-// Tracking quality and speed on synthetic sequences with exact ground truth.
+// Tracking quality and speed on the realistic evaluation: real pictures on
+// real clutter, filmed as a camera sees (tracking/synth, bench/tracking_scenes).
 //
-// First the quality figures (printed as tables): precision at 5 px per
-// condition, frames from first full visibility to found, false founds on
-// target-free sequences, jitter with and without the filter, the found /
-// lost hysteresis sweep and the refinement comparison on graf1 -> graf3.
-// Then the timings (Google Benchmark, one core): tracking a found target
-// against the detect-every-frame baseline of the same run, and detection
-// with 1, 10, 20 and 1000 targets loaded, brute force and LSH.
+// First the quality tables: per condition, precision at 5 px, frames from
+// full view to found and false founds, for the tracker and for a plain
+// SIFT detect-every-frame baseline in the same run; target-free sequences
+// and look-alike pairs; the candidate detectors side by side; recall, query
+// time and size of the index with 2, 20 and 1000 targets loaded; jitter and
+// hand shake with and without the corner filter; graf1 -> graf3. Then the
+// timings (Google Benchmark, one core).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <numeric>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
-#include <opencv2/features2d.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
-#include "tracking/feature_cache.hpp"
+#include "tracking/error.hpp"
 #include "tracking/quad.hpp"
 #include "tracking/synth/sequence.hpp"
 #include "tracking/tracker.hpp"
+#include "tracking_candidates.hpp"
+#include "tracking_scenes.hpp"
 
 namespace {
 
@@ -33,52 +37,328 @@ using synth::Condition;
 
 constexpr double kDt = 1.0 / 30.0;
 constexpr double kPrecisionPx = 5.0;
-const cv::Size kPictureSize(400, 300);
+constexpr double kWrongPx = 20.0;  // a found quad this far off is a false found
+constexpr int kFrames = 36;
 
-TargetModel picture_target(std::uint64_t seed, const TrackerSettings& s) {
-    return make_target("T" + std::to_string(seed), synth::make_picture(kPictureSize, seed), 0.2f, s,
-                       "synthetic " + std::to_string(seed));
+const Condition kConditions[] = {Condition::Static,    Condition::Distance,   Condition::Rotation,
+                                 Condition::SteepTilt, Condition::MotionBlur, Condition::Noise,
+                                 Condition::Lighting,  Condition::Occlusion,  Condition::OutOfView,
+                                 Condition::HandShake};
+
+TargetModel target_of(std::size_t t, const TrackerSettings& s) {
+    const auto& p = bench::target_pictures()[t];
+    return make_target(p.file, bench::read_picture(p.file), 0.2f, s, p.file);
 }
 
-std::vector<TargetModel> targets(int n, const TrackerSettings& s, std::uint64_t first = 1) {
-    std::vector<TargetModel> out;
-    for (int i = 0; i < n; ++i)
-        out.push_back(picture_target(first + static_cast<std::uint64_t>(i), s));
-    return out;
-}
-
-struct Run {
-    int frames_with_truth = 0;
-    int precise = 0;
-    int to_found = -1;          // frames from first full visibility to found
-    int founds = 0;             // found events
-    std::vector<Quad> corners;  // per located frame (for jitter)
+struct Score {
+    int frames = 0, precise = 0, to_found = -1, false_found = 0;
+    double error_sum = 0;
+    int located = 0;
+    double seconds = 0;  // in the tracker or candidate, not in drawing the frames
+    std::vector<Quad> corners;
 };
 
-Run run(const synth::Sequence& seq, Tracker& tracker) {
-    Run r;
+// One located-or-not answer per frame, scored against the truth.
+template <class Locate>
+Score score(const synth::Sequence& seq, Locate&& locate) {
+    Score r;
     int first_visible = -1;
     bool was_found = false;
     for (int i = 0; i < seq.size(); ++i) {
         const synth::SynthFrame f = seq.frame(i);
-        const TargetResult& t = tracker.process(f.image, kDt).targets[0];
-        const bool found = t.state == TargetState::Found;
-        if (found && !was_found) ++r.founds;
-        was_found = found;
+        const auto t0 = cv::getTickCount();
+        const auto [found, quad] = locate(f.image);
+        r.seconds += double(cv::getTickCount() - t0) / cv::getTickFrequency();
         if (f.fully_visible && first_visible < 0) first_visible = i;
         if (found && first_visible >= 0 && r.to_found < 0) r.to_found = i - first_visible;
+        if (found && !was_found && quad &&
+            (!f.truth || mean_corner_error(*quad, *f.truth) > kWrongPx))
+            ++r.false_found;
+        was_found = found;
         if (!f.truth || !f.fully_visible) continue;
-        ++r.frames_with_truth;
-        if (t.located && mean_corner_error(t.corners, *f.truth) <= kPrecisionPx) ++r.precise;
-        if (t.located) r.corners.push_back(t.corners);
+        ++r.frames;
+        if (!quad) continue;
+        const double e = mean_corner_error(*quad, *f.truth);
+        r.precise += e <= kPrecisionPx;
+        r.error_sum += e, ++r.located;
+        r.corners.push_back(*quad);
     }
     return r;
 }
 
-Run run_condition(Condition c, TrackerSettings s, std::uint64_t seed) {
-    Tracker tracker({picture_target(seed, s)}, s);
-    const synth::Sequence seq(synth::make_picture(kPictureSize, seed), c, 90, {640, 480}, seed);
-    return run(seq, tracker);
+Score run_tracker(Tracker& tracker, const synth::Sequence& seq) {
+    return score(seq, [&](const cv::Mat& frame) {
+        const TargetResult& t = tracker.process(frame, kDt).targets[0];
+        return std::pair{t.state == TargetState::Found,
+                         t.located ? std::optional<Quad>(t.corners) : std::nullopt};
+    });
+}
+
+Score run_candidate(const bench::Candidate& c, const synth::Sequence& seq) {
+    cv::Mat grey;
+    return score(seq, [&](const cv::Mat& frame) {
+        cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+        const auto q = c.locate(grey);
+        return std::pair{q.has_value(), q};
+    });
+}
+
+std::unique_ptr<bench::Candidate> sift_baseline(std::size_t t) {
+    return bench::plain_candidate(bench::read_picture(bench::target_pictures()[t].file),
+                                  bench::Features::Sift, 1.0, false);
+}
+
+double pct(int a, int n) {
+    return 100.0 * a / std::max(1, n);
+}
+
+// One condition over every picture, the tracker and the SIFT baseline on
+// the same frames; with `per_picture`, a row per picture as it goes.
+struct Totals {
+    Score tracker, baseline;
+    double to_found = NAN, baseline_to_found = NAN;
+};
+
+Totals run_condition(Condition c, bool per_picture) {
+    Totals out;
+    int lat = 0, lat_n = 0, blat = 0, blat_n = 0;
+    for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
+        const TrackerSettings s;
+        Tracker tracker({target_of(t, s)}, s);
+        const auto seq = bench::camera_sequence(t, c, kFrames, 1);
+        const Score a = run_tracker(tracker, seq);
+        const Score b = run_candidate(*sift_baseline(t), seq);
+        if (per_picture) {
+            const auto& p = bench::target_pictures()[t];
+            std::printf("%-18s %-18s %6.2f %8.1f%% %8.1f%% %9d %9.2f\n", p.file.c_str(),
+                        p.kind.c_str(), bench::picture_width(t, 1), pct(a.precise, a.frames),
+                        pct(b.precise, a.frames), a.to_found, a.error_sum / std::max(1, a.located));
+        }
+        out.tracker.frames += a.frames, out.tracker.precise += a.precise;
+        out.tracker.false_found += a.false_found;
+        out.baseline.precise += b.precise, out.baseline.false_found += b.false_found;
+        if (a.to_found >= 0) lat += a.to_found, ++lat_n;
+        if (b.to_found >= 0) blat += b.to_found, ++blat_n;
+    }
+    if (lat_n) out.to_found = double(lat) / lat_n;
+    if (blat_n) out.baseline_to_found = double(blat) / blat_n;
+    return out;
+}
+
+void condition_table() {
+    std::printf(
+        "\n== per condition: %zu pictures x %d frames, 640x480, camera look, picture at "
+        "15/25/40 %% of the width\n",
+        bench::target_pictures().size(), kFrames);
+    std::printf("%-12s %9s %9s %9s %9s %8s %8s\n", "condition", "prec", "SIFT", "to found", "SIFT",
+                "false", "SIFT");
+    for (Condition c : kConditions) {
+        const Totals r = run_condition(c, false);
+        std::printf("%-12s %8.1f%% %8.1f%% %9.2f %9.2f %8d %8d\n",
+                    std::string(synth::condition_name(c)).c_str(),
+                    pct(r.tracker.precise, r.tracker.frames),
+                    pct(r.baseline.precise, r.tracker.frames), r.to_found, r.baseline_to_found,
+                    r.tracker.false_found, r.baseline.false_found);
+    }
+}
+
+// One condition picture by picture (--table NAME).
+void picture_table(Condition c) {
+    std::printf("\n== %s, picture by picture\n", std::string(synth::condition_name(c)).c_str());
+    std::printf("%-18s %-18s %6s %9s %9s %9s %9s\n", "picture", "kind", "width", "prec", "SIFT",
+                "to found", "mean err");
+    const Totals r = run_condition(c, true);
+    std::printf("%-18s %-18s %6s %8.1f%% %8.1f%% %9.2f   false found %d (SIFT %d)\n", "all", "", "",
+                pct(r.tracker.precise, r.tracker.frames), pct(r.baseline.precise, r.tracker.frames),
+                r.to_found, r.tracker.false_found, r.baseline.false_found);
+}
+
+// Every target loaded, no picture in view: every found event is false.
+void target_free_table() {
+    const TrackerSettings s;
+    std::vector<TargetModel> all;
+    for (std::size_t t = 0; t < bench::target_pictures().size(); ++t)
+        all.push_back(target_of(t, s));
+    Tracker tracker(std::move(all), s);
+    int false_found = 0, frames = 0;
+    for (std::uint64_t seed = 1; seed <= bench::background_files().size(); ++seed) {
+        const auto seq = bench::camera_sequence(seed % 10, Condition::TargetFree, 60, seed);
+        tracker.reset();
+        for (int i = 0; i < seq.size(); ++i, ++frames)
+            for (const auto& r : tracker.process(seq.frame(i).image, kDt).targets)
+                false_found += r.state == TargetState::Found;
+    }
+    std::printf(
+        "\n== target-free: %d frames over %zu clutter photographs, %zu targets loaded: "
+        "%d frames with a target found\n",
+        frames, bench::background_files().size(), bench::target_pictures().size(), false_found);
+}
+
+// Both of a look-alike pair loaded, the first in view.
+void similar_pair_table() {
+    std::printf("\n== look-alike pairs, both loaded, the first in view (static, distance)\n");
+    for (const auto& [a, b] : bench::similar_pairs()) {
+        const TrackerSettings s;
+        const cv::Mat pa = bench::read_picture(a);
+        Tracker tracker(
+            {make_target(a, pa, 0.2f, s, a), make_target(b, bench::read_picture(b), 0.2f, s, b)},
+            s);
+        int precise = 0, n = 0, other_found = 0;
+        for (Condition c : {Condition::Static, Condition::Distance}) {
+            synth::Look look{bench::read_picture("board.jpg"), true, 0.3};
+            const synth::Sequence seq(pa, c, kFrames, {640, 480}, 5, look);
+            tracker.reset();
+            for (int i = 0; i < seq.size(); ++i) {
+                const auto f = seq.frame(i);
+                const auto& r = tracker.process(f.image, kDt);
+                other_found += r.targets[1].state == TargetState::Found;
+                if (!f.fully_visible) continue;
+                ++n;
+                precise += r.targets[0].located &&
+                           mean_corner_error(r.targets[0].corners, *f.truth) <= kPrecisionPx;
+            }
+        }
+        std::printf("%-22s vs %-22s precision %5.1f%%, frames the other is found: %d\n", a.c_str(),
+                    b.c_str(), pct(precise, n), other_found);
+    }
+}
+
+// The candidates, each detecting in every frame, on the hardest conditions
+// and the plain one; the tracker (chosen) alongside.
+void candidate_table() {
+    const Condition conditions[] = {Condition::Static, Condition::Distance, Condition::SteepTilt,
+                                    Condition::Occlusion, Condition::MotionBlur};
+    using bench::Features;
+    struct Plain {
+        const char* name;
+        Features features;
+        double frame_scale;
+        bool into_frame;
+    };
+    const Plain plains[] = {
+        {"ORB 1000, Harris (before)", Features::OrbHarris, 1, false},
+        {"ORB grid 16x12, FAST 7", Features::OrbGrid, 1, false},
+        {"SIFT full frame (baseline)", Features::Sift, 1, false},
+        {"SIFT half, contrast 0.02", Features::SiftLowContrast, 0.5, false},
+        {"SIFT half, target into frame", Features::SiftLowContrast, 0.5, true},
+    };
+    const auto picture = [](std::size_t t) {
+        return bench::read_picture(bench::target_pictures()[t].file);
+    };
+    std::printf("\n== candidates, detect every frame (%zu pictures x 5 conditions x 16 frames)\n",
+                bench::target_pictures().size());
+    std::printf("%-30s", "candidate");
+    for (Condition c : conditions)
+        std::printf(" %11s", std::string(synth::condition_name(c)).c_str());
+    std::printf(" %9s\n", "ms/frame");
+    const auto row = [&](const std::string& name, auto&& run_one) {
+        std::printf("%-30s", name.c_str());
+        double seconds = 0;
+        int frames = 0;
+        for (Condition c : conditions) {
+            int precise = 0, n = 0;
+            for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
+                const auto seq = bench::camera_sequence(t, c, 16, 2);
+                const Score s = run_one(t, seq);
+                seconds += s.seconds;
+                frames += seq.size();
+                precise += s.precise, n += s.frames;
+            }
+            std::printf(" %10.1f%%", pct(precise, n));
+        }
+        std::printf(" %9.1f\n", 1e3 * seconds / std::max(1, frames));
+    };
+    for (const Plain& p : plains)
+        row(p.name, [&](std::size_t t, const synth::Sequence& seq) {
+            return run_candidate(
+                *bench::plain_candidate(picture(t), p.features, p.frame_scale, p.into_frame), seq);
+        });
+    row("cascade: ORB grid, then SIFT half", [&](std::size_t t, const synth::Sequence& seq) {
+        return run_candidate(
+            *bench::cascade(
+                bench::plain_candidate(picture(t), Features::OrbGrid, 1, false),
+                bench::plain_candidate(picture(t), Features::SiftLowContrast, 0.5, false)),
+            seq);
+    });
+    row("chosen: SIFT half + KLT tracking", [&](std::size_t t, const synth::Sequence& seq) {
+        const TrackerSettings s;
+        Tracker tracker({target_of(t, s)}, s);
+        return run_tracker(tracker, seq);
+    });
+}
+
+// Descriptor rows of the picture plus `n - 1` distractors.
+std::size_t tracker_rows(std::size_t n, const TrackerSettings& s,
+                         const std::vector<TargetModel>& distract) {
+    std::size_t rows = static_cast<std::size_t>(target_of(0, s).descriptors.rows);
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        rows += static_cast<std::size_t>(distract[k].descriptors.rows);
+    return rows;
+}
+
+long resident_kb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4;
+}
+
+// Single-frame detection from nothing with the picture among 2, 20 and
+// 1000 loaded targets (the others distractor photographs).
+void index_table() {
+    const TrackerSettings s;
+    const auto extra = bench::distractors(1400);
+    std::vector<TargetModel> distract;
+    for (std::size_t i = 0; distract.size() < 999 && i < extra.size(); ++i) {
+        try {
+            distract.push_back(make_target("D" + std::to_string(i), extra[i], 0.2f, s, "crop"));
+        } catch (const TrackingError&) {
+            // a crop of sky or wall: refused as a target, and so skipped here
+        }
+    }
+    std::printf("\n== detection in one frame among loaded targets (every frame from nothing)\n");
+    std::printf("%-8s %8s %10s %10s %9s %10s\n", "targets", "recall", "ms/frame", "query ms",
+                "rows", "index MB");
+    for (std::size_t n : {std::size_t{2}, std::size_t{20}, std::size_t{1000}}) {
+        int located = 0, frames = 0;
+        double seconds = 0, query = 0, index_mb = 0;
+        for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
+            std::vector<TargetModel> loaded{target_of(t, s)};
+            for (std::size_t k = 0; loaded.size() < n; ++k)
+                loaded.push_back(distract[k]);
+            // The resident growth of building the index alone (meaningful
+            // when it is large enough to be mapped afresh).
+            const long before = resident_kb();
+            DescriptorIndex index;
+            index.build(loaded);
+            index_mb = double(resident_kb() - before) / 1024.0;
+            const std::vector<char> wanted(loaded.size(), 1);
+            Tracker tracker(std::move(loaded), s);
+            for (Condition c : {Condition::Static, Condition::SteepTilt, Condition::Distance}) {
+                const auto seq = bench::camera_sequence(t, c, 12, 3);
+                for (int i = 0; i < seq.size(); ++i) {
+                    const synth::SynthFrame f = seq.frame(i);
+                    if (!f.fully_visible) continue;
+                    tracker.reset();
+                    auto t0 = cv::getTickCount();
+                    const TargetResult& r = tracker.process(f.image, kDt).targets[0];
+                    seconds += double(cv::getTickCount() - t0) / cv::getTickFrequency();
+                    ++frames;
+                    located += r.located && mean_corner_error(r.corners, *f.truth) <= kPrecisionPx;
+                    cv::Mat grey;
+                    cv::cvtColor(f.image, grey, cv::COLOR_BGR2GRAY);
+                    const FrameFeatures features = tracker.detector().extract(grey);
+                    t0 = cv::getTickCount();
+                    benchmark::DoNotOptimize(
+                        index.match(features.descriptors, s.ratio, wanted, s.recheck, s.min_votes));
+                    query += double(cv::getTickCount() - t0) / cv::getTickFrequency();
+                }
+            }
+        }
+        std::printf("%-8zu %8.3f %10.1f %10.1f %9zu %10.1f\n", n,
+                    double(located) / std::max(1, frames), 1e3 * seconds / std::max(1, frames),
+                    1e3 * query / std::max(1, frames), tracker_rows(n, s, distract), index_mb);
+    }
 }
 
 double jitter(const std::vector<Quad>& corners) {
@@ -99,309 +379,142 @@ double jitter(const std::vector<Quad>& corners) {
     return sum / 8;
 }
 
-void quality_tables() {
-    constexpr std::uint64_t kSeeds = 3;
-    std::printf("\n== precision at %.0f px per condition (%llu seeds x 90 frames, 640x480)\n",
-                kPrecisionPx, static_cast<unsigned long long>(kSeeds));
-    std::printf("%-13s %10s %10s %14s\n", "condition", "tracking", "baseline", "frames to found");
-    for (Condition c : synth::kAllConditions) {
-        if (c == Condition::TargetFree) continue;
-        int n = 0, p_track = 0, p_base = 0, latency = 0, latency_n = 0;
-        for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
-            TrackerSettings s;
-            const Run a = run_condition(c, s, seed);
-            s.track = false;
-            const Run b = run_condition(c, s, seed);
-            n += a.frames_with_truth;
-            p_track += a.precise;
-            p_base += b.precise;
-            if (a.to_found >= 0) latency += a.to_found, ++latency_n;
-        }
-        std::printf("%-13s %9.1f%% %9.1f%% %14.2f\n", std::string(synth::condition_name(c)).c_str(),
-                    100.0 * p_track / std::max(1, n), 100.0 * p_base / std::max(1, n),
-                    latency_n ? double(latency) / latency_n : NAN);
-    }
-
-    std::printf("\n== false found events on target-free sequences (20 targets loaded)\n");
-    std::printf("%-4s %10s %18s\n", "K", "false", "frames to found");
-    for (int k = 1; k <= 3; ++k) {
+// The corner filter: jitter on a still picture (plain look, as before) and
+// mean corner error under hand shake (camera look), unfiltered and with
+// several settings; the defaults are the last row.
+void filter_table() {
+    std::printf("\n== corner filter: jitter on a still picture, error under hand shake\n");
+    std::printf("%-34s %10s %15s\n", "", "jitter px", "shake error px");
+    struct Variant {
+        const char* name;
+        bool on;
+        OneEuroSettings f;
+    };
+    const Variant variants[] = {
+        {"unfiltered", false, {}},
+        {"min 1, beta 1, d 10", true, {true, 1.0, 1.0, 10.0}},
+        {"min 1, beta 3, d 30", true, {true, 1.0, 3.0, 30.0}},
+        {"min 0.5, beta 3, d 30", true, {true, 0.5, 3.0, 30.0}},
+        {"defaults", true, OneEuroSettings{}},
+    };
+    for (const Variant& v : variants) {
         TrackerSettings s;
-        s.found_after = k;
-        int false_founds = 0, frames = 0;
-        Tracker tracker(targets(20, s), s);
-        for (std::uint64_t seed = 100; seed < 110; ++seed) {
-            const synth::Sequence seq(synth::make_picture(kPictureSize, seed),
-                                      Condition::TargetFree, 90, {640, 480}, seed);
-            tracker.reset();
-            std::vector<bool> was(20, false);
-            for (int i = 0; i < seq.size(); ++i, ++frames) {
-                const auto& r = tracker.process(seq.frame(i).image, kDt);
-                for (std::size_t t = 0; t < 20; ++t) {
-                    const bool f = r.targets[t].state == TargetState::Found;
-                    if (f && !was[t]) ++false_founds;
-                    was[t] = f;
-                }
-            }
+        s.filter = v.f;
+        s.filter.enabled = v.on;
+        double jit = 0, err = 0;
+        int located = 0;
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            const cv::Mat picture = synth::make_picture({400, 300}, seed);
+            Tracker still({make_target("T", picture, 0.2f, s, "synthetic")}, s);
+            const synth::Sequence seq(picture, Condition::Static, 90, {640, 480}, seed);
+            jit += jitter(run_tracker(still, seq).corners) / 3;
         }
-        int latency = 0, latency_n = 0;
-        for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
-            const Run a = run_condition(Condition::OutOfView, s, seed);
-            if (a.to_found >= 0) latency += a.to_found, ++latency_n;
+        for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
+            Tracker tracker({target_of(t, s)}, s);
+            const Score r =
+                run_tracker(tracker, bench::camera_sequence(t, Condition::HandShake, 60, 4));
+            err += r.error_sum, located += r.located;
         }
-        std::printf("%-4d %4d in %4d %18.2f\n", k, false_founds, frames,
-                    latency_n ? double(latency) / latency_n : NAN);
-    }
-
-    std::printf(
-        "\n== lost after L misses: spurious found events (re-finds) while the target stays\n");
-    std::printf("%-4s %12s %12s\n", "L", "blur", "occlusion");
-    for (int l = 1; l <= 6; l += (l < 4 ? 1 : 2)) {
-        TrackerSettings s;
-        s.lost_after = l;
-        int blur = 0, occ = 0;
-        for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
-            blur += run_condition(Condition::MotionBlur, s, seed).founds - 1;
-            occ += run_condition(Condition::Occlusion, s, seed).founds - 1;
-        }
-        std::printf("%-4d %12d %12d\n", l, blur, occ);
-    }
-
-    std::printf("\n== jitter on the static sequence (corner standard deviation, px)\n");
-    for (bool filter : {false, true}) {
-        double sum = 0;
-        for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
-            TrackerSettings s;
-            s.filter.enabled = filter;
-            sum += jitter(run_condition(Condition::Static, s, seed).corners);
-        }
-        std::printf("%-16s %.3f\n", filter ? "One-Euro filter" : "unfiltered", sum / kSeeds);
+        std::printf("%-34s %10.3f %15.2f\n", v.name, jit, err / std::max(1, located));
     }
 }
 
-// The share of single frames in which detection from nothing locates the
-// picture (within 5 px), on the perspective sequences (tilts up to 60
-// degrees), with the picture among 1, 20 and 1000 loaded targets, through
-// either index. Every frame is counted, so the figures compare.
-void recall_table() {
-    constexpr std::uint64_t kSeeds = 2;
-    constexpr int kFrames = 30;
-    const TrackerSettings s;
-    std::vector<TargetModel> all = targets(1000, s);
-    std::printf("\n== detection in one frame: share located, perspective (%llu x %d frames)\n",
-                static_cast<unsigned long long>(kSeeds), kFrames);
-    std::printf("%-8s %12s %12s\n", "targets", "brute force", "LSH");
-    for (std::size_t n : {std::size_t{1}, std::size_t{20}, std::size_t{1000}}) {
-        std::printf("%-8zu", n);
-        for (IndexKind kind : {IndexKind::BruteForce, IndexKind::Lsh}) {
-            // The picture in view is target 0, seed 1 or 2; the others are
-            // the remaining pictures.
-            int located = 0, frames = 0;
-            for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
-                std::vector<TargetModel> loaded{all[seed - 1]};
-                for (std::size_t k = 0; loaded.size() < n; ++k)
-                    if (k != seed - 1) loaded.push_back(all[k]);
-                Tracker tracker(std::move(loaded), s, Camera::from_fov(), kind);
-                const synth::Sequence seq(synth::make_picture(kPictureSize, seed),
-                                          Condition::Perspective, kFrames, {640, 480}, seed);
-                for (int i = 0; i < seq.size(); ++i, ++frames) {
-                    const synth::SynthFrame f = seq.frame(i);
-                    tracker.reset();
-                    const TargetResult& r = tracker.process(f.image, kDt).targets[0];
-                    located += r.located && f.truth &&
-                               mean_corner_error(r.corners, *f.truth) <= kPrecisionPx;
-                }
-            }
-            std::printf(" %11.3f", double(located) / frames);
-        }
-        std::printf("\n");
-    }
-}
-
-// graf1 -> graf3: ORB alone, ORB + our refinement, AKAZE alone.
+// graf1 -> graf3 against the ground truth H1to3p.
 void refinement_table() {
-    const std::filesystem::path dir = "/usr/share/doc/opencv-doc/examples/data";
-    if (!std::filesystem::exists(dir / "graf1.png")) return;
+    const std::filesystem::path dir = bench::kDocData;
     cv::FileStorage fs((dir / "H1to3p.xml").string(), cv::FileStorage::READ);
     cv::Mat truth;
     fs["H13"] >> truth;
     const cv::Mat a = read_grey(dir / "graf1.png"), b = read_grey(dir / "graf3.png");
     const float w = float(a.cols), h = float(a.rows);
-    const Quad corners{cv::Point2f{0, 0}, {w, 0}, {w, h}, {0, h}};
-    const Quad expected = project(cv::Matx33d(truth), corners);
-    std::printf("\n== graf1 -> graf3 mean corner error (ground truth H1to3p)\n");
-    const auto plain = [&](cv::Ptr<cv::Feature2D> f, int norm, const char* name) {
-        const auto t0 = cv::getTickCount();
-        std::vector<cv::KeyPoint> ka, kb;
-        cv::Mat da, db;
-        f->detectAndCompute(a, cv::noArray(), ka, da);
-        f->detectAndCompute(b, cv::noArray(), kb, db);
-        std::vector<std::vector<cv::DMatch>> knn;
-        cv::BFMatcher(norm).knnMatch(da, db, knn, 2);
-        std::vector<cv::Point2f> pa, pb;
-        for (const auto& m : knn)
-            if (m.size() == 2 && m[0].distance < 0.8f * m[1].distance) {
-                pa.push_back(ka[size_t(m[0].queryIdx)].pt);
-                pb.push_back(kb[size_t(m[0].trainIdx)].pt);
-            }
-        const cv::Mat hm = cv::findHomography(pa, pb, cv::RANSAC, 5.0);
-        const double ms = double(cv::getTickCount() - t0) / cv::getTickFrequency() * 1e3;
-        std::printf("%-22s %6.2f px %8.1f ms\n", name,
-                    mean_corner_error(project(cv::Matx33d(hm), corners), expected), ms);
-    };
-    plain(cv::ORB::create(1000), cv::NORM_HAMMING, "ORB, no refinement");
-    plain(cv::AKAZE::create(), cv::NORM_HAMMING, "AKAZE, no refinement");
+    const Quad expected =
+        project(cv::Matx33d(truth), Quad{cv::Point2f{0, 0}, {w, 0}, {w, h}, {0, h}});
     const TrackerSettings s;
-    const auto t0 = cv::getTickCount();
     Tracker tracker({make_target("graf", a, 0.3f, s, "graf1")}, s);
-    const auto t1 = cv::getTickCount();
     const TargetResult& r = tracker.process(b, kDt).targets[0];
-    const double ms = double(cv::getTickCount() - t1) / cv::getTickFrequency() * 1e3;
-    std::printf("%-22s %6.2f px %8.1f ms (+ %.1f ms target load)\n", "ORB + KLT refinement",
-                r.located ? mean_corner_error(r.corners, expected) : NAN, ms,
-                double(t1 - t0) / cv::getTickFrequency() * 1e3);
-}
-
-// box.png in box_in_scene.png: whether it is located, its corners against
-// the quad read off the photograph by eye (to within a few pixels), and the
-// inliers.
-void box_in_scene_table() {
-    const std::filesystem::path dir = "/usr/share/doc/opencv-doc/examples/data";
-    if (!std::filesystem::exists(dir / "box_in_scene.png")) return;
-    const TrackerSettings s;
-    Tracker tracker({load_target("box", dir / "box.png", 0.1f, s)}, s);
-    const TargetResult& r = tracker.process(read_grey(dir / "box_in_scene.png"), kDt).targets[0];
-    const Quad by_eye{cv::Point2f{118, 161}, {285, 175}, {268, 298}, {90, 272}};
-    std::printf("\n== box in box_in_scene\n");
-    std::printf(
-        "located %s, %.1f px from the quad read by eye, %d points holding it, sane quad %s\n",
-        r.located ? "yes" : "no", r.located ? mean_corner_error(r.corners, by_eye) : NAN, r.points,
-        r.located && sane_quad(r.corners, 20) ? "yes" : "no");
+    std::printf("\n== graf1 -> graf3 (H1to3p): %s, mean corner error %.2f px\n",
+                r.located ? "located" : "NOT located",
+                r.located ? mean_corner_error(r.corners, expected) : NAN);
 }
 
 // ---- timings
 
-std::vector<cv::Mat> frames_of(Condition c, std::uint64_t seed, int n = 60) {
-    const synth::Sequence seq(synth::make_picture(kPictureSize, seed), c, n, {640, 480}, seed);
+std::vector<cv::Mat> frames_of(std::size_t t, Condition c, int n) {
+    const auto seq = bench::camera_sequence(t, c, n, 6);
     std::vector<cv::Mat> out;
     for (int i = 0; i < n; ++i)
         out.push_back(seq.frame(i).image);
     return out;
 }
 
-void track_found(benchmark::State& state, bool tracking, int loaded = 1) {
-    TrackerSettings s;
-    s.track = tracking;
-    Tracker tracker(targets(loaded, s), s);  // the first is the picture in view
-    const auto frames = frames_of(Condition::Rotation, 1, 120);
-    std::size_t i = 0;
-    for (int k = 0; k < 5; ++k)
-        tracker.process(frames[i++], kDt);  // found and tracked before timing
-    int located = 0, n = 0;
-    for (auto _ : state) {
-        const auto& r = tracker.process(frames[i], kDt);
-        located += r.targets[0].located;
-        ++n;
-        if (++i == frames.size()) i = 0, tracker.reset();
-    }
-    state.counters["located"] = double(located) / std::max(1, n);
-}
-
-void BM_TrackFoundTarget(benchmark::State& state) {
-    track_found(state, true);
-}
-void BM_BaselineDetectEveryFrame(benchmark::State& state) {
-    track_found(state, false);
-}
-// One found among 20 loaded: tracking plus the search for the other 19 in
-// every third frame.
-void BM_TrackFoundTargetOf20(benchmark::State& state) {
-    track_found(state, true, 20);
-}
-BENCHMARK(BM_TrackFoundTarget)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrackFoundTargetOf20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaselineDetectEveryFrame)->Unit(benchmark::kMillisecond);
-
-// Detection from nothing in every frame (the tracker is reset), with the
-// first of the loaded targets in view under a growing tilt; `located` is the
-// share of frames in which it was found.
-void detect_with(benchmark::State& state, IndexKind kind) {
+// Detection with nothing tracked (the tracker reset before every frame),
+// and the SIFT baseline on the same frames.
+void BM_DetectNothingTracked(benchmark::State& state) {
     const TrackerSettings s;
-    Tracker tracker(targets(static_cast<int>(state.range(0)), s), s, Camera::from_fov(), kind);
-    const auto frames = frames_of(Condition::Perspective, 1, 30);
+    const auto t = static_cast<std::size_t>(state.range(0));
+    Tracker tracker({target_of(t, s)}, s);
+    const auto frames = frames_of(t, Condition::SteepTilt, 20);
     std::size_t i = 0;
-    int located = 0, n = 0;
     for (auto _ : state) {
         tracker.reset();
-        located += tracker.process(frames[i], kDt).targets[0].located;
-        ++n;
+        benchmark::DoNotOptimize(tracker.process(frames[i], kDt));
         i = (i + 1) % frames.size();
     }
-    state.counters["lsh"] = tracker.detector().index().uses_lsh();
+}
+void BM_SiftBaselineDetect(benchmark::State& state) {
+    const auto t = static_cast<std::size_t>(state.range(0));
+    const auto baseline = sift_baseline(t);
+    const auto frames = frames_of(t, Condition::SteepTilt, 20);
+    cv::Mat grey;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        cv::cvtColor(frames[i], grey, cv::COLOR_BGR2GRAY);
+        benchmark::DoNotOptimize(baseline->locate(grey));
+        i = (i + 1) % frames.size();
+    }
+}
+BENCHMARK(BM_DetectNothingTracked)->DenseRange(0, 9, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SiftBaselineDetect)->DenseRange(0, 9, 3)->Unit(benchmark::kMillisecond);
+
+// A whole sequence per frame (detection, tracking, refinement amortised).
+void BM_WholeSequence(benchmark::State& state) {
+    const TrackerSettings s;
+    const auto t = static_cast<std::size_t>(state.range(0));
+    const auto frames = frames_of(t, Condition::Distance, 60);
+    Tracker tracker({target_of(t, s)}, s);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tracker.process(frames[i], kDt));
+        if (++i == frames.size()) i = 0, tracker.reset();
+    }
+}
+BENCHMARK(BM_WholeSequence)->DenseRange(0, 9, 3)->Unit(benchmark::kMillisecond);
+
+// Tracking a found target: graf1 at a quarter of the frame's width under
+// hand shake, found before timing.
+void BM_TrackFoundTarget(benchmark::State& state) {
+    const TrackerSettings s;
+    Tracker tracker({target_of(1, s)}, s);
+    const auto frames = frames_of(1, Condition::HandShake, 60);
+    for (int k = 0; k < 5; ++k)
+        tracker.process(frames[std::size_t(k)], kDt);
+    std::size_t i = 5;
+    int located = 0, n = 0;
+    for (auto _ : state) {
+        located += tracker.process(frames[i], kDt).targets[0].located;
+        ++n;
+        if (++i == frames.size()) i = 5;
+    }
     state.counters["located"] = double(located) / std::max(1, n);
 }
-
-void BM_DetectBruteForce(benchmark::State& state) {
-    detect_with(state, IndexKind::BruteForce);
-}
-void BM_DetectLsh(benchmark::State& state) {
-    detect_with(state, IndexKind::Lsh);
-}
-BENCHMARK(BM_DetectBruteForce)->Arg(1)->Arg(10)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DetectLsh)->Arg(1)->Arg(10)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-// Loading 1000 target images from files: features extracted afresh, then
-// read from the feature cache written by the first load.
-class TargetFiles {
-public:
-    static constexpr int kCount = 1000;
-    TargetFiles() : dir_(std::filesystem::temp_directory_path() / "arprint-bench-targets") {
-        std::filesystem::create_directories(dir_ / "images");
-        for (int i = 0; i < kCount; ++i) {
-            const auto file = image(i);
-            if (!std::filesystem::exists(file))
-                cv::imwrite(file.string(), synth::make_picture(kPictureSize, 2000 + unsigned(i)));
-        }
-    }
-    std::filesystem::path image(int i) const {
-        return dir_ / "images" / ("t" + std::to_string(i) + ".png");
-    }
-    FeatureCache cache() const { return FeatureCache(dir_ / "cache"); }
-    void clear_cache() const { std::filesystem::remove_all(dir_ / "cache"); }
-
-private:
-    std::filesystem::path dir_;
-};
-
-void load_targets(benchmark::State& state, bool cached) {
-    static const TargetFiles files;
-    const TrackerSettings s;
-    const FeatureCache cache = files.cache();
-    if (cached) {
-        for (int i = 0; i < TargetFiles::kCount; ++i)
-            cache.load("T", files.image(i), 0.2f, s);  // the first load writes it
-    }
-    for (auto _ : state) {
-        if (!cached) files.clear_cache();
-        std::vector<TargetModel> models;
-        for (int i = 0; i < TargetFiles::kCount; ++i)
-            models.push_back(cached ? cache.load("T", files.image(i), 0.2f, s)
-                                    : load_target("T", files.image(i), 0.2f, s));
-        benchmark::DoNotOptimize(models);
-    }
-}
-void BM_Load1000Targets(benchmark::State& state) {
-    load_targets(state, false);
-}
-void BM_Load1000TargetsFromCache(benchmark::State& state) {
-    load_targets(state, true);
-}
-BENCHMARK(BM_Load1000Targets)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Load1000TargetsFromCache)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TrackFoundTarget)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 // Own flags: --no-quality skips the tables, --quality-only the timings,
-// --recall-only runs the detection recall table alone.
+// --table NAME one table alone (conditions, target_free, pairs,
+// candidates, index, filter, graf, or a condition's name: that condition
+// picture by picture).
 static bool take_flag(int& argc, char** argv, const char* flag) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], flag) == 0) {
@@ -418,18 +531,39 @@ int main(int argc, char** argv) {
     cv::setNumThreads(1);  // one core, as on the phone's tracking thread
     const bool no_quality = take_flag(argc, argv, "--no-quality");
     const bool quality_only = take_flag(argc, argv, "--quality-only");
-    const bool recall_only = take_flag(argc, argv, "--recall-only");
+    // --table NAME runs one table alone; a condition's name prints that
+    // condition picture by picture.
+    std::string table;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--table") == 0) {
+            table = argv[i + 1];
+            for (int j = i; j + 2 < argc; ++j)
+                argv[j] = argv[j + 2];
+            argc -= 2;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (recall_only) {
-        recall_table();
+    if (!bench::have_pictures()) {
+        std::fprintf(stderr, "tracking_bench: needs the opencv-doc package's pictures in %s\n",
+                     bench::kDocData.c_str());
+        return 1;
+    }
+    const std::pair<const char*, void (*)()> tables[] = {
+        {"conditions", condition_table}, {"target_free", target_free_table},
+        {"pairs", similar_pair_table},   {"candidates", candidate_table},
+        {"index", index_table},          {"filter", filter_table},
+        {"graf", refinement_table}};
+    if (!table.empty()) {
+        for (const auto& [name, run] : tables)
+            if (table == name) run();
+        for (Condition c : synth::kAllConditions)
+            if (synth::condition_name(c) == table) picture_table(c);
         return 0;
     }
     if (!no_quality) {
-        quality_tables();
-        recall_table();
-        refinement_table();
-        box_in_scene_table();
+        for (const auto& [name, run] : tables)
+            run();
         std::printf("\n");
     }
     if (quality_only) return 0;

@@ -1,24 +1,14 @@
 #pragma once
-// All targets' ORB descriptors in one searchable index, so a frame's
+// All targets' SIFT descriptors in one searchable index, so a frame's
 // features are matched against every target in one query instead of one
 // query per target.
 //
-// Distances are computed here rather than by OpenCV's matchers: the
-// distribution's OpenCV is built for CPUs without a popcount instruction
-// and takes about 22 ns per 256-bit Hamming distance, against 1.5 ns with
-// it (measured on this machine). Two searches:
-//   - brute force: exact, every row;
-//   - LSH: 12 tables keyed on b fixed random bits of the descriptor; only
-//     rows sharing a key with the query in some table are compared. b grows
-//     with the rows, so a bucket holds about 8 rows (10 bits for 20
-//     targets, 16 for 1000): the cost of a query stays near 100 distances,
-//     which matters more for memory latency than for arithmetic. A true
-//     match (about 40 of 256 bits differ) shares a 10-bit key with
-//     probability (216/256)^10 = 0.18, so one of 12 tables finds it with
-//     probability 0.91 (0.56 at 16 bits); a frame has hundreds of true
-//     matches, of which RANSAC needs a dozen.
-// `Auto` uses brute force below kLshFromRows rows and LSH above (the
-// crossover the bench measured).
+// Two searches for the nearest rows of a frame feature:
+//   - brute force: exact, every row; the cheaper below kTreeFromRows rows;
+//   - a FLANN forest of randomised KD-trees (kTrees trees, kChecks leaves
+//     visited per query): approximate, and what keeps a query over 1000
+//     targets within a frame's time.
+// `Auto` uses brute force below kTreeFromRows rows and the forest above.
 //
 // Either search only votes. A ratio test over all targets loses most of a
 // picture's true matches under a strong tilt, the more the more targets are
@@ -30,22 +20,20 @@
 // pictures do not all match). RANSAC and the quad checks stand guard
 // against what false matches this lets through. The other targets keep the
 // matches of the vote. A fixed number of targets is rechecked, so this
-// costs the same at 20 targets as at 1000. Measured on tilts up to 60
-// degrees: a single frame locates the picture 0.90 of the time among 20
-// targets (0.85 with the ratio test over all targets alone), 0.82 among
-// 1000, as brute force does.
+// costs the same at 20 targets as at 1000.
 
 #include <array>
-#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/flann.hpp>
 
 #include "tracking/target_model.hpp"
 
 namespace tracking {
 
-enum class IndexKind { Auto, BruteForce, Lsh };
+enum class IndexKind { Auto, BruteForce, KdTree };
 
 // A ratio-test match of one frame feature to one target feature.
 struct IndexMatch {
@@ -54,14 +42,11 @@ struct IndexMatch {
     int target_feature;
 };
 
-using Descriptor = std::array<std::uint64_t, 4>;
-
 class DescriptorIndex {
 public:
-    static constexpr int kLshFromRows = 4000;
-    static constexpr int kTables = 12;
-    static constexpr int kMaxKeyBits = 16;
-    static constexpr int kMaxBucket = 32;  // four times the mean
+    static constexpr int kTreeFromRows = 3000;
+    static constexpr int kTrees = 4;
+    static constexpr int kChecks = 48;
 
     void build(const std::vector<TargetModel>& models, IndexKind kind = IndexKind::Auto);
 
@@ -73,41 +58,33 @@ public:
     // Matches against one target's descriptors only, exhaustively.
     std::vector<IndexMatch> match_target(const cv::Mat& frame_descriptors, float ratio,
                                          std::size_t target) const;
-    bool uses_lsh() const { return lsh_; }
+    bool uses_tree() const { return tree_ != nullptr; }
 
 private:
+    static constexpr int kNear = 3;
+    // The kNear nearest rows found per frame feature, nearest first: row
+    // numbers (-1 when fewer were found) and L2 distances.
+    struct Nearest {
+        std::array<int, kNear> row{-1, -1, -1};
+        std::array<float, kNear> distance{};
+    };
+    std::vector<Nearest> search(const cv::Mat& frame_descriptors) const;
+    // The ratio test against rows [from, to) for every frame feature:
+    // per feature, the nearest row (or -1), its distance and the second's.
     struct Best {
         int row = -1;
-        int first = 1 << 30;
-        int second = 1 << 30;
-        void offer(int row_index, int distance);
+        float first = 0, second = 0;
     };
-    // The three nearest rows found, nearest first.
-    struct Nearest {
-        std::array<int, 3> row{-1, -1, -1};
-        std::array<int, 3> distance{1 << 30, 1 << 30, 1 << 30};
-        void offer(int row_index, int d);
-    };
-    // Every row in [from, to) offered to `Found` (a Best or a Nearest).
-    template <class Found>
-    Found scan(const Descriptor& q, std::size_t from, std::size_t to) const;
-    Nearest search_lsh(const Descriptor& q, std::vector<std::uint32_t>& seen,
-                       std::uint32_t stamp) const;
-    bool passes(const Best& b, float ratio) const;
-    std::uint32_t key(const Descriptor& d, int table) const;
-    void add_match(std::vector<IndexMatch>& out, int frame_feature, const Best& b,
-                   float ratio) const;
+    std::vector<Best> scan(const cv::Mat& frame_descriptors, std::size_t from,
+                           std::size_t to) const;
+    bool usable(const cv::Mat& frame_descriptors) const;
+    std::size_t owner(int row) const { return static_cast<std::size_t>(owner_[std::size_t(row)]); }
 
-    std::vector<Descriptor> rows_;
+    cv::Mat rows_;                        // CV_32F, every target's descriptors in order
     std::vector<std::int32_t> owner_;     // row -> target
     std::vector<std::int32_t> feature_;   // row -> feature within its target
     std::vector<std::size_t> first_row_;  // target -> its first row; one past the end last
-    bool lsh_ = false;
-    int key_bits_ = 0;
-    std::array<std::array<std::uint8_t, kMaxKeyBits>, kTables> bits_{};
-    // Per table: rows sorted by key, and where each key's rows begin.
-    std::array<std::vector<std::int32_t>, kTables> bucket_rows_;
-    std::array<std::vector<std::int32_t>, kTables> bucket_start_;
+    std::unique_ptr<cv::flann::Index> tree_;
 };
 
 }  // namespace tracking

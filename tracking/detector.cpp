@@ -1,6 +1,7 @@
 #include "tracking/detector.hpp"
 
 #include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "tracking/quad.hpp"
 
@@ -9,16 +10,25 @@ namespace tracking {
 Detector::Detector(const std::vector<TargetModel>& models, const TrackerSettings& settings,
                    IndexKind index)
     : models_(models), settings_(settings) {
-    orb_ = cv::ORB::create(settings.frame_features, 1.2f, 8, kOrbPatch, 0, 2, cv::ORB::HARRIS_SCORE,
-                           kOrbPatch, 20);
-    region_orb_ = cv::ORB::create(settings.frame_features / 2, 1.2f, 8, kOrbPatch, 0, 2,
-                                  cv::ORB::HARRIS_SCORE, kOrbPatch, 12);
+    sift_ = make_sift(settings, 0);
     index_.build(models, index);
 }
 
 FrameFeatures Detector::extract(const cv::Mat& grey) const {
     FrameFeatures f;
-    orb_->detectAndCompute(grey, cv::noArray(), f.keypoints, f.descriptors);
+    const double scale = settings_.frame_scale;
+    cv::Mat small;
+    if (scale > 0.0 && scale < 1.0) {
+        cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    } else {
+        grey.copyTo(small);
+    }
+    sift_->detectAndCompute(small, cv::noArray(), f.keypoints, f.descriptors);
+    // Back to frame pixels, taking the pixel centres' shift into account.
+    const double up_x = double(grey.cols) / small.cols, up_y = double(grey.rows) / small.rows;
+    for (auto& k : f.keypoints)
+        k.pt = {static_cast<float>((k.pt.x + 0.5) * up_x - 0.5),
+                static_cast<float>((k.pt.y + 0.5) * up_y - 0.5)};
     return f;
 }
 
@@ -44,17 +54,17 @@ std::vector<std::optional<Detection>> Detector::detect(const FrameFeatures& feat
 
 std::optional<Detection> Detector::detect_in_region(std::size_t target, const cv::Mat& grey,
                                                     cv::Rect region) const {
-    if (region.width < 2 * kOrbPatch || region.height < 2 * kOrbPatch) return std::nullopt;
+    if (region.width < kMinRegionSide || region.height < kMinRegionSide) return std::nullopt;
     const TargetModel& model = models_[target];
-    std::vector<cv::KeyPoint> keypoints;
-    cv::Mat descriptors;
-    region_orb_->detectAndCompute(grey(region), cv::noArray(), keypoints, descriptors);
-    if (descriptors.empty()) return std::nullopt;
+    // Every feature of the region, as in the whole frame: clutter inside
+    // the region would take a strongest-first budget there too.
+    const FrameFeatures f = extract(grey(region));
+    if (f.descriptors.empty()) return std::nullopt;
     std::vector<cv::Point2f> model_points, frame_points;
     const cv::Point2f offset(static_cast<float>(region.x), static_cast<float>(region.y));
-    for (const auto& m : index_.match_target(descriptors, settings_.ratio, target)) {
+    for (const auto& m : index_.match_target(f.descriptors, settings_.ratio, target)) {
         model_points.push_back(model.keypoints[static_cast<std::size_t>(m.target_feature)].pt);
-        frame_points.push_back(keypoints[static_cast<std::size_t>(m.frame_feature)].pt + offset);
+        frame_points.push_back(f.keypoints[static_cast<std::size_t>(m.frame_feature)].pt + offset);
     }
     if (static_cast<int>(model_points.size()) < settings_.min_matches) return std::nullopt;
     return fit(model, model_points, frame_points);

@@ -1,5 +1,5 @@
 #pragma once
-// Finding targets in a frame from nothing: ORB features of the frame,
+// Finding targets in a frame from nothing: SIFT features of the reduced frame,
 // ratio-test matches through the descriptor index, a RANSAC homography per
 // target with enough matches and a sanity check of its quad. The caller
 // refines what is found (tracking/refine.hpp).
@@ -26,11 +26,15 @@ struct Detection {
     int inliers = 0;
 };
 
+// Regions smaller than this on a side are not searched.
+inline constexpr int kMinRegionSide = 32;
+
 class Detector {
 public:
     Detector(const std::vector<TargetModel>& models, const TrackerSettings& settings,
              IndexKind index = IndexKind::Auto);
 
+    // Features of a frame (or part of one) in its own pixels.
     FrameFeatures extract(const cv::Mat& grey) const;
     // One entry per target: a detection for wanted targets that were found.
     std::vector<std::optional<Detection>> detect(const FrameFeatures& features,
@@ -47,8 +51,7 @@ private:
 
     const std::vector<TargetModel>& models_;
     TrackerSettings settings_;
-    cv::Ptr<cv::ORB> orb_;
-    cv::Ptr<cv::ORB> region_orb_;
+    cv::Ptr<cv::SIFT> sift_;
     DescriptorIndex index_;
 };
 

@@ -9,22 +9,30 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <string_view>
 #include <system_error>
 
 namespace tracking {
 
 namespace {
 
-constexpr char kMagic[8] = {'A', 'R', 'P', 'F', 'E', 'A', 'T', '1'};
+constexpr char kMagic[8] = {'A', 'R', 'P', 'F', 'E', 'A', 'T', '2'};
+// What made the features, so a file of another detector or descriptor is
+// never read as this one's.
+constexpr char kDetector[16] = "SIFT";
+constexpr char kDescriptor[16] = "SIFT-128-u8";
 // Sanity bounds for what a file may claim, so a damaged one cannot make us
 // allocate without limit.
 constexpr std::int32_t kMaxSide = 1 << 14;
-constexpr std::int32_t kMaxCount = 1 << 20;
+constexpr std::int32_t kMaxCount = 1 << 16;
+constexpr std::uint64_t kMaxPayload = std::uint64_t{64} << 20;
 
 struct Key {
     std::uint64_t file_size = 0;
     std::int64_t mtime = 0;
-    std::int32_t target_features = 0, target_max_side = 0, track_points = 0;
+    std::int32_t target_features = 0, target_detect_side = 0, target_max_side = 0, track_points = 0;
+    float sift_contrast = 0;
+    std::int32_t reserved = 0;  // no padding bytes: the key is written as it is
     bool operator==(const Key&) const = default;
 };
 
@@ -37,70 +45,94 @@ std::optional<Key> key_of(const std::filesystem::path& image, const TrackerSetti
     if (ec) return std::nullopt;
     k.mtime = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
     k.target_features = s.target_features;
+    k.target_detect_side = s.target_detect_side;
     k.target_max_side = s.target_max_side;
     k.track_points = s.track_points;
+    k.sift_contrast = s.sift_contrast;
     return k;
+}
+
+// FNV-1a, 64 bits: enough to tell a damaged payload from the one written.
+std::uint64_t checksum(const std::string& bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
 }
 
 class Writer {
 public:
-    explicit Writer(std::ofstream& out) : out_(out) {}
     template <class T>
     void put(const T& v) {
-        out_.write(reinterpret_cast<const char*>(&v), sizeof v);
+        bytes(&v, sizeof v);
     }
-    void bytes(const void* p, std::size_t n) {
-        out_.write(static_cast<const char*>(p), std::streamsize(n));
-    }
+    void bytes(const void* p, std::size_t n) { out_.append(static_cast<const char*>(p), n); }
+    const std::string& str() const { return out_; }
 
 private:
-    std::ofstream& out_;
+    std::string out_;
 };
 
 class Reader {
 public:
-    explicit Reader(std::ifstream& in) : in_(in) {}
+    explicit Reader(std::string_view in) : in_(in) {}
     template <class T>
     bool get(T& v) {
-        return bool(in_.read(reinterpret_cast<char*>(&v), sizeof v));
+        return bytes(&v, sizeof v);
     }
     bool bytes(void* p, std::size_t n) {
-        return bool(in_.read(static_cast<char*>(p), std::streamsize(n)));
+        if (in_.size() - at_ < n) return false;
+        std::memcpy(p, in_.data() + at_, n);
+        at_ += n;
+        return true;
     }
     bool count(std::int32_t& n, std::int32_t max) { return get(n) && n >= 0 && n <= max; }
+    bool at_end() const { return at_ == in_.size(); }
 
 private:
-    std::ifstream& in_;
+    std::string_view in_;
+    std::size_t at_ = 0;
 };
+
+// What detection needs, no more: keypoint positions, descriptors (SIFT's
+// values are whole numbers 0..255, so one byte each holds them exactly)
+// and the track points. The image is decoded again from the picture.
+std::string payload_of(const TargetModel& m) {
+    Writer w;
+    w.put(std::int32_t(m.original_size.width)), w.put(std::int32_t(m.original_size.height));
+    w.put(std::int32_t(m.image.cols)), w.put(std::int32_t(m.image.rows));
+    w.put(std::int32_t(m.keypoints.size()));
+    cv::Mat bytes;
+    m.descriptors.convertTo(bytes, CV_8U);
+    for (std::size_t i = 0; i < m.keypoints.size(); ++i) {
+        w.put(m.keypoints[i].pt.x), w.put(m.keypoints[i].pt.y);
+        w.bytes(bytes.ptr(int(i)), kDescriptorSize);
+    }
+    w.put(std::int32_t(m.track_points.size()));
+    for (const auto& p : m.track_points)
+        w.put(p.x), w.put(p.y);
+    return w.str();
+}
 
 void write_model(const std::filesystem::path& file, const Key& key, const TargetModel& m) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
+    const std::string payload = payload_of(m);
+    Writer head;
+    head.bytes(kMagic, sizeof kMagic);
+    head.bytes(kDetector, sizeof kDetector), head.bytes(kDescriptor, sizeof kDescriptor);
+    head.put(key);
+    head.put(std::uint64_t(payload.size())), head.put(checksum(payload));
     const auto partial = file.string() + ".part" + std::to_string(::getpid());
     {
         std::ofstream out(partial, std::ios::binary);
         if (!out) return;
-        Writer w(out);
-        w.bytes(kMagic, sizeof kMagic);
-        w.put(key.file_size), w.put(key.mtime), w.put(key.target_features);
-        w.put(key.target_max_side), w.put(key.track_points);
-        w.put(std::int32_t(m.original_size.width));
-        w.put(std::int32_t(m.original_size.height));
-        w.put(std::int32_t(m.image.cols));
-        w.put(std::int32_t(m.image.rows));
-        const cv::Mat image = m.image.isContinuous() ? m.image : m.image.clone();
-        w.bytes(image.data, image.total());
-        w.put(std::int32_t(m.keypoints.size()));
-        for (const auto& k : m.keypoints) {
-            w.put(k.pt.x), w.put(k.pt.y), w.put(k.size), w.put(k.angle), w.put(k.response);
-            w.put(std::int32_t(k.octave));
-        }
-        w.bytes(m.descriptors.data, m.descriptors.total());  // one 32-byte row per keypoint
-        w.put(std::int32_t(m.track_points.size()));
-        for (const auto& p : m.track_points)
-            w.put(p.x), w.put(p.y);
+        out.write(head.str().data(), std::streamsize(head.str().size()));
+        out.write(payload.data(), std::streamsize(payload.size()));
+        out.close();
         if (!out) {
-            out.close();
             std::filesystem::remove(partial, ec);
             return;
         }
@@ -109,47 +141,57 @@ void write_model(const std::filesystem::path& file, const Key& key, const Target
     if (ec) std::filesystem::remove(partial, ec);
 }
 
-std::optional<TargetModel> read_model(const std::filesystem::path& file, const Key& key) {
+// The payload of a file written for `key`, when its checksum holds.
+std::optional<std::string> read_payload(const std::filesystem::path& file, const Key& key) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    Reader r(in);
-    char magic[sizeof kMagic];
+    char head[sizeof kMagic + sizeof kDetector + sizeof kDescriptor];
     Key stored;
-    if (!r.bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0)
+    std::uint64_t size = 0, sum = 0;
+    if (!in.read(head, sizeof head) || !in.read(reinterpret_cast<char*>(&stored), sizeof stored) ||
+        !in.read(reinterpret_cast<char*>(&size), sizeof size) ||
+        !in.read(reinterpret_cast<char*>(&sum), sizeof sum))
         return std::nullopt;
-    if (!r.get(stored.file_size) || !r.get(stored.mtime) || !r.get(stored.target_features) ||
-        !r.get(stored.target_max_side) || !r.get(stored.track_points) || !(stored == key))
+    if (std::memcmp(head, kMagic, sizeof kMagic) != 0 ||
+        std::memcmp(head + sizeof kMagic, kDetector, sizeof kDetector) != 0 ||
+        std::memcmp(head + sizeof kMagic + sizeof kDetector, kDescriptor, sizeof kDescriptor) !=
+            0 ||
+        !(stored == key) || size > kMaxPayload)
         return std::nullopt;
-    TargetModel m;
+    std::string payload(size, '\0');
+    if (!in.read(payload.data(), std::streamsize(size)) || in.peek() != EOF) return std::nullopt;
+    if (checksum(payload) != sum) return std::nullopt;
+    return payload;
+}
+
+bool inside(cv::Point2f p, const cv::Mat& image) {
+    return p.x >= 0 && p.x <= float(image.cols) && p.y >= 0 && p.y <= float(image.rows);
+}
+
+// Fills `m` (its image made already) from a payload; false when the payload
+// does not fit the image.
+bool read_features(std::string_view payload, TargetModel& m) {
+    Reader r(payload);
     std::int32_t ow = 0, oh = 0, w = 0, h = 0, n = 0;
     if (!r.count(ow, kMaxSide) || !r.count(oh, kMaxSide) || !r.count(w, kMaxSide) ||
-        !r.count(h, kMaxSide) || w < kMinTargetSide || h < kMinTargetSide || ow < w || oh < h)
-        return std::nullopt;
-    m.original_size = {ow, oh};
-    m.image.create(h, w, CV_8U);
-    if (!r.bytes(m.image.data, m.image.total())) return std::nullopt;
-    if (!r.count(n, kMaxCount) || n < kMinTargetFeatures) return std::nullopt;
+        !r.count(h, kMaxSide) || cv::Size(ow, oh) != m.original_size ||
+        cv::Size(w, h) != m.image.size())
+        return false;
+    if (!r.count(n, kMaxCount) || n < kMinTargetFeatures) return false;
     m.keypoints.resize(static_cast<std::size_t>(n));
-    for (auto& k : m.keypoints) {
-        std::int32_t octave = 0;
-        if (!r.get(k.pt.x) || !r.get(k.pt.y) || !r.get(k.size) || !r.get(k.angle) ||
-            !r.get(k.response) || !r.get(octave))
-            return std::nullopt;
-        k.octave = octave;
-        if (!(k.pt.x >= 0 && k.pt.x <= float(w) && k.pt.y >= 0 && k.pt.y <= float(h)))
-            return std::nullopt;
+    cv::Mat bytes(n, kDescriptorSize, CV_8U);
+    for (int i = 0; i < n; ++i) {
+        auto& k = m.keypoints[std::size_t(i)];
+        if (!r.get(k.pt.x) || !r.get(k.pt.y) || !inside(k.pt, m.image) ||
+            !r.bytes(bytes.ptr(i), kDescriptorSize))
+            return false;
     }
-    m.descriptors.create(n, 32, CV_8U);
-    if (!r.bytes(m.descriptors.data, m.descriptors.total())) return std::nullopt;
-    if (!r.count(n, kMaxCount)) return std::nullopt;
+    bytes.convertTo(m.descriptors, CV_32F);
+    if (!r.count(n, kMaxCount)) return false;
     m.track_points.resize(static_cast<std::size_t>(n));
     for (auto& p : m.track_points)
-        if (!r.get(p.x) || !r.get(p.y) ||
-            !(p.x >= 0 && p.x <= float(w) && p.y >= 0 && p.y <= float(h)))
-            return std::nullopt;
-    char extra;
-    if (r.bytes(&extra, 1)) return std::nullopt;  // trailing bytes: not a file we wrote
-    return m;
+        if (!r.get(p.x) || !r.get(p.y) || !inside(p, m.image)) return false;
+    return r.at_end();
 }
 
 }  // namespace
@@ -175,15 +217,12 @@ TargetModel FeatureCache::load(std::string name, const std::filesystem::path& im
                                const TrackerSettings& settings) const {
     const auto key = key_of(image, settings);
     if (!key) return load_target(std::move(name), image, width_m, settings);  // names the problem
+    TargetModel m =
+        make_model_image(std::move(name), read_grey(image), width_m, settings, image.string());
     const auto file = file_for(image);
-    if (auto cached = read_model(file, *key)) {
-        if (!(width_m > 0.0f) || !std::isfinite(width_m))
-            return load_target(std::move(name), image, width_m, settings);  // refuses the width
-        cached->name = std::move(name);
-        cached->width_m = width_m;
-        return std::move(*cached);
-    }
-    TargetModel m = load_target(std::move(name), image, width_m, settings);
+    if (const auto payload = read_payload(file, *key); payload && read_features(*payload, m))
+        return m;
+    extract_target_features(m, settings, image.string());
     write_model(file, *key, m);
     return m;
 }

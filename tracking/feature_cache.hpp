@@ -1,13 +1,15 @@
 #pragma once
-// A cache of target models on disk, so a large target set loads without
-// decoding every picture and extracting its features again.
+// A cache of target features on disk, so a large target set loads without
+// extracting every picture's features again.
 //
 // One file per target image, named after a hash of the image's absolute
-// path, holding the model (working-size grey image, keypoints, descriptors,
-// track points) and what it was made from: the image's size and
-// modification time and the settings that shape a model. A file whose key
-// does not match, or that is short or malformed in any way, is ignored and
-// rewritten; a cache folder that cannot be written only costs the speed.
+// path, holding what detection needs (keypoint positions, descriptors,
+// track points; the grey image is decoded again from the picture) and what
+// it was made from: the detector and descriptor by name, the image's size
+// and modification time and the settings that shape a model. A checksum
+// covers the payload. A file whose key or checksum does not match, or that
+// is short or malformed in any way, is ignored and rewritten; a cache
+// folder that cannot be written only costs the speed.
 
 #include <filesystem>
 #include <optional>

@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kGrid = 8;
 constexpr int kFullCount = 300;
+// The score reads texture with ORB's corners, which the thresholds below
+// were measured with; it is a texture measure, not the detector's features.
+constexpr int kQualityFeatures = 500;
+constexpr int kOrbPatch = 31;
 
 }  // namespace
 
@@ -33,8 +37,8 @@ TargetQuality target_quality(const cv::Mat& image) {
         cv::resize(grey, grey, cv::Size(), s, s, cv::INTER_AREA);
     }
     std::vector<cv::KeyPoint> keypoints;
-    cv::ORB::create(settings.target_features, 1.2f, 8, kOrbPatch, 0, 2, cv::ORB::HARRIS_SCORE,
-                    kOrbPatch, 10)
+    cv::ORB::create(kQualityFeatures, 1.2f, 8, kOrbPatch, 0, 2, cv::ORB::HARRIS_SCORE, kOrbPatch,
+                    10)
         ->detect(grey, keypoints);
     std::array<int, kGrid * kGrid> cells{};
     // Grid cells per pixel, across and down.

@@ -20,16 +20,20 @@ struct TrackerSettings {
     int found_after = 2;
     int lost_after = 4;
 
-    // Detection.
-    int frame_features = 1000;  // ORB keypoints per camera frame
-    int target_features = 500;  // ORB keypoints per target, over the pyramid
-    int target_max_side = 480;  // target images are scaled down to this
+    // Detection: SIFT on the frame scaled by `frame_scale`, every feature
+    // kept (a budget taken strongest-first goes to the clutter around a
+    // picture), against `target_features` per target taken on the target
+    // scaled to `target_detect_side`.
+    double frame_scale = 0.5;
+    float sift_contrast = 0.02f;  // below OpenCV's 0.04: prints are low in contrast
+    int target_features = 250;
+    int target_detect_side = 320;
+    int target_max_side = 480;  // the refinement's image of a target
     float ratio = 0.8f;         // Lowe's ratio test
     int min_matches = 12;       // ratio-test matches before RANSAC is tried
     // This many of the targets with the most ratio-test matches (at least
     // `min_votes`) are matched again against all their own descriptors.
-    // One gives the same recall on the bench as three (0.90 at 20 targets)
-    // at a third of the cost: about 2 ms at 20 targets, against 6.
+    // One keeps the cost the same at 20 targets as at 1000.
     int recheck = 1;
     int min_votes = 4;
     int min_inliers = 15;       // RANSAC inliers for a detection to count

@@ -58,10 +58,19 @@ cv::Mat to_grey(const cv::Mat& image) {
     return grey;
 }
 
+double side_scale(cv::Size size, int max_side) {
+    const int side = std::max(size.width, size.height);
+    return side > max_side ? double(max_side) / side : 1.0;
+}
+
 }  // namespace
 
-TargetModel make_target(std::string name, const cv::Mat& image, float width_m,
-                        const TrackerSettings& settings, const std::string& source) {
+cv::Ptr<cv::SIFT> make_sift(const TrackerSettings& settings, int max_features) {
+    return cv::SIFT::create(max_features, 3, settings.sift_contrast, 10.0, 1.6, CV_32F);
+}
+
+TargetModel make_model_image(std::string name, const cv::Mat& image, float width_m,
+                             const TrackerSettings& settings, const std::string& source) {
     if (image.empty() || image.depth() != CV_8U)
         throw TrackingError(source + ": expected an 8-bit image, found none");
     if (std::min(image.cols, image.rows) < kMinTargetSide)
@@ -75,28 +84,41 @@ TargetModel make_target(std::string name, const cv::Mat& image, float width_m,
     m.name = std::move(name);
     m.width_m = width_m;
     m.original_size = image.size();
-    const int side = std::max(image.cols, image.rows);
-    const double scale =
-        side > settings.target_max_side ? double(settings.target_max_side) / side : 1.0;
     const cv::Mat grey = to_grey(image);
+    const double scale = side_scale(grey.size(), settings.target_max_side);
     if (scale < 1.0) {
         cv::resize(grey, m.image, cv::Size(), scale, scale, cv::INTER_AREA);
     } else {
         m.image = grey.clone();
     }
-    // ORB's own pyramid (8 levels, 1.2 apart) covers a target from about a
-    // quarter of its working size up to full size in the frame.
-    // Same patch size as the frame's detector: descriptors of different
-    // patch sizes do not compare.
-    auto orb = cv::ORB::create(settings.target_features, 1.2f, 8, kOrbPatch, 0, 2,
-                               cv::ORB::HARRIS_SCORE, kOrbPatch, 10);
-    orb->detectAndCompute(m.image, cv::noArray(), m.keypoints, m.descriptors);
+    return m;
+}
+
+void extract_target_features(TargetModel& m, const TrackerSettings& settings,
+                             const std::string& source) {
+    // Features come from a smaller copy than the refinement's image: a
+    // picture seen at a fifth of the frame needs no finer ones, and fewer,
+    // coarser features keep the index small.
+    const double scale = side_scale(m.image.size(), settings.target_detect_side);
+    cv::Mat small = m.image;
+    if (scale < 1.0) cv::resize(m.image, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    make_sift(settings, settings.target_features)
+        ->detectAndCompute(small, cv::noArray(), m.keypoints, m.descriptors);
     if (static_cast<int>(m.keypoints.size()) < kMinTargetFeatures)
         throw TrackingError(source + ": target has too little texture (" +
                             std::to_string(m.keypoints.size()) + " features, expected at least " +
                             std::to_string(kMinTargetFeatures) + ")");
+    const auto up = static_cast<float>(1.0 / scale);
+    for (auto& k : m.keypoints)
+        k.pt *= up;
     cv::goodFeaturesToTrack(m.image, m.track_points, settings.track_points, 0.01,
                             std::max(4.0, std::min(m.image.cols, m.image.rows) / 30.0));
+}
+
+TargetModel make_target(std::string name, const cv::Mat& image, float width_m,
+                        const TrackerSettings& settings, const std::string& source) {
+    TargetModel m = make_model_image(std::move(name), image, width_m, settings, source);
+    extract_target_features(m, settings, source);
     return m;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One image target as the tracker knows it: a grey image scaled to a working
-// size, its ORB features over a pyramid and the corner points KLT follows.
-// Everything here is computed once, at load.
+// size (what the refinement compares frames with), its SIFT features (taken
+// on a smaller copy, positions in model pixels) and the corner points KLT
+// follows. Everything here is computed once, at load.
 //
 // Coordinates: "model" pixels are those of the scaled image; corners and
 // homographies the tracker reports use the original image's pixels, so a
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
 
 #include "tracking/settings.hpp"
 
@@ -26,7 +28,7 @@ struct TargetModel {
     cv::Size original_size;
     cv::Mat image;  // CV_8U, model pixels
     std::vector<cv::KeyPoint> keypoints;
-    cv::Mat descriptors;                    // ORB, one row per keypoint
+    cv::Mat descriptors;                    // SIFT, CV_32F, one 128-value row per keypoint
     std::vector<cv::Point2f> track_points;  // model pixels
 
     // The model's corners in model pixels, and the image's in original pixels.
@@ -37,10 +39,10 @@ struct TargetModel {
     cv::Matx33d original_to_model() const;
 };
 
-// Fewest ORB features a target must have to be detectable at all.
+// Fewest features a target must have to be detectable at all.
 inline constexpr int kMinTargetFeatures = 30;
-// ORB patch size, for targets and frames alike.
-inline constexpr int kOrbPatch = 31;
+// Values per SIFT descriptor.
+inline constexpr int kDescriptorSize = 128;
 // Smallest side, in pixels, a target image may have.
 inline constexpr int kMinTargetSide = 32;
 
@@ -48,6 +50,15 @@ inline constexpr int kMinTargetSide = 32;
 // Throws TrackingError for a tiny or featureless image.
 TargetModel make_target(std::string name, const cv::Mat& image, float width_m,
                         const TrackerSettings& settings, const std::string& source);
+// The two halves of make_target: the checked, scaled grey image, and the
+// features and track points taken from it (which the feature cache stores).
+TargetModel make_model_image(std::string name, const cv::Mat& image, float width_m,
+                             const TrackerSettings& settings, const std::string& source);
+void extract_target_features(TargetModel& m, const TrackerSettings& settings,
+                             const std::string& source);
+// The detector of targets and frames alike: descriptors of different
+// settings do not compare. `max_features` 0 keeps every feature found.
+cv::Ptr<cv::SIFT> make_sift(const TrackerSettings& settings, int max_features);
 // Reads the image file first; throws TrackingError naming the file when it
 // is missing or not an image.
 TargetModel load_target(std::string name, const std::filesystem::path& image, float width_m,

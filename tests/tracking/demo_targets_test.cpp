@@ -1,8 +1,8 @@
 // Every picture of the demo's build is found, on its own quad, in a
 // synthetic view of that picture with all the demo's targets loaded, and no
-// other target is found with it. The pictures are mosaics of one kind with
-// a frame and a mark in common, so they are close neighbours in descriptor
-// space: this is where a target lost to its look-alikes shows.
+// other target is found with it. The pictures are 23 real photographs and
+// artworks cut to one size; with all of them in one index, this is where a
+// target lost to its look-alikes shows.
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The feature cache gives back the model it was given, and a damaged or
-// stale file is ignored and rewritten, never trusted.
+// stale file (a changed byte of the same length too: the checksum) is
+// ignored and rewritten, never trusted.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ protected:
         EXPECT_EQ(cv::norm(a.image, b.image, cv::NORM_INF), 0);
         ASSERT_EQ(a.keypoints.size(), b.keypoints.size());
         EXPECT_EQ(a.keypoints[3].pt, b.keypoints[3].pt);
-        EXPECT_EQ(cv::norm(a.descriptors, b.descriptors, cv::NORM_HAMMING), 0);
+        EXPECT_EQ(cv::norm(a.descriptors, b.descriptors, cv::NORM_INF), 0);
         EXPECT_EQ(a.track_points, b.track_points);
         EXPECT_EQ(a.original_to_model(), b.original_to_model());
     }
@@ -56,7 +57,9 @@ TEST_F(Cache, DamagedOrStaleFilesAreRebuilt) {
         {"truncated", [&] { std::filesystem::resize_file(file, size / 2); }},
         {"longer", [&] { std::ofstream(file, std::ios::app) << "x"; }},
         {"bad magic", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.put('Z'); }},
-        {"huge count", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(44); f.write("\xff\xff\xff\x7f", 4); }},
+        {"huge count", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(112); f.write("\xff\xff\xff\x7f", 4); }},
+        {"a descriptor byte changed, same length", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(std::streamoff(size / 2)); const int c = f.peek(); f.put(char(c ^ 0x55)); }},
+        {"another detector named", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(8); f.write("ORB", 3); }},
         {"empty", [&] { std::ofstream(file, std::ios::trunc); }},
     };
     // clang-format on

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace tracking::synth {
@@ -30,6 +31,12 @@ std::string_view condition_name(Condition c) {
             return "out_of_view";
         case Condition::TargetFree:
             return "target_free";
+        case Condition::Distance:
+            return "distance";
+        case Condition::SteepTilt:
+            return "steep_tilt";
+        case Condition::HandShake:
+            return "hand_shake";
     }
     return "?";
 }
@@ -120,23 +127,74 @@ cv::Mat make_background(cv::Size size, std::uint64_t seed) {
     return img;
 }
 
+namespace {
+
+// A photograph scaled and cropped to cover `size` (its centre kept).
+cv::Mat cover(const cv::Mat& photo, cv::Size size) {
+    const double scale =
+        std::max(double(size.width) / photo.cols, double(size.height) / photo.rows);
+    cv::Mat scaled;
+    cv::resize(photo, scaled, cv::Size(), scale, scale,
+               scale < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    const cv::Rect crop((scaled.cols - size.width) / 2, (scaled.rows - size.height) / 2, size.width,
+                        size.height);
+    return scaled(crop).clone();
+}
+
+cv::Mat line_blur(const cv::Mat& image, double length, double angle_deg) {
+    const int k = std::max(3, static_cast<int>(length) | 1);
+    cv::Mat kernel = cv::Mat::zeros(k, k, CV_32F);
+    const double a = angle_deg * std::numbers::pi / 180.0;
+    const cv::Point2d c(k / 2, k / 2), d(std::cos(a) * length / 2.0, std::sin(a) * length / 2.0);
+    cv::line(kernel, c - d, c + d, cv::Scalar(1.0), 1, cv::LINE_AA);
+    kernel.at<float>(k / 2, k / 2) += 1.0f;  // never empty, however short the smear
+    kernel /= cv::sum(kernel)[0];
+    cv::Mat out;
+    cv::filter2D(image, out, -1, kernel);
+    return out;
+}
+
+// Darker toward the corners, as a phone's lens is: 35 % at the corners.
+void vignette(cv::Mat& image) {
+    cv::Mat gain(image.size(), CV_32F);
+    const double cx = image.cols / 2.0, cy = image.rows / 2.0, r2 = cx * cx + cy * cy;
+    for (int y = 0; y < image.rows; ++y)
+        for (int x = 0; x < image.cols; ++x)
+            gain.at<float>(y, x) =
+                static_cast<float>(1.0 - 0.35 * ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / r2);
+    cv::Mat f;
+    image.convertTo(f, CV_32FC3);
+    cv::Mat g3;
+    cv::merge(std::vector<cv::Mat>{gain, gain, gain}, g3);
+    f = f.mul(g3);
+    f.convertTo(image, CV_8UC3);
+}
+
+}  // namespace
+
 Sequence::Sequence(cv::Mat picture, Condition condition, int frames, cv::Size size,
-                   std::uint64_t seed)
+                   std::uint64_t seed, Look look)
     : picture_(std::move(picture)),
-      background_(make_background(size, seed)),
+      look_(std::move(look)),
+      background_(look_.background.empty() ? make_background(size, seed)
+                                           : cover(look_.background, size)),
       condition_(condition),
       frames_(std::max(1, frames)),
       size_(size),
       seed_(seed) {}
 
-SynthFrame Sequence::frame(int i) const {
+struct Sequence::Shot {
+    Placement p;
+    double blur = 0, blur_angle = 0, noise = 3, gain = 1, occluded = 0;
+};
+
+Sequence::Shot Sequence::shot(int i) const {
     const double t = frames_ > 1 ? double(i) / (frames_ - 1) : 0.0;
     const cv::Point2d centre(size_.width / 2.0, size_.height / 2.0);
     // A slow hand-held wobble under every moving condition.
     const cv::Point2d wobble(12 * std::sin(2 * std::numbers::pi * t), 8 * std::sin(3 * t));
-    Placement p{centre + wobble, size_.width * 0.5};
-    double blur = 0, noise = 3, gain = 1;
-    double occluded = 0;
+    Shot s{Placement{centre + wobble, size_.width * look_.width}};
+    Placement& p = s.p;
     switch (condition_) {
         case Condition::Static:
             p.centre = centre;
@@ -144,24 +202,31 @@ SynthFrame Sequence::frame(int i) const {
         case Condition::Scale:
             p.width = size_.width * (0.25 + 0.55 * t);
             break;
+        case Condition::Distance:
+            p.width = size_.width * (0.10 + 0.50 * t);
+            break;
         case Condition::Rotation:
             p.roll_deg = 360 * t;
             break;
         case Condition::Perspective:
             p.tilt_deg = 60 * t;
             break;
+        case Condition::SteepTilt:
+            p.tilt_deg = 70 * t;
+            p.roll_deg = 40 * std::sin(2 * std::numbers::pi * t);
+            break;
         case Condition::MotionBlur:
             p.centre.x = centre.x + 120 * std::sin(4 * std::numbers::pi * t);
-            blur = 6 + 10 * std::abs(std::cos(4 * std::numbers::pi * t));
+            s.blur = 6 + 10 * std::abs(std::cos(4 * std::numbers::pi * t));
             break;
         case Condition::Noise:
-            noise = 8 + 17 * t;
+            s.noise = 8 + 17 * t;
             break;
         case Condition::Lighting:
-            gain = t < 0.5 ? 1.0 - 1.2 * t : 0.4 + 2.4 * (t - 0.5);
+            s.gain = t < 0.5 ? 1.0 - 1.2 * t : 0.4 + 2.4 * (t - 0.5);
             break;
         case Condition::Occlusion:
-            occluded = 0.5 * t;
+            s.occluded = 0.5 * t;
             break;
         case Condition::OutOfView: {
             // Outside on the left, in the middle from 40 % of the way, half out
@@ -171,53 +236,109 @@ SynthFrame Sequence::frame(int i) const {
             p.centre.x = -p.width + (centre.x + p.width) * in + (size_.width / 2.0) * out;
             break;
         }
+        case Condition::HandShake: {
+            cv::RNG shake(seed_ * 77 + static_cast<std::uint64_t>(i));
+            p.centre = centre + cv::Point2d(shake.gaussian(2.5), shake.gaussian(2.5));
+            p.roll_deg = shake.gaussian(0.3);
+            break;
+        }
         case Condition::TargetFree:
             break;
     }
+    if (look_.camera) {
+        // A hand-held camera: its gain drifts and its exposure smears a little.
+        s.gain *= 1.0 + 0.08 * std::sin(0.7 * i + double(seed_));
+        s.blur = std::max(s.blur, 1.5 + 1.5 * std::abs(std::sin(0.9 * i)));
+        s.blur_angle = 30.0 * std::sin(0.3 * i);
+    }
+    return s;
+}
 
-    SynthFrame out;
-    out.image = background_.clone();
+void Sequence::film(SynthFrame& out, const Shot& s, int i) const {
+    // Drawn at `up` times the frame's size, then area-averaged down.
+    const int up = look_.camera ? 2 : 1;
+    const cv::Size big(size_.width * up, size_.height * up);
+    if (up == 1) {
+        out.image = background_.clone();
+    } else {
+        cv::resize(background_, out.image, big, 0, 0, cv::INTER_CUBIC);
+    }
     if (condition_ != Condition::TargetFree) {
-        const Quad q = project_corners(p, picture_.size(), size_);
-        const float w = static_cast<float>(picture_.cols), h = static_cast<float>(picture_.rows);
+        const Quad q = project_corners(s.p, picture_.size(), size_);
+        Quad q_big;
+        for (std::size_t k = 0; k < 4; ++k)
+            q_big[k] = (q[k] + cv::Point2f(0.5f, 0.5f)) * float(up) - cv::Point2f(0.5f, 0.5f);
+        // The picture first brought near its drawn size, so the warp does
+        // not skip over its detail.
+        double drawn = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            drawn = std::max(drawn, double(cv::norm(q_big[k] - q_big[(k + 1) % 4])));
+        cv::Mat source = picture_;
+        const double shrink = drawn / std::max(picture_.cols, picture_.rows);
+        if (look_.camera && shrink < 0.5)
+            cv::resize(picture_, source, cv::Size(), 2 * shrink, 2 * shrink, cv::INTER_AREA);
+        const float w = static_cast<float>(source.cols), h = static_cast<float>(source.rows);
         const cv::Point2f src[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-        const cv::Mat H = cv::getPerspectiveTransform(src, q.data());
+        const cv::Mat H = cv::getPerspectiveTransform(src, q_big.data());
         cv::Mat warped, mask;
-        cv::warpPerspective(picture_, warped, H, size_, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
-        cv::warpPerspective(cv::Mat(picture_.size(), CV_8U, cv::Scalar(255)), mask, H, size_,
+        cv::warpPerspective(source, warped, H, big, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+        cv::warpPerspective(cv::Mat(source.size(), CV_8U, cv::Scalar(255)), mask, H, big,
                             cv::INTER_LINEAR, cv::BORDER_CONSTANT);
         warped.copyTo(out.image, mask > 127);
-        if (occluded > 0) {
-            // A hand-coloured block over the picture's right part.
-            std::vector<cv::Point> block;
-            for (const auto& c : {q[1], q[2]})
-                block.emplace_back(c);
-            const auto along = [&](std::size_t a, std::size_t b) {
-                return cv::Point(q[a] + (q[b] - q[a]) * static_cast<float>(1 - occluded));
-            };
-            block.push_back(along(3, 2));
-            block.insert(block.begin(), along(0, 1));
-            cv::fillConvexPoly(out.image, block, cv::Scalar(90, 120, 170), cv::LINE_AA);
-        }
+        if (s.occluded > 0) cover_part(out.image, q_big, s.occluded);
         out.truth = q;
         const cv::Rect2f frame_box(0, 0, float(size_.width), float(size_.height));
         out.fully_visible =
             std::all_of(q.begin(), q.end(), [&](cv::Point2f c) { return frame_box.contains(c); });
     }
-    if (blur > 0) {
-        const int k = static_cast<int>(blur) | 1;
-        cv::Mat kernel = cv::Mat::zeros(k, k, CV_32F);
-        kernel.row(k / 2).setTo(1.0f / float(k));
-        cv::filter2D(out.image, out.image, -1, kernel);
+    if (up > 1) cv::resize(out.image, out.image, size_, 0, 0, cv::INTER_AREA);
+    if (s.blur > 0) out.image = line_blur(out.image, s.blur, s.blur_angle);
+    if (look_.camera) {
+        cv::GaussianBlur(out.image, out.image, cv::Size(0, 0), 0.7);  // the lens
+        vignette(out.image);
     }
-    if (gain != 1) out.image.convertTo(out.image, -1, gain, 0);
+    if (s.gain != 1) out.image.convertTo(out.image, -1, s.gain, 0);
     cv::Mat n(size_, CV_16SC3);
     cv::RNG rng(seed_ * 31 + static_cast<std::uint64_t>(i));
-    rng.fill(n, cv::RNG::NORMAL, 0, noise);
+    rng.fill(n, cv::RNG::NORMAL, 0, s.noise);
     cv::Mat noisy;
     out.image.convertTo(noisy, CV_16SC3);
     noisy += n;
     noisy.convertTo(out.image, CV_8UC3);
+    if (look_.camera) {
+        std::vector<unsigned char> jpeg;
+        cv::imencode(".jpg", out.image, jpeg, {cv::IMWRITE_JPEG_QUALITY, 80});
+        out.image = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+    }
+}
+
+void Sequence::cover_part(cv::Mat& image, const Quad& q, double share) const {
+    // Over the picture's right part: a hand-coloured block in the plain
+    // look, a piece of the background photograph (an object lying on it)
+    // in the camera's.
+    std::vector<cv::Point> block;
+    const auto along = [&](std::size_t a, std::size_t b) {
+        return cv::Point(q[a] + (q[b] - q[a]) * static_cast<float>(1 - share));
+    };
+    block.push_back(along(0, 1));
+    block.emplace_back(q[1]);
+    block.emplace_back(q[2]);
+    block.push_back(along(3, 2));
+    if (!look_.camera) {
+        cv::fillConvexPoly(image, block, cv::Scalar(90, 120, 170), cv::LINE_AA);
+        return;
+    }
+    cv::Mat mask = cv::Mat::zeros(image.size(), CV_8U);
+    cv::fillConvexPoly(mask, block, cv::Scalar(255), cv::LINE_AA);
+    cv::Mat other;
+    cv::resize(background_, other, image.size(), 0, 0, cv::INTER_CUBIC);
+    cv::flip(other, other, -1);  // another part of the scene than what lies around
+    other.copyTo(image, mask);
+}
+
+SynthFrame Sequence::frame(int i) const {
+    SynthFrame out;
+    film(out, shot(i), i);
     return out;
 }
 

@@ -28,12 +28,16 @@ enum class Condition {
     Occlusion,    // a growing block covers up to half the picture
     OutOfView,    // slides in from outside, then half out again
     TargetFree,   // the background alone
+    Distance,     // from a tenth of the frame's width to 60 %
+    SteepTilt,    // tilted up to 70 degrees while turning in its plane
+    HandShake,    // held still by a hand: a few pixels of shake every frame
 };
 
 inline constexpr Condition kAllConditions[] = {
-    Condition::Static,     Condition::Scale,     Condition::Rotation, Condition::Perspective,
-    Condition::MotionBlur, Condition::Noise,     Condition::Lighting, Condition::Occlusion,
-    Condition::OutOfView,  Condition::TargetFree};
+    Condition::Static,     Condition::Scale,      Condition::Rotation, Condition::Perspective,
+    Condition::MotionBlur, Condition::Noise,      Condition::Lighting, Condition::Occlusion,
+    Condition::OutOfView,  Condition::TargetFree, Condition::Distance, Condition::SteepTilt,
+    Condition::HandShake};
 
 std::string_view condition_name(Condition c);
 
@@ -41,6 +45,18 @@ std::string_view condition_name(Condition c);
 cv::Mat make_picture(cv::Size size, std::uint64_t seed);
 // Clutter for behind the picture, drawn differently from pictures.
 cv::Mat make_background(cv::Size size, std::uint64_t seed);
+
+// How the scene is filmed. The default is the plain look: a generated
+// background, the picture at half the frame's width, drawn straight into
+// the frame. With `camera` set the frame is rendered as a camera sees it:
+// at twice the size and area-averaged down (no aliasing), with lens blur,
+// vignetting, a gain that drifts, sensor noise and JPEG compression, and
+// the occluder cut from the background photograph.
+struct Look {
+    cv::Mat background;  // a photograph (BGR), scaled to cover the frame; empty: generated
+    bool camera = false;
+    double width = 0.5;  // the picture's width as a share of the frame's
+};
 
 struct SynthFrame {
     cv::Mat image;              // BGR
@@ -51,12 +67,18 @@ struct SynthFrame {
 class Sequence {
 public:
     Sequence(cv::Mat picture, Condition condition, int frames = 90,
-             cv::Size size = cv::Size(640, 480), std::uint64_t seed = 1);
+             cv::Size size = cv::Size(640, 480), std::uint64_t seed = 1, Look look = {});
     int size() const { return frames_; }
     SynthFrame frame(int i) const;
 
 private:
+    struct Shot;  // one frame's placement and effects
+    Shot shot(int i) const;
+    void film(SynthFrame& out, const Shot& s, int i) const;
+    void cover_part(cv::Mat& image, const Quad& q, double share) const;
+
     cv::Mat picture_;
+    Look look_;
     cv::Mat background_;
     Condition condition_;
     int frames_;

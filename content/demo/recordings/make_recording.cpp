@@ -1,6 +1,8 @@
 // Writes the demo's camera clip: the demo's own target pictures printed on
-// a table, filmed by a hand-held phone (portrait, 360x640, 30 fps, 30 s)
-// that approaches, pans, leaves and comes back, with mild blur and noise.
+// a cluttered table (a circuit board, a page of text, books, a desk's
+// objects: photographs in clutter/, from opencv-doc), filmed by a
+// hand-held phone (portrait, 360x640, 30 fps, 30 s) that approaches, pans,
+// leaves and comes back, with mild blur and noise.
 // Every value comes from the timeline below and a fixed seed, so the clip
 // is the same on every run; only the encoder's bytes may differ between
 // OpenCV builds.
@@ -42,6 +44,25 @@ const Print kPrints[] = {
     {"Target_A", "targets/target_a.png", {1000, 1000}, 4.0f},
     {"Seq1_Rocket", "targets/seq1_rocket.png", {1000, 1560}, -6.0f},
     {"Target_B", "targets/target_b.png", {2300, 1000}, -3.0f},
+};
+
+// Photographs lying on the table around the prints, never under them:
+// where their centres are and how wide they lie (table pixels).
+struct Clutter {
+    const char* image;
+    cv::Point2f centre;
+    float width;
+    float angle;
+};
+const Clutter kClutter[] = {
+    {"recordings/clutter/board.jpg", {1650, 1000}, 560, 3.0f},
+    {"recordings/clutter/stuff.jpg", {1650, 1580}, 560, -4.0f},
+    {"recordings/clutter/text_defocus.jpg", {2330, 1580}, 560, 2.0f},
+    {"recordings/clutter/box_in_scene.png", {450, 1020}, 500, -2.0f},
+    {"recordings/clutter/left.jpg", {1000, 470}, 560, 5.0f},
+    {"recordings/clutter/board.jpg", {2330, 460}, 540, -6.0f},
+    {"recordings/clutter/stuff.jpg", {450, 1600}, 520, 8.0f},
+    {"recordings/clutter/text_defocus.jpg", {2950, 1000}, 480, -3.0f},
 };
 
 // Where the phone looks (table point at the frame's centre), how many
@@ -133,6 +154,28 @@ std::vector<cv::Point2f> print_corners(const Print& p) {
     return out;
 }
 
+// A picture warped onto the table with its centre, width and turn.
+void lay_flat(cv::Mat& table, const cv::Mat& image, cv::Point2f centre, float width, float angle) {
+    const float w = static_cast<float>(image.cols), h = static_cast<float>(image.rows);
+    const float scale = width / w;
+    cv::Mat m = cv::getRotationMatrix2D({w / 2, h / 2}, -angle, scale);
+    m.at<double>(0, 2) += centre.x - w / 2;
+    m.at<double>(1, 2) += centre.y - h / 2;
+    cv::warpAffine(image, table, m, table.size(), cv::INTER_AREA, cv::BORDER_TRANSPARENT);
+}
+
+bool lay_clutter(cv::Mat& table, const std::string& content) {
+    for (const Clutter& c : kClutter) {
+        const cv::Mat image = cv::imread(content + "/" + c.image, cv::IMREAD_COLOR);
+        if (image.empty()) {
+            std::cerr << "error: " << content << "/" << c.image << ": expected a readable image\n";
+            return false;
+        }
+        lay_flat(table, image, c.centre, c.width, c.angle);
+    }
+    return true;
+}
+
 bool lay_prints(cv::Mat& table, const std::string& content) {
     for (const Print& p : kPrints) {
         cv::Mat image = cv::imread(content + "/" + p.image, cv::IMREAD_COLOR);
@@ -166,7 +209,7 @@ int main(int argc, char** argv) {
     cv::setNumThreads(1);  // the same pixels whatever the machine
     cv::RNG rng(20261230);
     cv::Mat table = make_table(rng);
-    if (!lay_prints(table, argv[1])) return 1;
+    if (!lay_clutter(table, argv[1]) || !lay_prints(table, argv[1])) return 1;
 
     cv::VideoWriter writer(argv[2], cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), kFps,
                            cv::Size(kWidth, kHeight));
@@ -187,7 +230,7 @@ int main(int argc, char** argv) {
         const cv::Vec3d centre(kWidth / 2.0, kHeight / 2.0, 1.0);
         const cv::Vec3d a = h * (h.inv() * centre), b = next * (h.inv() * centre);
         const double speed = std::hypot(b[0] / b[2] - a[0] / a[2], b[1] / b[2] - a[1] / a[2]);
-        const double sigma = 0.6 + std::min(speed * 0.25, 3.0);
+        const double sigma = 0.6 + std::min(speed * 0.12, 2.0);
         cv::GaussianBlur(frame, frame, cv::Size(0, 0), sigma);
         rng.fill(noise, cv::RNG::NORMAL, 0.0, 4.0);
         cv::Mat noisy;
