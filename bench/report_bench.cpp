@@ -18,11 +18,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/all_components.hpp"
-#include "app/commands.hpp"
-#include "app/render_command.hpp"
-#include "app/report_command.hpp"
-#include "app/report_thumbnails.hpp"
+#include "app/cli/commands.hpp"
+#include "app/cli/render_command.hpp"
+#include "app/report/report_command.hpp"
+#include "app/report/report_thumbnails.hpp"
+#include "app/run/all_components.hpp"
 #include "render/png.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/report_traces.hpp"

@@ -1,13 +1,13 @@
-#include "app/report_html.hpp"
+#include "app/report/report_html.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
 
-#include "app/report_command.hpp"
-#include "app/report_escape.hpp"
-#include "app/report_trace.hpp"
+#include "app/report/report_command.hpp"
+#include "app/report/report_escape.hpp"
+#include "app/report/report_trace.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/report_traces.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/report_trace.hpp"
+#include "app/report/report_trace.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,47 @@
+#include <string>
+
+#include "app/cli/commands.hpp"
+#include "render/shader_check.hpp"
+#include "scenefile/content.hpp"
+#include "tracking/quality.hpp"
+
+namespace app {
+
+namespace {
+
+std::string count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry& registry,
+              bool werror, std::ostream& out, std::ostream& err) {
+    scenefile::Diagnostics diags;
+    const auto content = scenefile::read_content(content_dir, diags);
+    scenefile::CheckCounts counts;
+    if (content) {
+        counts = scenefile::check_content(*content, registry, diags);
+        render::check_shaders(*content, diags);  // compiled and linked, with the GL log
+    }
+    if (!diags.empty()) err << scenefile::format_content_report(content.get(), content_dir, diags);
+    const std::size_t warnings = diags.warnings();
+    if (diags.errors() > 0 || (werror && warnings > 0)) {
+        err << "failed: " << count(diags.errors(), "error", "errors");
+        if (warnings > 0)
+            err << ", " << count(warnings, "warning", "warnings")
+                << (werror ? " (--werror: warnings are errors)" : "");
+        err << '\n';
+        return kExitFailed;
+    }
+    for (const auto& t : content->build.targets)
+        if (const auto image = content->root.resolve(t.image).path)
+            out << tracking::quality_report(scenefile::printable(t.name), *image) << '\n';
+    out << "ok: " << counts.scenes << " scenes, " << counts.objects << " objects, "
+        << counts.components << " components, " << counts.materials << " materials";
+    if (warnings > 0) out << ", " << count(warnings, "warning", "warnings");
+    out << '\n';
+    return kExitOk;
+}
+
+}  // namespace app

@@ -1,0 +1,208 @@
+#include "app/cli/render_command.hpp"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <charconv>
+#include <memory>
+
+#include "app/cli/commands.hpp"
+#include "app/report/report_command.hpp"
+#include "app/report/report_thumbnails.hpp"
+#include "app/run/progress_bar.hpp"
+#include "app/run/run_inputs.hpp"
+#include "app/session/session_player.hpp"
+#include "app/session/session_script.hpp"
+#include "app/session/trace_writer.hpp"
+#include "render/frame_renderer.hpp"
+#include "render/gl_context.hpp"
+#include "render/png.hpp"
+#include "render/video_encoder.hpp"
+#include "scenefile/content.hpp"
+
+namespace app {
+
+namespace {
+
+// The trace and pictures of a --report run, and its page once it is over.
+class RenderReport {
+public:
+    // The page's place, or nothing after printing why the page may not be
+    // written there. Asked before the output folder is made, so a refused
+    // run leaves nothing behind.
+    static std::optional<std::filesystem::path> place(const RenderOptions& o, std::ostream& err) {
+        const auto resolved = [](const std::filesystem::path& p) {
+            std::error_code ec;
+            return std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+        };
+        const std::filesystem::path trace = o.out / "trace.jsonl";
+        TraceTarget page;
+        if (resolved(*o.report) == resolved(trace))
+            page.problem = "expected a file other than the trace, found " + trace.string();
+        else
+            page = resolve_trace_target(*o.report, o.script, o.content, "report page");
+        const std::string& problem = page.problem;
+        if (!problem.empty()) {
+            err << "error: --report " << o.report->string() << ": " << problem << '\n';
+            return std::nullopt;
+        }
+        return page.path;
+    }
+    // Null after printing why when the trace cannot be opened.
+    static std::unique_ptr<RenderReport> open(std::filesystem::path page, const RenderOptions& o,
+                                              std::ostream& err) {
+        try {
+            return std::unique_ptr<RenderReport>(
+                new RenderReport(std::move(page), o.out / "trace.jsonl"));
+        } catch (const std::exception& e) {
+            err << "error: --report " << o.report->string() << ": " << e.what() << '\n';
+            return nullptr;
+        }
+    }
+    TraceWriter& trace() { return trace_; }
+    void frame_drawn(std::uint64_t frame, const render::Picture& p) {
+        thumbnails_.frame_drawn(frame, trace_.last_marks(), p.width, p.height, p.rgba);
+    }
+    bool finish(const std::string& title, std::string& problem) {
+        return trace_.finish(problem) &&
+               write_report(trace_path_, page_, title, problem, thumbnails_.chosen());
+    }
+    const std::filesystem::path& page() const { return page_; }
+
+private:
+    RenderReport(std::filesystem::path page, std::filesystem::path trace)
+        : page_(std::move(page)), trace_path_(trace), trace_(std::move(trace)) {}
+    std::filesystem::path page_, trace_path_;
+    TraceWriter trace_;
+    ThumbnailSet thumbnails_;
+};
+
+}  // namespace
+
+bool parse_size(std::string_view text, int& width, int& height, std::string& problem) {
+    const auto x = text.find('x');
+    auto number = [](std::string_view s, int& v) {
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        return r.ec == std::errc{} && r.ptr == s.data() + s.size() && v >= 1 && v <= 8192;
+    };
+    if (x == std::string_view::npos || !number(text.substr(0, x), width) ||
+        !number(text.substr(x + 1), height)) {
+        problem =
+            "expected WIDTHxHEIGHT with each from 1 to 8192, found \"" + std::string(text) + "\"";
+        return false;
+    }
+    return true;
+}
+
+int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,
+               std::ostream& err) {
+    ScriptParse parsed;
+    if (!read_session_script(options.script, parsed, err)) return kExitFailed;
+    const std::string script_name = options.script.string();
+
+    std::optional<std::filesystem::path> ffmpeg;
+    if (options.video) {
+        ffmpeg = render::find_ffmpeg();
+        if (!ffmpeg)
+            err << "note: ffmpeg is not on PATH, so no video is made (install the ffmpeg "
+                   "package); PNG frames are still written\n";
+    }
+
+    const int fps = parsed.script.fps.value_or(60);
+    const auto content = read_checked_content({.content = options.content,
+                                               .script_name = script_name,
+                                               .fps = fps,
+                                               .quiet = options.quiet},
+                                              parsed.script, registry, err);
+    if (!content) return kExitFailed;
+    const std::uint64_t total = frames_to_run(parsed.script, fps);
+    std::optional<std::filesystem::path> page;
+    if (options.report && !(page = RenderReport::place(options, err))) return kExitFailed;
+    std::error_code ec;
+    std::filesystem::create_directories(options.out, ec);
+    if (ec) {
+        err << "error: --out " << options.out.string() << ": " << ec.message() << '\n';
+        return kExitFailed;
+    }
+
+    std::unique_ptr<RenderReport> report;
+    if (options.report) {
+        report = RenderReport::open(std::move(*page), options, err);
+        if (!report) return kExitFailed;
+    }
+
+    std::unique_ptr<render::GlContext> context;
+    try {
+        context = std::make_unique<render::GlContext>();
+    } catch (const std::exception& e) {
+        err << "error: " << e.what() << '\n';
+        return kExitFailed;
+    }
+
+    host::Runtime runtime(
+        host::RuntimeOptions{1.0 / fps, parsed.script.seed.value_or(1), !options.quiet, &registry});
+    scenefile::install_content(*content, registry, runtime);
+    render::FrameRenderer renderer(
+        options.content, render::RenderOptions{.width = options.width, .height = options.height},
+        [&runtime](const std::string& line) { runtime.log().error("error: " + line); });
+
+    render::VideoEncoder video;
+    std::string problem;
+    if (ffmpeg &&
+        !video.start(*ffmpeg, *options.video, options.width, options.height, fps, problem)) {
+        err << "error: " << problem << '\n';
+        return kExitFailed;
+    }
+    ProgressBar progress(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
+    render::Picture picture{options.width, options.height, {}};
+    bool write_failed = false;
+    std::uint64_t written = 0;
+    runtime.set_draw([&] {
+        if (write_failed) return;
+        renderer.draw(runtime.scenes().active(), runtime.clock().frame(), runtime.clock().time());
+        renderer.read_pixels(picture.rgba);
+        if (report) report->frame_drawn(runtime.clock().frame(), picture);
+        const auto file = options.out / fmt::format("frame_{:06d}.png", runtime.clock().frame());
+        if (!render::write_png(file, picture, problem) ||
+            (ffmpeg && !video.write_frame(picture.rgba, problem))) {
+            write_failed = true;
+            return;
+        }
+        progress.update(written + 1, fmt::format("frame {} of {}", written + 1, total));
+        ++written;
+    });
+    SessionPlayer player(runtime, registry, parsed.script, script_name, err,
+                         report ? &report->trace() : nullptr);
+    SessionPlayer::Result result = player.run();
+    runtime.set_draw({});
+    player.end(result);
+    if (!result.started) {
+        err << "error: the first scene of " << options.content.string() << " did not load\n";
+        return kExitFailed;
+    }
+    if (write_failed) {
+        err << "error: " << problem << '\n';
+        return kExitFailed;  // the encoder's destructor leaves no partial video
+    }
+    if (ffmpeg && !video.finish(problem)) {
+        err << "error: " << problem << '\n';
+        return kExitFailed;
+    }
+    if (report && !report->finish(script_name, problem)) {
+        err << "error: --report: " << problem << '\n';
+        return kExitFailed;
+    }
+    std::ostream& summary = result.failures > 0 || result.refused_inputs > 0 ? err : out;
+    if (&summary == &err)
+        err << "failed: " << result.failures << " of " << result.expectations << " expectations, "
+            << result.refused_inputs << " inputs that could not happen; ";
+    else
+        out << "ok: ";
+    summary << written << " frames in " << options.out.string();
+    if (ffmpeg) summary << ", video " << options.video->string();
+    if (report) summary << ", report " << report->page().string();
+    summary << '\n';
+    return &summary == &err ? kExitFailed : kExitOk;
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#include "app/report/report_command.hpp"
+#include "app/cli/commands.hpp"
+#include "app/report/report_file.hpp"
+#include "app/report/report_html.hpp"
+#include "app/report/report_trace.hpp"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+bool write_report(const fs::path& trace, const fs::path& page, const std::string& title,
+                  std::string& problem, const Thumbnails& thumbnails) {
+    std::error_code ec;
+    if (fs::equivalent(trace, page, ec)) {
+        problem = page.string() + ": expected a page other than the trace, found the trace itself";
+        return false;
+    }
+    TraceRead read = read_trace_for_report(trace);
+    if (!read.run) {
+        problem = std::move(read.problem);
+        return false;
+    }
+    return write_file_atomically(page, report_html(*read.run, title, thumbnails), problem);
+}
+
+int run_report(const fs::path& trace, const fs::path& page, std::ostream& out, std::ostream& err) {
+    std::string problem;
+    if (!write_report(trace, page, trace.filename().string(), problem)) {
+        err << "error: " << problem << '\n';
+        return kExitFailed;
+    }
+    out << "wrote " << page.string() << '\n';
+    return kExitOk;
+}
+
+}  // namespace app
