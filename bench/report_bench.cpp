@@ -20,7 +20,7 @@
 
 #include "app/cli/commands.hpp"
 #include "app/cli/render_command.hpp"
-#include "app/report/report_command.hpp"
+#include "app/report/report_page.hpp"
 #include "app/report/report_thumbnails.hpp"
 #include "app/run/all_components.hpp"
 #include "render/png.hpp"

@@ -1,6 +1,7 @@
+#include <memory>
 #include <string>
 
-#include "app/cli/commands.hpp"
+#include "app/cli/check_command.hpp"
 #include "render/shader_check.hpp"
 #include "scenefile/content.hpp"
 #include "tracking/quality.hpp"
@@ -42,6 +43,21 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
     if (warnings > 0) out << ", " << count(warnings, "warning", "warnings");
     out << '\n';
     return kExitOk;
+}
+
+Command add_check_command(CLI::App& cli, const host::TypeRegistry& registry) {
+    struct Flags {
+        std::string content;
+        bool werror = false;
+    };
+    auto flags = std::make_shared<Flags>();
+    CLI::App* check =
+        cli.add_subcommand("check", "Check a content folder and report every problem");
+    check->add_option("content", flags->content, "Content folder (with build.json)")->required();
+    check->add_flag("--werror", flags->werror, "Treat warnings as errors (exit 1)");
+    return {check, [&registry, flags](std::ostream& out, std::ostream& err) {
+                return run_check(flags->content, registry, flags->werror, out, err);
+            }};
 }
 
 }  // namespace app

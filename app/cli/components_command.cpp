@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/cli/commands.hpp"
+#include "app/cli/components_command.hpp"
 #include "scenefile/field_json.hpp"
 
 namespace app {
@@ -88,6 +88,16 @@ int run_components(const host::TypeRegistry& registry, bool json, std::ostream& 
         print_table(types, registry, out);
     }
     return kExitOk;
+}
+
+Command add_components_command(CLI::App& cli, const host::TypeRegistry& registry) {
+    auto json = std::make_shared<bool>(false);
+    CLI::App* components =
+        cli.add_subcommand("components", "List every component type with its fields");
+    components->add_flag("--json", *json, "Print JSON instead of a table");
+    return {components, [&registry, json](std::ostream& out, std::ostream&) {
+                return run_components(registry, *json, out);
+            }};
 }
 
 }  // namespace app

@@ -6,8 +6,8 @@
 #include <memory>
 #include <sstream>
 
-#include "app/cli/commands.hpp"
-#include "app/report/report_command.hpp"
+#include "app/cli/flags.hpp"
+#include "app/report/report_page.hpp"
 #include "app/report/report_thumbnails.hpp"
 #include "app/run/clip_camera.hpp"
 #include "app/run/contact_sheet.hpp"
@@ -222,6 +222,34 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     out << "  report page:   " << page.string() << '\n';
     out << "  trace:         " << trace_file.string() << '\n';
     return ok && result.failures == 0 && result.refused_inputs == 0 ? kExitOk : kExitFailed;
+}
+
+Command add_demo_command(CLI::App& cli, const host::TypeRegistry& registry) {
+    struct Flags {
+        PipelineOptions options;
+        std::string content, script, video, out;
+    };
+    auto f = std::make_shared<Flags>();
+    CLI::App* demo = cli.add_subcommand(
+        "demo",
+        "Run content on a recorded camera clip through tracker and renderer: MP4, "
+        "contact sheet and report page");
+    demo->add_option("content", f->content, "Content folder (with build.json)")->required();
+    demo->add_option("--script", f->script, "Session script of the taps")->required();
+    demo->add_option("--video", f->video, "The camera clip")->required()->type_name("FILE");
+    demo->add_option("--out", f->out, "Folder for demo.mp4, demo-contact.png, demo.html")
+        ->required();
+    add_size_flag(*demo, f->options.width, f->options.height, "Picture size, default 360x640");
+    demo->add_flag("--quiet", f->options.quiet, "Do not show the progress bar");
+    demo->add_flag("--no-video", f->options.no_video, "Do not write the MP4");
+    return {demo, [&registry, f](std::ostream& out, std::ostream& err) {
+                PipelineOptions options = f->options;
+                options.content = f->content;
+                options.script = f->script;
+                options.video = f->video;
+                options.out = f->out;
+                return run_pipeline(options, registry, out, err);
+            }};
 }
 
 }  // namespace app

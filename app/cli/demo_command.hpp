@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/cli/command.hpp"
 #include "host/registry.hpp"
 
 namespace app {
@@ -41,5 +42,7 @@ struct PipelineOptions {
 
 int run_pipeline(const PipelineOptions& options, const host::TypeRegistry& registry,
                  std::ostream& out, std::ostream& err);
+
+Command add_demo_command(CLI::App& cli, const host::TypeRegistry& registry);
 
 }  // namespace app

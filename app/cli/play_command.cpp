@@ -5,8 +5,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/cli/commands.hpp"
-#include "app/report/report_command.hpp"
+#include "app/cli/flags.hpp"
+#include "app/cli/play_command.hpp"
+#include "app/report/report_page.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/session/session_player.hpp"
 #include "app/session/session_script.hpp"
@@ -186,6 +187,67 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
     }
     out << "ok: " << result.expectations << " expectations" << tail;
     return kExitOk;
+}
+
+namespace {
+
+// The flags of `play` that name files, kept as given until the run.
+struct PlayFlags {
+    PlayOptions options;
+    std::string content, script, trace, trace_values, report;
+    CLI::Option *trace_option = nullptr, *trace_values_option = nullptr, *report_option = nullptr;
+};
+
+void add_play_numbers(CLI::App& play, PlayOptions& options) {
+    play.add_option_function<std::string>(
+            "--fps",
+            [&options](const std::string& s) { options.fps = flag_value("--fps", s, parse_fps); },
+            "Frames per second, 1 to 1000 (overrides the script's fps)")
+        ->type_name("N");
+    play.add_option_function<std::string>(
+            "--seed",
+            [&options](const std::string& s) {
+                options.seed = flag_value("--seed", s, parse_seed);
+            },
+            "Random seed (overrides the script's seed)")
+        ->type_name("N");
+}
+
+}  // namespace
+
+Command add_play_command(CLI::App& cli, const host::TypeRegistry& registry) {
+    auto f = std::make_shared<PlayFlags>();
+    CLI::App* play = cli.add_subcommand("play", "Run content headless under a session script");
+    play->add_option("content", f->content, "Content folder (with build.json)")->required();
+    play->add_option("--script", f->script, "Session script")->required();
+    f->trace_option =
+        play->add_option("--trace", f->trace, "Write one JSON line per frame to this file")
+            ->check(refuse_empty_path, "")
+            ->type_name("PATH");
+    add_play_numbers(*play, f->options);
+    play->add_flag("--quiet", f->options.quiet, "Do not stream the log to stderr");
+    play->add_flag("--narrate", f->options.narrate,
+                   "Also print each scripted event, scene switch and opened link to stderr");
+    play->add_flag("--strict", f->options.strict,
+                   "Fail when an error is logged that no \"expect errors\" line accounts for");
+    f->trace_values_option =
+        play->add_option("--trace-values", f->trace_values,
+                         "A file of values (one per line, as after \"expect\") to record in "
+                         "each trace line; needs --trace")
+            ->type_name("FILE");
+    f->report_option =
+        play->add_option("--report", f->report, "Write the run's report page (one HTML file) here")
+            ->check(refuse_empty_path, "")
+            ->type_name("PATH");
+    return {play, [&registry, f](std::ostream& out, std::ostream& err) {
+                PlayOptions options = f->options;
+                options.content = f->content;
+                options.script = f->script;
+                if (f->trace_option->count() > 0) options.trace = f->trace;
+                if (f->trace_values_option->count() > 0) options.trace_values = f->trace_values;
+                if (f->report_option->count() > 0) options.report = f->report;
+                return run_play(options, registry, out, err);
+            }};
 }
 
 }  // namespace app

@@ -3,11 +3,10 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
-#include <charconv>
 #include <memory>
 
-#include "app/cli/commands.hpp"
-#include "app/report/report_command.hpp"
+#include "app/cli/flags.hpp"
+#include "app/report/report_page.hpp"
 #include "app/report/report_thumbnails.hpp"
 #include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
@@ -78,21 +77,6 @@ private:
 };
 
 }  // namespace
-
-bool parse_size(std::string_view text, int& width, int& height, std::string& problem) {
-    const auto x = text.find('x');
-    auto number = [](std::string_view s, int& v) {
-        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-        return r.ec == std::errc{} && r.ptr == s.data() + s.size() && v >= 1 && v <= 8192;
-    };
-    if (x == std::string_view::npos || !number(text.substr(0, x), width) ||
-        !number(text.substr(x + 1), height)) {
-        problem =
-            "expected WIDTHxHEIGHT with each from 1 to 8192, found \"" + std::string(text) + "\"";
-        return false;
-    }
-    return true;
-}
 
 int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,
                std::ostream& err) {
@@ -203,6 +187,40 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     if (report) summary << ", report " << report->page().string();
     summary << '\n';
     return &summary == &err ? kExitFailed : kExitOk;
+}
+
+Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
+    struct Flags {
+        RenderOptions options;
+        std::string content, script, out, video, report;
+        CLI::Option *video_option = nullptr, *report_option = nullptr;
+    };
+    auto f = std::make_shared<Flags>();
+    CLI::App* render =
+        cli.add_subcommand("render", "Run content headless and write PNG frames (and an MP4)");
+    render->add_option("content", f->content, "Content folder (with build.json)")->required();
+    render->add_option("--script", f->script, "Session script")->required();
+    render->add_option("--out", f->out, "Folder for the PNG frames")->required();
+    f->video_option = render->add_option("--video", f->video, "Also write an MP4 (needs ffmpeg)")
+                          ->type_name("FILE");
+    add_size_flag(*render, f->options.width, f->options.height, "Picture size, default 720x1280");
+    f->report_option =
+        render
+            ->add_option("--report", f->report,
+                         "Also write the run's report page, with thumbnails at its marks, here")
+            ->check(refuse_empty_path, "")
+            ->type_name("PATH");
+    render->add_flag("--quiet", f->options.quiet,
+                     "Do not stream the log or the progress bar to stderr");
+    return {render, [&registry, f](std::ostream& out, std::ostream& err) {
+                RenderOptions options = f->options;
+                options.content = f->content;
+                options.script = f->script;
+                options.out = f->out;
+                if (f->video_option->count() > 0) options.video = f->video;
+                if (f->report_option->count() > 0) options.report = f->report;
+                return run_render(options, registry, out, err);
+            }};
 }
 
 }  // namespace app

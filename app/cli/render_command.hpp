@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/cli/command.hpp"
 #include "host/registry.hpp"
 
 namespace app {
@@ -24,10 +25,9 @@ struct RenderOptions {
     bool quiet = false;
 };
 
-// "720x1280" → 720, 1280; false with `problem` set (1..8192 each way).
-bool parse_size(std::string_view text, int& width, int& height, std::string& problem);
-
 int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,
                std::ostream& err);
+
+Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry);
 
 }  // namespace app

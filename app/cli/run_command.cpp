@@ -13,7 +13,6 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "app/cli/commands.hpp"
 #include "app/run/clip_camera.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/run/ui_hit.hpp"
@@ -293,6 +292,33 @@ int run_window(const RunOptions& o, const host::TypeRegistry& registry, std::ost
     // checker would then report as ours.
     glfwDestroyWindow(window);
     return code;
+}
+
+Command add_run_command(CLI::App& cli, const host::TypeRegistry& registry) {
+    struct Flags {
+        RunOptions options;
+        std::string content;
+    };
+    auto f = std::make_shared<Flags>();
+    CLI::App* run = cli.add_subcommand(
+        "run",
+        "Run content in a window on a live camera or a video (exit 1 when there is no "
+        "display or camera)");
+    run->add_option("content", f->content, "Content folder (with build.json)")->required();
+    CLI::Option* camera =
+        run->add_option("--camera", f->options.camera, "Camera number (default 0)")
+            ->check(CLI::NonNegativeNumber);
+    run->add_option("--video", f->options.video, "Play this clip as the camera")
+        ->type_name("FILE")
+        ->excludes(camera);
+    run->add_option("--frames", f->options.frames, "Close the window after N frames")
+        ->check(CLI::PositiveNumber);
+    run->add_flag("--quiet", f->options.quiet, "Do not stream the log to stderr");
+    return {run, [&registry, f](std::ostream& out, std::ostream& err) {
+                RunOptions options = f->options;
+                options.content = f->content;
+                return run_window(options, registry, out, err);
+            }};
 }
 
 }  // namespace app

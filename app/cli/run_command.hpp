@@ -20,6 +20,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/cli/command.hpp"
 #include "host/registry.hpp"
 
 namespace app {
@@ -34,5 +35,7 @@ struct RunOptions {
 
 int run_window(const RunOptions& options, const host::TypeRegistry& registry, std::ostream& out,
                std::ostream& err);
+
+Command add_run_command(CLI::App& cli, const host::TypeRegistry& registry);
 
 }  // namespace app

@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "app/cli/commands.hpp"
+#include "app/cli/command.hpp"
 #include "app/run/progress_bar.hpp"
 #include "scenefile/build_file.hpp"
 #include "scenefile/diagnostics.hpp"
@@ -268,6 +269,14 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
         err << "error: " << e.what() << '\n';
         return usage ? kExitUsage : kExitFailed;
     }
+}
+
+Command add_track_command(CLI::App& cli) {
+    auto options = std::make_shared<TrackOptions>();
+    CLI::App* track = add_track_command(cli, *options);
+    return {track, [options](std::ostream& out, std::ostream& err) {
+                return run_track(*options, out, err);
+            }};
 }
 
 }  // namespace app

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/command.hpp"
+
 namespace app {
 
 struct TargetFlag {
@@ -34,6 +36,9 @@ TargetFlag parse_target_flag(const std::string& text);
 
 // Adds the subcommand and its flags, filling `options` as they parse.
 CLI::App* add_track_command(CLI::App& cli, TrackOptions& options);
+
+// The same, with options of its own, for the command line.
+Command add_track_command(CLI::App& cli);
 
 int run_track(const TrackOptions& options, std::ostream& out, std::ostream& err);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The camera of a headless run: frames of a recorded clip, given to the
 // renderer as the camera image and to the tracker feed, on the fixed clock
-// (see the frame rule in app/pipeline.hpp).
+// (see the frame rule in app/cli/demo_command.hpp).
 
 #include <cmath>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/report/report_command.hpp"
+#include "app/report/report_page.hpp"
 #include "app/report/report_escape.hpp"
 #include "app/report/report_trace.hpp"
 #include "scenefile/temp_content.hpp"

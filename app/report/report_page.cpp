@@ -1,5 +1,4 @@
-#include "app/report/report_command.hpp"
-#include "app/cli/commands.hpp"
+#include "app/report/report_page.hpp"
 #include "app/report/report_file.hpp"
 #include "app/report/report_html.hpp"
 #include "app/report/report_trace.hpp"
@@ -21,16 +20,6 @@ bool write_report(const fs::path& trace, const fs::path& page, const std::string
         return false;
     }
     return write_file_atomically(page, report_html(*read.run, title, thumbnails), problem);
-}
-
-int run_report(const fs::path& trace, const fs::path& page, std::ostream& out, std::ostream& err) {
-    std::string problem;
-    if (!write_report(trace, page, trace.filename().string(), problem)) {
-        err << "error: " << problem << '\n';
-        return kExitFailed;
-    }
-    out << "wrote " << page.string() << '\n';
-    return kExitOk;
 }
 
 }  // namespace app
