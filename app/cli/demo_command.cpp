@@ -4,48 +4,23 @@
 
 #include <fmt/format.h>
 #include <memory>
-#include <sstream>
 
 #include "app/cli/flags.hpp"
 #include "app/report/report_page.hpp"
-#include "app/report/report_thumbnails.hpp"
 #include "app/run/clip_camera.hpp"
-#include "app/run/contact_sheet.hpp"
+#include "app/run/frame_outputs.hpp"
 #include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
-#include "app/session/session_player.hpp"
+#include "app/run/scripted_run.hpp"
+#include "app/run/target_models.hpp"
 #include "app/session/session_script.hpp"
 #include "app/session/trace_writer.hpp"
-#include "render/frame_renderer.hpp"
-#include "render/gl_context.hpp"
-#include "render/png.hpp"
 #include "render/video_encoder.hpp"
 #include "scenefile/content.hpp"
-#include "tracking/error.hpp"
-#include "tracking/feature_cache.hpp"
-#include "tracking/runtime_feed.hpp"
-
-#include <opencv2/imgproc.hpp>
 
 namespace app {
 
 namespace {
-
-// Every target of the build, from the user's feature cache when there is one.
-std::vector<tracking::TargetModel> load_models(const scenefile::Content& content) {
-    const tracking::TrackerSettings settings;
-    const auto cache = tracking::FeatureCache::user_default();
-    std::vector<tracking::TargetModel> models;
-    for (const auto& t : content.build.targets) {
-        const auto resolved = content.root.resolve(t.image);
-        if (!resolved.path)
-            throw tracking::TrackingError("target \"" + scenefile::printable(t.name) + "\" image " +
-                                          scenefile::printable(t.image) + ": " + resolved.refusal);
-        models.push_back(cache ? cache->load(t.name, *resolved.path, t.width, settings)
-                               : tracking::load_target(t.name, *resolved.path, t.width, settings));
-    }
-    return models;
-}
 
 // The runtime's view of which targets are in view, to name the changes in
 // the trace, on the contact sheet and in the progress line.
@@ -99,17 +74,24 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
 
     std::unique_ptr<tracking::Tracker> tracker;
     std::unique_ptr<ClipCamera> camera;
-    std::unique_ptr<render::GlContext> context;
     try {
         camera = std::make_unique<ClipCamera>(tracking::FrameSource::open_video(o.video));
-        tracker =
-            std::make_unique<tracking::Tracker>(load_models(*content), tracking::TrackerSettings{},
-                                                camera_matching_renderer(camera->frame_size()));
-        context = std::make_unique<render::GlContext>();
+        tracker = std::make_unique<tracking::Tracker>(
+            load_target_models(*content), tracking::TrackerSettings{},
+            camera_matching_renderer(camera->frame_size()));
     } catch (const std::exception& e) {
         err << "error: " << e.what() << '\n';
         return kExitFailed;
     }
+    const auto run =
+        ScriptedRun::open({.content = *content,
+                           .folder = o.content,
+                           .registry = registry,
+                           .fps = fps,
+                           .seed = parsed.script.seed.value_or(1),
+                           .picture = render::RenderOptions{.width = o.width, .height = o.height}},
+                          err);
+    if (!run) return kExitFailed;
     std::optional<std::filesystem::path> ffmpeg;
     if (!o.no_video) {
         ffmpeg = render::find_ffmpeg();
@@ -119,13 +101,6 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     }
 
     TraceWriter trace(trace_file);
-    host::Runtime runtime(
-        host::RuntimeOptions{1.0 / fps, parsed.script.seed.value_or(1), false, &registry});
-    scenefile::install_content(*content, registry, runtime);
-    render::FrameRenderer renderer(
-        o.content, render::RenderOptions{.width = o.width, .height = o.height},
-        [&runtime](const std::string& line) { runtime.log().error("error: " + line); });
-    tracking::RuntimeFeed feed(runtime, *tracker);
     render::VideoEncoder video;
     std::string problem;
     if (ffmpeg && !video.start(*ffmpeg, mp4, o.width, o.height, fps, problem)) {
@@ -134,69 +109,34 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     }
 
     FoundWatch watch(content->target_names());
-    ContactSheet sheet;
-    ThumbnailSet thumbnails;       // the report page's pictures at its marks
-    std::ostringstream narration;  // the player's lines of taps and scene switches
-    ProgressBar progress(err, total, ::isatty(STDERR_FILENO) == 1 && !o.quiet);
-    cv::Mat rgb;
-    // Before the frame at `time` runs: its camera picture and its statuses.
-    const auto prepare = [&](double time) {
-        std::string why;
-        if (camera->advance_to(time, why)) {
-            if (!why.empty()) runtime.log().error("error: " + o.video.string() + ": " + why);
-            feed.submit(camera->picture(), camera->frame_time());
-            if (!camera->picture().empty()) {
-                cv::cvtColor(camera->picture(), rgb, cv::COLOR_BGR2RGB);
-                renderer.set_camera_image(rgb.cols, rgb.rows,
-                                          {rgb.data, rgb.total() * rgb.elemSize()});
-            }
-        }
-        const std::uint64_t next = runtime.clock().frame() + (runtime.scenes().active() ? 1 : 0);
-        for (std::string& change : watch.changes(runtime.ar())) {
-            sheet.offer(next, change);
+    ContactSheetFrames sheet;
+    ThumbnailFrames thumbnails(trace);  // the report page's pictures at its marks
+    VideoFrames video_frames(video);
+    ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !o.quiet);
+    ProgressFrames progress(bar, [&watch](const DrawnFrame& frame, std::uint64_t) {
+        return fmt::format("{:6.2f} s  found: {:<40.40}", frame.time,
+                           watch.found().empty() ? "-" : watch.found());
+    });
+    run->add_output(sheet);
+    run->add_output(thumbnails);
+    if (ffmpeg) run->add_output(video_frames);
+    run->add_output(progress);
+    run->attach_camera(*camera, *tracker, o.video, [&](std::uint64_t next) {
+        for (std::string& change : watch.changes(run->runtime().ar())) {
+            sheet.sheet().offer(next, change);
             trace.event(std::move(change));
         }
-    };
-    render::Picture picture{o.width, o.height, {}};
-    bool write_failed = false;
-    std::uint64_t drawn = 0;
-    std::size_t narrated = 0;
-    runtime.set_draw([&] {
-        const std::uint64_t frame = runtime.clock().frame();
-        const std::string said = narration.str();
-        if (said.size() > narrated) {
-            // "[frame N T s] click Canvas/Menu/Settings" → "click Canvas/Menu/Settings"
-            std::string line = said.substr(narrated);
-            narrated = said.size();
-            while (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            line = line.substr(line.rfind('\n') + 1);
-            if (const auto close = line.find("] "); close != std::string::npos)
-                line = line.substr(close + 2);
-            sheet.offer(frame, line);
-        }
-        renderer.draw(runtime.scenes().active(), frame, runtime.clock().time());
-        renderer.read_pixels(picture.rgba);
-        sheet.frame_drawn(frame, runtime.clock().unscaled_time(), o.width, o.height, picture.rgba);
-        thumbnails.frame_drawn(frame, trace.last_marks(), o.width, o.height, picture.rgba);
-        if (!write_failed && ffmpeg && !video.write_frame(picture.rgba, problem))
-            write_failed = true;
-        progress.update(++drawn,
-                        fmt::format("{:6.2f} s  found: {:<40.40}", runtime.clock().unscaled_time(),
-                                    watch.found().empty() ? "-" : watch.found()));
-        prepare(runtime.clock().unscaled_time() + runtime.clock().fixed_step());
     });
-    sheet.offer(0, "start");
-    prepare(0.0);
-    SessionPlayer player(runtime, registry, parsed.script, o.script.string(), err, &trace,
-                         &narration);
-    SessionPlayer::Result result = player.run();
-    runtime.set_draw({});
-    player.end(result);
-    if (!result.started) {
-        err << "error: the first scene of " << o.content.string() << " did not load\n";
-        return kExitFailed;
-    }
+    sheet.sheet().offer(0, "start");
+    const auto played = run->play({.script = parsed.script,
+                                   .script_name = o.script.string(),
+                                   .failures = err,
+                                   .trace = &trace,
+                                   .listeners = {&sheet}});
+    if (!played) return kExitFailed;
+    const SessionPlayer::Result& result = *played;
+    const bool write_failed = !run->output_problem().empty();
+    if (write_failed) problem = run->output_problem();
     bool ok = !write_failed;
     if (write_failed) err << "error: " << problem << '\n';
     if (ok && ffmpeg && !video.finish(problem)) {
@@ -207,18 +147,20 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
-    if (!sheet.write(sheet_png, problem)) {
+    if (!sheet.sheet().write(sheet_png, problem)) {
         err << "error: " << problem << '\n';
         ok = false;
     }
-    if (!write_report(trace_file, page, o.script.string(), problem, thumbnails.chosen())) {
+    if (!write_report(trace_file, page, o.script.string(), problem,
+                      thumbnails.thumbnails().chosen())) {
         err << "error: " << problem << '\n';
         ok = false;
     }
-    out << fmt::format("ok: {} frames from {} ({} clip frames), {} errors logged\n", drawn,
-                       o.video.string(), camera->index() + 1, result.errors);
+    out << fmt::format("ok: {} frames from {} ({} clip frames), {} errors logged\n",
+                       progress.drawn(), o.video.string(), camera->index() + 1, result.errors);
     if (ffmpeg && ok) out << "  video:         " << mp4.string() << '\n';
-    out << "  contact sheet: " << sheet_png.string() << " (" << sheet.size() << " moments)\n";
+    out << "  contact sheet: " << sheet_png.string() << " (" << sheet.sheet().size()
+        << " moments)\n";
     out << "  report page:   " << page.string() << '\n';
     out << "  trace:         " << trace_file.string() << '\n';
     return ok && result.failures == 0 && result.refused_inputs == 0 ? kExitOk : kExitFailed;

@@ -9,6 +9,7 @@
 #include "app/cli/play_command.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/run_inputs.hpp"
+#include "app/run/scripted_run.hpp"
 #include "app/session/session_player.hpp"
 #include "app/session/session_script.hpp"
 #include "app/session/trace_writer.hpp"
@@ -140,19 +141,21 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
 
     const std::uint64_t seed = options.seed.value_or(parsed.script.seed.value_or(1));
 
-    SessionPlayer::Result result;
-    {
-        host::Runtime runtime(host::RuntimeOptions{1.0 / fps, seed, !options.quiet, &registry});
-        scenefile::install_content(*content, registry, runtime);
-        SessionPlayer player(runtime, registry, parsed.script, script_name, err, trace.get(),
-                             options.narrate ? &err : nullptr, std::move(values));
-        result = player.run();
-        player.end(result);
-    }
-    if (!result.started) {
-        err << "error: the first scene of " << options.content.string() << " did not load\n";
-        return kExitFailed;  // the trace is dropped with its writer
-    }
+    const auto run = ScriptedRun::open({.content = *content,
+                                        .folder = options.content,
+                                        .registry = registry,
+                                        .fps = fps,
+                                        .seed = seed,
+                                        .log_to_stderr = !options.quiet},
+                                       err);
+    const auto played = run->play({.script = parsed.script,
+                                   .script_name = script_name,
+                                   .failures = err,
+                                   .trace = trace.get(),
+                                   .narration = options.narrate ? &err : nullptr,
+                                   .values = std::move(values)});
+    if (!played) return kExitFailed;  // the trace is dropped with its writer
+    const SessionPlayer::Result& result = *played;
     if (trace) {
         std::string problem;
         if (!trace->finish(problem)) {

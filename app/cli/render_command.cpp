@@ -7,15 +7,11 @@
 
 #include "app/cli/flags.hpp"
 #include "app/report/report_page.hpp"
-#include "app/report/report_thumbnails.hpp"
+#include "app/run/frame_outputs.hpp"
 #include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
-#include "app/session/session_player.hpp"
 #include "app/session/session_script.hpp"
 #include "app/session/trace_writer.hpp"
-#include "render/frame_renderer.hpp"
-#include "render/gl_context.hpp"
-#include "render/png.hpp"
 #include "render/video_encoder.hpp"
 #include "scenefile/content.hpp"
 
@@ -59,12 +55,10 @@ public:
         }
     }
     TraceWriter& trace() { return trace_; }
-    void frame_drawn(std::uint64_t frame, const render::Picture& p) {
-        thumbnails_.frame_drawn(frame, trace_.last_marks(), p.width, p.height, p.rgba);
-    }
+    ThumbnailFrames& thumbnails() { return thumbnails_; }
     bool finish(const std::string& title, std::string& problem) {
         return trace_.finish(problem) &&
-               write_report(trace_path_, page_, title, problem, thumbnails_.chosen());
+               write_report(trace_path_, page_, title, problem, thumbnails_.thumbnails().chosen());
     }
     const std::filesystem::path& page() const { return page_; }
 
@@ -73,7 +67,7 @@ private:
         : page_(std::move(page)), trace_path_(trace), trace_(std::move(trace)) {}
     std::filesystem::path page_, trace_path_;
     TraceWriter trace_;
-    ThumbnailSet thumbnails_;
+    ThumbnailFrames thumbnails_{trace_};
 };
 
 }  // namespace
@@ -115,21 +109,16 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         if (!report) return kExitFailed;
     }
 
-    std::unique_ptr<render::GlContext> context;
-    try {
-        context = std::make_unique<render::GlContext>();
-    } catch (const std::exception& e) {
-        err << "error: " << e.what() << '\n';
-        return kExitFailed;
-    }
-
-    host::Runtime runtime(
-        host::RuntimeOptions{1.0 / fps, parsed.script.seed.value_or(1), !options.quiet, &registry});
-    scenefile::install_content(*content, registry, runtime);
-    render::FrameRenderer renderer(
-        options.content, render::RenderOptions{.width = options.width, .height = options.height},
-        [&runtime](const std::string& line) { runtime.log().error("error: " + line); });
-
+    const auto run = ScriptedRun::open(
+        {.content = *content,
+         .folder = options.content,
+         .registry = registry,
+         .fps = fps,
+         .seed = parsed.script.seed.value_or(1),
+         .log_to_stderr = !options.quiet,
+         .picture = render::RenderOptions{.width = options.width, .height = options.height}},
+        err);
+    if (!run) return kExitFailed;
     render::VideoEncoder video;
     std::string problem;
     if (ffmpeg &&
@@ -137,35 +126,24 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
-    ProgressBar progress(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
-    render::Picture picture{options.width, options.height, {}};
-    bool write_failed = false;
-    std::uint64_t written = 0;
-    runtime.set_draw([&] {
-        if (write_failed) return;
-        renderer.draw(runtime.scenes().active(), runtime.clock().frame(), runtime.clock().time());
-        renderer.read_pixels(picture.rgba);
-        if (report) report->frame_drawn(runtime.clock().frame(), picture);
-        const auto file = options.out / fmt::format("frame_{:06d}.png", runtime.clock().frame());
-        if (!render::write_png(file, picture, problem) ||
-            (ffmpeg && !video.write_frame(picture.rgba, problem))) {
-            write_failed = true;
-            return;
-        }
-        progress.update(written + 1, fmt::format("frame {} of {}", written + 1, total));
-        ++written;
+    ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
+    PngFrames frames(options.out);
+    VideoFrames video_frames(video);
+    ProgressFrames progress(bar, [total](const DrawnFrame&, std::uint64_t drawn) {
+        return fmt::format("frame {} of {}", drawn, total);
     });
-    SessionPlayer player(runtime, registry, parsed.script, script_name, err,
-                         report ? &report->trace() : nullptr);
-    SessionPlayer::Result result = player.run();
-    runtime.set_draw({});
-    player.end(result);
-    if (!result.started) {
-        err << "error: the first scene of " << options.content.string() << " did not load\n";
-        return kExitFailed;
-    }
-    if (write_failed) {
-        err << "error: " << problem << '\n';
+    if (report) run->add_output(report->thumbnails());
+    run->add_output(frames);
+    if (ffmpeg) run->add_output(video_frames);
+    run->add_output(progress);
+    const auto played = run->play({.script = parsed.script,
+                                   .script_name = script_name,
+                                   .failures = err,
+                                   .trace = report ? &report->trace() : nullptr});
+    if (!played) return kExitFailed;
+    const SessionPlayer::Result& result = *played;
+    if (!run->output_problem().empty()) {
+        err << "error: " << run->output_problem() << '\n';
         return kExitFailed;  // the encoder's destructor leaves no partial video
     }
     if (ffmpeg && !video.finish(problem)) {
@@ -182,7 +160,7 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
             << result.refused_inputs << " inputs that could not happen; ";
     else
         out << "ok: ";
-    summary << written << " frames in " << options.out.string();
+    summary << frames.written() << " frames in " << options.out.string();
     if (ffmpeg) summary << ", video " << options.video->string();
     if (report) summary << ", report " << report->page().string();
     summary << '\n';

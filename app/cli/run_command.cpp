@@ -15,12 +15,12 @@
 
 #include "app/run/clip_camera.hpp"
 #include "app/run/run_inputs.hpp"
+#include "app/run/target_models.hpp"
 #include "app/run/ui_hit.hpp"
 #include "host/runtime.hpp"
 #include "render/frame_renderer.hpp"
 #include "scenefile/content.hpp"
 #include "tracking/runtime_feed.hpp"
-#include "tracking/target_model.hpp"
 
 namespace app {
 
@@ -183,15 +183,6 @@ std::string glfw_problem() {
     return text != nullptr ? text : "no reason given";
 }
 
-std::vector<tracking::TargetModel> models_of(const scenefile::Content& content) {
-    const tracking::TrackerSettings settings;
-    std::vector<tracking::TargetModel> models;
-    for (const auto& t : content.build.targets)
-        if (const auto resolved = content.root.resolve(t.image); resolved.path)
-            models.push_back(tracking::load_target(t.name, *resolved.path, t.width, settings));
-    return models;
-}
-
 int run_in(GLFWwindow* window, const RunOptions& o, const host::TypeRegistry& registry,
            const scenefile::Content& content, CameraPictures& camera, std::ostream& out,
            std::ostream& err) {
@@ -201,7 +192,7 @@ int run_in(GLFWwindow* window, const RunOptions& o, const host::TypeRegistry& re
     render::FrameRenderer renderer(
         o.content, render::RenderOptions{.width = kWidth, .height = kHeight},
         [&runtime](const std::string& line) { runtime.log().error("error: " + line); });
-    tracking::Tracker tracker(models_of(content), tracking::TrackerSettings{},
+    tracking::Tracker tracker(load_target_models(content), tracking::TrackerSettings{},
                               camera_matching_renderer(camera.size()));
     tracking::RuntimeFeed feed(runtime, tracker);
     WindowInput input;

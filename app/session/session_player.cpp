@@ -206,9 +206,11 @@ void SessionPlayer::note_event(std::string text) {
 }
 
 void SessionPlayer::narrate(const std::string& text) {
-    if (narration_ == nullptr) return;
-    *narration_ << host::stamped_line(runtime_.clock().frame(), runtime_.clock().unscaled_time(),
-                                      text);
+    const std::uint64_t frame = runtime_.clock().frame();
+    const double time = runtime_.clock().unscaled_time();
+    if (narration_ != nullptr) *narration_ << host::stamped_line(frame, time, text);
+    for (PlayerEvents* listener : listeners_)
+        listener->event(frame, time, text);
 }
 
 }  // namespace app

@@ -25,6 +25,14 @@ std::uint64_t frames_to_run(double last_time, int fps);
 // The same for a whole script: its last time and its last frame.
 std::uint64_t frames_to_run(const SessionScript& script, int fps);
 
+// Told of each scripted event, scene switch and opened link as it happens,
+// with the frame and the unscaled time it happens in.
+class PlayerEvents {
+public:
+    virtual ~PlayerEvents() = default;
+    virtual void event(std::uint64_t frame, double time, const std::string& text) = 0;
+};
+
 class SessionPlayer {
 public:
     // `failures` receives one "script:LINE: …" line per failed expectation
@@ -53,6 +61,8 @@ public:
     // Loads build index 0 and runs every frame up to the script's last time
     // and frame, or until the trace fails (its frames would be lost anyway).
     Result run();
+    // `listener` hears every event from now on; it outlives the player.
+    void add_listener(PlayerEvents& listener) { listeners_.push_back(&listener); }
     // Unloads the last scene, as the run ends, and counts what its hooks log
     // into `result`; the trace has no frame for it. The scene is gone after.
     void end(Result& result);
@@ -82,6 +92,7 @@ private:
     std::ostream& failures_out_;
     TraceWriter* trace_;
     std::ostream* narration_;
+    std::vector<PlayerEvents*> listeners_;
     std::vector<Subject> values_;
     PlayState state_;
     std::uint64_t narrated_loads_ = UINT64_MAX;  // scene loads told so far (none yet)
