@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/report/report_page.hpp"
 #include "app/report/report_escape.hpp"
+#include "app/report/report_page.hpp"
 #include "app/report/report_trace.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/report_traces.hpp"
