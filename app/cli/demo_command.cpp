@@ -50,6 +50,22 @@ private:
     std::vector<bool> in_view_;
 };
 
+// The clip and a tracker of the build's targets; false after printing why.
+bool open_clip(const std::filesystem::path& video, const scenefile::Content& content,
+               std::unique_ptr<ClipCamera>& camera, std::unique_ptr<tracking::Tracker>& tracker,
+               std::ostream& err) {
+    try {
+        camera = std::make_unique<ClipCamera>(tracking::FrameSource::open_video(video));
+        tracker = std::make_unique<tracking::Tracker>(
+            load_target_models(content), tracking::TrackerSettings{},
+            camera_matching_renderer(camera->frame_size()));
+        return true;
+    } catch (const std::exception& e) {
+        err << "error: " << e.what() << '\n';
+        return false;
+    }
+}
+
 }  // namespace
 
 int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, std::ostream& out,
@@ -74,15 +90,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
 
     std::unique_ptr<tracking::Tracker> tracker;
     std::unique_ptr<ClipCamera> camera;
-    try {
-        camera = std::make_unique<ClipCamera>(tracking::FrameSource::open_video(o.video));
-        tracker = std::make_unique<tracking::Tracker>(
-            load_target_models(*content), tracking::TrackerSettings{},
-            camera_matching_renderer(camera->frame_size()));
-    } catch (const std::exception& e) {
-        err << "error: " << e.what() << '\n';
-        return kExitFailed;
-    }
+    if (!open_clip(o.video, *content, camera, tracker, err)) return kExitFailed;
     const auto run =
         ScriptedRun::open({.content = *content,
                            .folder = o.content,

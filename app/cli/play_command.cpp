@@ -102,6 +102,31 @@ bool check_report_target(const PlayOptions& options, std::ostream& err) {
     return false;
 }
 
+// The run's last line: ok, or what failed (with --strict, errors no
+// `expect errors` line accounted for fail it too).
+int verdict(const SessionPlayer::Result& result, bool strict, const std::string& script_name,
+            std::ostream& out, std::ostream& err) {
+    const std::uint64_t unexpected =
+        result.errors > result.errors_expected ? result.errors - result.errors_expected : 0;
+    const bool strict_failed = strict && unexpected > 0;
+    if (strict_failed) {
+        err << script_name << ": --strict: " << plural(unexpected, "error")
+            << " logged that no \"expect errors\" line accounted for; the first: "
+            << result.first_unexpected_error;
+    }
+    const std::string tail = ", " + std::to_string(result.frames) + " frames, " +
+                             plural(result.errors, "error") + " logged\n";
+    if (result.failures > 0 || result.refused_inputs > 0 || strict_failed) {
+        err << "failed: " << result.failures << " of " << result.expectations << " expectations";
+        if (result.refused_inputs > 0)
+            err << ", " << plural(result.refused_inputs, "input") << " that could not happen";
+        err << tail;
+        return kExitFailed;
+    }
+    out << "ok: " << result.expectations << " expectations" << tail;
+    return kExitOk;
+}
+
 }  // namespace
 
 int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std::ostream& out,
@@ -171,25 +196,7 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
             return kExitFailed;
         }
     }
-    const std::uint64_t unexpected =
-        result.errors > result.errors_expected ? result.errors - result.errors_expected : 0;
-    const bool strict_failed = options.strict && unexpected > 0;
-    if (strict_failed) {
-        err << script_name << ": --strict: " << plural(unexpected, "error")
-            << " logged that no \"expect errors\" line accounted for; the first: "
-            << result.first_unexpected_error;
-    }
-    const std::string tail = ", " + std::to_string(result.frames) + " frames, " +
-                             plural(result.errors, "error") + " logged\n";
-    if (result.failures > 0 || result.refused_inputs > 0 || strict_failed) {
-        err << "failed: " << result.failures << " of " << result.expectations << " expectations";
-        if (result.refused_inputs > 0)
-            err << ", " << plural(result.refused_inputs, "input") << " that could not happen";
-        err << tail;
-        return kExitFailed;
-    }
-    out << "ok: " << result.expectations << " expectations" << tail;
-    return kExitOk;
+    return verdict(result, options.strict, script_name, out, err);
 }
 
 namespace {

@@ -70,6 +70,23 @@ private:
     ThumbnailFrames thumbnails_{trace_};
 };
 
+// The run's last line: what was written, or what failed.
+int summary(const SessionPlayer::Result& result, std::uint64_t written,
+            const RenderOptions& options, bool video, const std::filesystem::path* page,
+            std::ostream& out, std::ostream& err) {
+    std::ostream& to = result.failures > 0 || result.refused_inputs > 0 ? err : out;
+    if (&to == &err)
+        err << "failed: " << result.failures << " of " << result.expectations << " expectations, "
+            << result.refused_inputs << " inputs that could not happen; ";
+    else
+        out << "ok: ";
+    to << written << " frames in " << options.out.string();
+    if (video) to << ", video " << options.video->string();
+    if (page != nullptr) to << ", report " << page->string();
+    to << '\n';
+    return &to == &err ? kExitFailed : kExitOk;
+}
+
 }  // namespace
 
 int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,
@@ -154,17 +171,8 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         err << "error: --report: " << problem << '\n';
         return kExitFailed;
     }
-    std::ostream& summary = result.failures > 0 || result.refused_inputs > 0 ? err : out;
-    if (&summary == &err)
-        err << "failed: " << result.failures << " of " << result.expectations << " expectations, "
-            << result.refused_inputs << " inputs that could not happen; ";
-    else
-        out << "ok: ";
-    summary << frames.written() << " frames in " << options.out.string();
-    if (ffmpeg) summary << ", video " << options.video->string();
-    if (report) summary << ", report " << report->page().string();
-    summary << '\n';
-    return &summary == &err ? kExitFailed : kExitOk;
+    return summary(result, frames.written(), options, ffmpeg.has_value(),
+                   report ? &report->page() : nullptr, out, err);
 }
 
 Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
