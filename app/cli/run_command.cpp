@@ -1,13 +1,11 @@
 #include "app/cli/run_command.hpp"
 
-#include <GLES3/gl3.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgproc.hpp>
@@ -19,6 +17,7 @@
 #include "app/run/ui_hit.hpp"
 #include "host/runtime.hpp"
 #include "render/frame_renderer.hpp"
+#include "render/window_context.hpp"
 #include "scenefile/content.hpp"
 #include "tracking/runtime_feed.hpp"
 
@@ -140,53 +139,11 @@ void install_callbacks(GLFWwindow* window) {
     });
 }
 
-// Shows the renderer's picture (RGBA, rows top to bottom) in the window.
-class Presenter {
-public:
-    Presenter() {
-        glGenTextures(1, &texture_);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
-        glGenFramebuffers(1, &framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    }
-    ~Presenter() {
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteTextures(1, &texture_);
-    }
-    Presenter(const Presenter&) = delete;
-    Presenter& operator=(const Presenter&) = delete;
-
-    void show(GLFWwindow* window, const std::vector<std::uint8_t>& rgba) {
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                        rgba.data());
-        int fw = 0, fh = 0;
-        glfwGetFramebufferSize(window, &fw, &fh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // Row 0 of the picture is its top: flip on the way to the window.
-        glBlitFramebuffer(0, 0, kWidth, kHeight, 0, fh, fw, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glfwSwapBuffers(window);
-    }
-
-private:
-    GLuint texture_ = 0, framebuffer_ = 0;
-};
-
-std::string glfw_problem() {
-    const char* text = nullptr;
-    glfwGetError(&text);
-    return text != nullptr ? text : "no reason given";
-}
-
-int run_in(GLFWwindow* window, const RunOptions& o, const host::TypeRegistry& registry,
-           const scenefile::Content& content, CameraPictures& camera, std::ostream& out,
-           std::ostream& err) {
-    host::Runtime runtime(host::RuntimeOptions{1.0 / kFps, 1, !o.quiet, &registry});
+int run_in(render::WindowContext& window_context, const RunOptions& o,
+           const host::TypeRegistry& registry, const scenefile::Content& content,
+           CameraPictures& camera, std::ostream& out, std::ostream& err) {
+    // The real clock: a frame's time is when it runs, paced by the display.
+    host::Runtime runtime(host::RuntimeOptions{0.0, 1, !o.quiet, &registry});
     scenefile::install_content(content, registry, runtime);
     runtime.urls().set_handler([](const std::string& url) { host::spawn_system_opener(url); });
     render::FrameRenderer renderer(
@@ -195,16 +152,15 @@ int run_in(GLFWwindow* window, const RunOptions& o, const host::TypeRegistry& re
     tracking::Tracker tracker(load_target_models(content), tracking::TrackerSettings{},
                               camera_matching_renderer(camera.size()));
     tracking::RuntimeFeed feed(runtime, tracker);
+    auto* window = static_cast<GLFWwindow*>(window_context.native_handle());
     WindowInput input;
     input.runtime = &runtime;
     input.reference = renderer.options().reference_resolution;
     glfwSetWindowUserPointer(window, &input);
     install_callbacks(window);
     runtime.set_input_source([&input] { input.deliver(); });
-    Presenter presenter;
 
     cv::Mat picture, rgb;
-    std::vector<std::uint8_t> rgba;
     const auto prepare = [&](double time) {
         if (!camera.next(time, picture)) return;
         feed.submit(picture, 1.0 / kFps);
@@ -216,19 +172,13 @@ int run_in(GLFWwindow* window, const RunOptions& o, const host::TypeRegistry& re
         err << "error: the first scene of " << o.content.string() << " did not load\n";
         return kExitFailed;
     }
-    double due = glfwGetTime();
     int frames = 0;
-    while (!glfwWindowShouldClose(window) && (!o.frames || frames < *o.frames)) {
-        glfwPollEvents();
+    while (!window_context.should_close() && (!o.frames || frames < *o.frames)) {
         runtime.step();
         renderer.draw(runtime.scenes().active(), runtime.clock().frame(), runtime.clock().time());
-        renderer.read_pixels(rgba);
-        presenter.show(window, rgba);
+        window_context.present(renderer);  // swaps, then polls the window's events
         ++frames;
-        prepare(runtime.clock().unscaled_time() + runtime.clock().fixed_step());
-        due += 1.0 / kFps;
-        if (const double wait = due - glfwGetTime(); wait > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        prepare(runtime.clock().unscaled_time() + runtime.clock().nominal_step());
     }
     runtime.set_input_source({});
     out << "ok: " << frames << " frames shown\n";
@@ -257,31 +207,13 @@ int run_window(const RunOptions& o, const host::TypeRegistry& registry, std::ost
         err << "error: " << e.what() << '\n';
         return kExitFailed;
     }
-    if (glfwInit() != GLFW_TRUE) {
-        err << "error: no window system could be reached: " << glfw_problem() << '\n';
-        return kExitFailed;
-    }
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "arprint", nullptr, nullptr);
-    if (window == nullptr) {
-        err << "error: no OpenGL ES 3.0 window could be made: " << glfw_problem() << '\n';
-        return kExitFailed;
-    }
-    glfwMakeContextCurrent(window);
     int code = kExitFailed;
     try {
+        render::WindowContext window(kWidth, kHeight, "arprint");
         code = run_in(window, o, registry, *content, *camera, out, err);
     } catch (const std::exception& e) {
         err << "error: " << e.what() << '\n';
     }
-    // GLFW stays initialised until the process ends (as the renderer's window
-    // does): terminating unloads the GL driver, whose allocations the leak
-    // checker would then report as ours.
-    glfwDestroyWindow(window);
     return code;
 }
 

@@ -8,8 +8,9 @@
 // y up), Space is the held "space" key, Escape closes the window, and
 // outward links go to the system opener (xdg-open, no shell).
 //
-// One runtime frame per camera frame at 30 fps: with a live camera the
-// loop runs at the camera's pace, with a video at the clock's.
+// The runtime runs on the real clock, one frame per picture shown (the
+// display's pace, or a live camera's when it is slower); a video shows
+// the clip frame of each frame's time.
 //
 // Exit codes: 0 when the window was closed; 1 when the app cannot run here
 // (no display, no window, no camera or an unreadable video) or the content
