@@ -13,6 +13,7 @@
 
 #include "app/run/clip_camera.hpp"
 #include "app/run/run_inputs.hpp"
+#include "app/run/scripted_run.hpp"
 #include "app/run/target_models.hpp"
 #include "app/run/ui_hit.hpp"
 #include "host/runtime.hpp"
@@ -169,7 +170,7 @@ int run_in(render::WindowContext& window_context, const RunOptions& o,
     };
     prepare(0.0);
     if (!runtime.begin(0) || runtime.scenes().active() == nullptr) {
-        err << "error: the first scene of " << o.content.string() << " did not load\n";
+        say_first_scene_did_not_load(o.content, err);
         return kExitFailed;
     }
     int frames = 0;

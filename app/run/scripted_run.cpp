@@ -4,6 +4,10 @@
 
 namespace app {
 
+void say_first_scene_did_not_load(const std::filesystem::path& content, std::ostream& err) {
+    err << "error: the first scene of " << content.string() << " did not load\n";
+}
+
 std::unique_ptr<ScriptedRun> ScriptedRun::open(const ScriptedRunSetup& setup, std::ostream& err) {
     std::unique_ptr<render::GlContext> context;
     try {
@@ -89,7 +93,7 @@ std::optional<SessionPlayer::Result> ScriptedRun::play(PlayerSetup setup) {
         player.end(result);
     }
     if (result.started) return result;
-    setup.failures << "error: the first scene of " << folder_.string() << " did not load\n";
+    say_first_scene_did_not_load(folder_, setup.failures);
     return std::nullopt;
 }
 

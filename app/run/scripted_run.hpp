@@ -75,6 +75,9 @@ struct PlayerSetup {
     std::vector<PlayerEvents*> listeners = {};
 };
 
+// "error: the first scene of CONTENT did not load", for every command.
+void say_first_scene_did_not_load(const std::filesystem::path& content, std::ostream& err);
+
 class ScriptedRun {
 public:
     // Null after printing why (no GL context) to `err`.
