@@ -66,6 +66,23 @@ bool open_clip(const std::filesystem::path& video, const scenefile::Content& con
     }
 }
 
+// The outputs of a demo, in its --out folder.
+struct DemoFiles {
+    explicit DemoFiles(const std::filesystem::path& out)
+        : mp4(out / "demo.mp4"),
+          sheet(out / "demo-contact.png"),
+          trace(out / "demo.trace.jsonl"),
+          page(out / "demo.html") {}
+    std::filesystem::path mp4, sheet, trace, page;
+};
+
+void print_files(const DemoFiles& files, bool video, std::size_t moments, std::ostream& out) {
+    if (video) out << "  video:         " << files.mp4.string() << '\n';
+    out << "  contact sheet: " << files.sheet.string() << " (" << moments << " moments)\n";
+    out << "  report page:   " << files.page.string() << '\n';
+    out << "  trace:         " << files.trace.string() << '\n';
+}
+
 }  // namespace
 
 int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, std::ostream& out,
@@ -85,8 +102,9 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
         err << "error: --out " << o.out.string() << ": " << ec.message() << '\n';
         return kExitFailed;
     }
-    const auto mp4 = o.out / "demo.mp4", sheet_png = o.out / "demo-contact.png",
-               trace_file = o.out / "demo.trace.jsonl", page = o.out / "demo.html";
+    const DemoFiles files(o.out);
+    const auto &mp4 = files.mp4, &sheet_png = files.sheet, &trace_file = files.trace,
+               &page = files.page;
 
     std::unique_ptr<tracking::Tracker> tracker;
     std::unique_ptr<ClipCamera> camera;
@@ -166,11 +184,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     }
     out << fmt::format("ok: {} frames from {} ({} clip frames), {} errors logged\n",
                        progress.drawn(), o.video.string(), camera->index() + 1, result.errors);
-    if (ffmpeg && ok) out << "  video:         " << mp4.string() << '\n';
-    out << "  contact sheet: " << sheet_png.string() << " (" << sheet.sheet().size()
-        << " moments)\n";
-    out << "  report page:   " << page.string() << '\n';
-    out << "  trace:         " << trace_file.string() << '\n';
+    print_files(files, ffmpeg && ok, sheet.sheet().size(), out);
     return ok && result.failures == 0 && result.refused_inputs == 0 ? kExitOk : kExitFailed;
 }
 
