@@ -27,7 +27,7 @@ class Fields;
 class TrackingBehaviour final : public Component {
 public:
     ~TrackingBehaviour() override;
-    static void describe(Fields<TrackingBehaviour>&) {}
+    static void describe(Fields<TrackingBehaviour>& f);
 
 private:
     void on_create() override;

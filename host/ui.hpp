@@ -20,7 +20,7 @@ class Fields;
 
 class Canvas final : public Component {
 public:
-    static void describe(Fields<Canvas>&) {}
+    static void describe(Fields<Canvas>& f);
 };
 
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };

@@ -202,6 +202,7 @@ host::Component* Instantiator::build_component(const Json& j, const std::string&
     ++counts.components;
     if (j.contains("fields")) read_fields(j["fields"], ptr + "/fields", *type, c);
     warn_unset_required(j, ptr, *type);
+    warn_mail_additions(j, ptr, *type);
     note_store_link_opener(ptr, *type);
     label_references(*type, c);
     check_target_name(j, ptr, *type, c);

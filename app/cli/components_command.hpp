@@ -1,6 +1,7 @@
 #pragma once
-// `arprint components`: every registered type with its fields, as a table
-// or as JSON.
+// `arprint components`: every registered type with its description, fields,
+// operations and events: as a wrapped table, as JSON, or as the Markdown of
+// docs/components.md.
 
 #include <ostream>
 
@@ -9,7 +10,8 @@
 
 namespace app {
 
-int run_components(const host::TypeRegistry& registry, bool json, std::ostream& out);
+enum class ComponentsFormat { Table, Json, Markdown };
+int run_components(const host::TypeRegistry& registry, ComponentsFormat format, std::ostream& out);
 
 Command add_components_command(CLI::App& cli, const host::TypeRegistry& registry);
 
