@@ -17,11 +17,27 @@ struct EnumNames<FillMethod> {
     };
 };
 
+template <>
+struct EnumNames<CanvasScale> {
+    static constexpr std::pair<std::string_view, CanvasScale> values[] = {
+        {"Fit", CanvasScale::Fit},
+        {"Match", CanvasScale::Match},
+    };
+};
+
 void Canvas::describe(Fields<Canvas>& f) {
     f.about(
         "The root of a UI layer, drawn over the camera picture: UI components (Image, "
         "Text, RawImage, Button, DragSurface) work only on its object or below it; their "
         "rects are in pixels.");
+    f.field("referenceResolution", &Canvas::referenceResolution,
+            "The screen the UI was authored for, in reference pixels; 0 0 takes the "
+            "renderer's (720 x 1280).")
+        .field("scaleMode", &Canvas::scaleMode,
+               "Fit: a reference pixel is the smaller of width / reference width and height / "
+               "reference height; Match: a blend of the two by match.")
+        .field("match", &Canvas::match,
+               "For Match: 0 follows the width, 1 the height, a logarithmic blend between.");
 }
 
 float Image::clamp_fill(float v) {
@@ -43,6 +59,8 @@ void Image::describe(Fields<Image>& f) {
                "the bottom centre, Radial360 about the centre from the top.")
         .field("fillAmount", &Image::fillAmount_,
                "The part drawn, 0 (nothing) to 1 (all); every write is clamped to 0..1.");
+    f.field("preserveAspect", &Image::preserveAspect,
+            "Draws the sprite as large as fits in the rect at its own aspect, centred.");
     f.needs_canvas_above();
 }
 
@@ -55,6 +73,8 @@ void Text::describe(Fields<Text>& f) {
                "Text colour; each channel is clamped to 0..1 when drawn, so the 255s that "
                "fades write show as 1.")
         .field("fontSize", &Text::fontSize, "Font size in pixels.");
+    f.field("wrap", &Text::wrap,
+            "Breaks lines at spaces to fit the rect's width; a newline always breaks.");
     f.needs_canvas_above();
 }
 

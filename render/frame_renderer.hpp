@@ -26,6 +26,7 @@
 #include "render/gpu_cache.hpp"
 #include "render/shader_library.hpp"
 #include "render/text_atlas.hpp"
+#include "render/ui_layout.hpp"
 
 namespace render {
 
@@ -34,8 +35,10 @@ class UiPass;
 struct RenderOptions {
     int width = 720;
     int height = 1280;
-    // Canvas units: the canvas is scaled by min(width / x, height / y).
+    // The reference of canvases that name none (render/ui_layout.hpp).
     glm::vec2 reference_resolution{720.0f, 1280.0f};
+    // The phone's own screen edges; UI rects marked safeArea keep clear of them.
+    SafeInsets safe_area{};
     std::string font = kDefaultFont;
 };
 
