@@ -50,7 +50,7 @@ demo-play: build
 # Rewrites the renderer's reference pictures (tests/render/golden/*.png)
 # from the current build; look at the changed pictures before committing.
 golden: build
-	ARPRINT_UPDATE_GOLDEN=1 ./$(BUILD)/tests/arprint_tests --gtest_filter='RenderTest.Golden*'
+	ARPRINT_UPDATE_GOLDEN=1 ./$(BUILD)/tests/render_tests --gtest_filter='RenderTest.Golden*'
 
 # Each libFuzzer target for 30 s from its seed corpus (new inputs go to the
 # build folder). Skipped with a notice where clang or libFuzzer is missing.
