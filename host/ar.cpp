@@ -10,26 +10,26 @@ namespace host {
 // Registered on creation; unregistered by the destroy hook and again when
 // the component itself goes, so a skipped hook never leaves it listed.
 void TrackingBehaviour::on_create() {
-    runtime().ar().add(*this);
+    Runtime::of(*this).ar().add(*this);
 }
 void TrackingBehaviour::on_destroy() {
-    runtime().ar().remove(*this);
+    Runtime::of(*this).ar().remove(*this);
 }
 TrackingBehaviour::~TrackingBehaviour() {
-    if (attached()) runtime().ar().remove(*this);
+    if (attached()) Runtime::of(*this).ar().remove(*this);
 }
 
 void ImageTarget::describe(Fields<ImageTarget>& f) {
     f.field("targetName", &ImageTarget::targetName).names_build_target("targetName");
 }
 void ImageTarget::on_create() {
-    runtime().ar().add(*this);
+    Runtime::of(*this).ar().add(*this);
 }
 void ImageTarget::on_destroy() {
-    runtime().ar().remove(*this);
+    Runtime::of(*this).ar().remove(*this);
 }
 ImageTarget::~ImageTarget() {
-    if (attached()) runtime().ar().remove(*this);
+    if (attached()) Runtime::of(*this).ar().remove(*this);
 }
 
 bool ArSession::tracking() const {

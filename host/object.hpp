@@ -107,7 +107,7 @@ public:
     bool destroyed() const { return destroying_; }
 
     Scene& scene() const { return *scene_; }
-    Runtime& runtime() const;
+    RuntimeServices runtime() const;
     Handle handle() const { return handle_; }
     const HandleTable& handle_table() const;
 

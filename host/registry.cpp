@@ -93,7 +93,7 @@ std::string TypeRegistry::name_of(const std::type_info& type) const {
 }
 
 bool call_operation(Component& target, std::string_view operation, OperationResult* result) {
-    Runtime& rt = target.runtime();
+    Runtime& rt = Runtime::of(target);
     const TypeRegistry* registry = rt.registry();
     const TypeInfo* type = registry != nullptr ? registry->find_of(target) : nullptr;
     const OperationInfo* op = type != nullptr ? type->operation(operation) : nullptr;

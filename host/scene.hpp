@@ -43,7 +43,7 @@ public:
 
     int build_index() const { return build_index_; }
     const std::string& name() const { return name_; }
-    Runtime& runtime() const { return *runtime_; }
+    RuntimeServices runtime() const;
 
     // Components in scene order; rebuilt after the tree changes.
     const std::vector<Component*>& dispatch_order();

@@ -3,8 +3,10 @@
 # controller's fields are lists of the found/lost reaction); the content
 # loader, tracker and renderer sit between the host and the app; only app/,
 # tests, benchmarks and fuzz targets see everything. Component folders and
-# the host include no OpenCV, GL or windowing headers either, and component
-# folders include nothing from host/detail/ (the runtime's bookkeeping).
+# the host include no OpenCV, GL or windowing headers either. Component
+# folders use the component API (host/host.hpp): nothing from host/detail/
+# (the runtime's bookkeeping) nor the tools' header host/runtime.hpp (the
+# whole runtime, with its scheduler, handle table and tool hooks).
 #   cmake -DROOT=<source dir> -P check_includes.cmake
 cmake_minimum_required(VERSION 3.25)
 set(allowed_host host)
@@ -29,6 +31,10 @@ foreach(folder host shell targets sequences effects spatial scenefile tracking r
       if(line MATCHES "#[ \t]*include[ \t]*\"host/detail/" AND NOT folder STREQUAL "host"
          AND folder IN_LIST platform_free)
         string(APPEND problems "${shown}: ${folder}/ may not include host internals: ${line}\n")
+      endif()
+      if(line MATCHES "#[ \t]*include[ \t]*\"host/runtime\\.hpp\"" AND NOT folder STREQUAL "host"
+         AND folder IN_LIST platform_free)
+        string(APPEND problems "${shown}: ${folder}/ may not include the tools' header: ${line}\n")
       endif()
       if(line MATCHES "#[ \t]*include[ \t]*\"([a-z_]+)/")
         set(used ${CMAKE_MATCH_1})
