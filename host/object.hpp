@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "host/component.hpp"
+#include "host/fwd.hpp"
 #include "host/handle.hpp"
 #include "host/transform.hpp"
 
 namespace host {
-
-class Scene;
-class Runtime;
 
 // "ns::Foo" -> "Foo".
 std::string demangled_class_name(const std::type_info& type);

@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/fwd.hpp"
 #include "host/object.hpp"
 
 namespace host {
-
-class Runtime;
 
 class Scene {
 public:

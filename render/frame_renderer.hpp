@@ -21,9 +21,7 @@
 
 #include <glm/vec2.hpp>
 
-namespace host {
-class Scene;
-}
+#include "host/fwd.hpp"
 
 namespace render {
 
