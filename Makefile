@@ -7,7 +7,7 @@ FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test asan bench demo demo-play screenshot golden format format-check tidy fuzz-smoke clean
+.PHONY: all deps build test asan bench demo demo-play screenshot golden docs format format-check tidy fuzz-smoke clean
 
 all: build
 
@@ -51,6 +51,12 @@ demo-play: build
 # from the current build; look at the changed pictures before committing.
 golden: build
 	ARPRINT_UPDATE_GOLDEN=1 ./$(BUILD)/tests/render_tests --gtest_filter='RenderTest.Golden*'
+
+# docs/components.md, generated from the components' descriptions; a test
+# fails while the checked-in page differs. Written whole or not at all.
+docs: build
+	./$(BUILD)/app/arprint components --markdown > docs/components.md.tmp
+	mv docs/components.md.tmp docs/components.md
 
 # Each libFuzzer target for 30 s from its seed corpus (new inputs go to the
 # build folder). Skipped with a notice where clang or libFuzzer is missing.

@@ -10,12 +10,20 @@
 namespace app {
 
 void register_all_components(host::TypeRegistry& registry) {
-    host::register_host_components(registry);
-    targets::register_components(registry);
-    shell::register_components(registry);
-    sequences::register_components(registry);
-    effects::register_components(registry);
-    spatial::register_components(registry);
+    // Each folder's types are listed under its name (`components`,
+    // docs/components.md), in this order.
+    struct Folder {
+        const char* name;
+        void (*add)(host::TypeRegistry&);
+    };
+    static constexpr Folder folders[] = {
+        {"host", host::register_host_components},  {"targets", targets::register_components},
+        {"shell", shell::register_components},     {"sequences", sequences::register_components},
+        {"effects", effects::register_components}, {"spatial", spatial::register_components}};
+    for (const Folder& folder : folders) {
+        registry.set_group(folder.name);
+        folder.add(registry);
+    }
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/commands.hpp"
+#include "render/layout_check.hpp"
 #include "render/shader_check.hpp"
 #include "scenefile/content.hpp"
 #include "tracking/quality.hpp"
@@ -22,7 +23,8 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
     scenefile::CheckCounts counts;
     if (content) {
         counts = scenefile::check_content(*content, registry, diags);
-        render::check_shaders(*content, diags);  // compiled and linked, with the GL log
+        render::check_shaders(*content, diags);           // compiled and linked, with the GL log
+        render::check_layout(*content, registry, diags);  // on the build's screens
     }
     if (!diags.empty()) err << scenefile::format_content_report(content.get(), content_dir, diags);
     const std::size_t warnings = diags.warnings();

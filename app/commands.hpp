@@ -15,8 +15,11 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-// Every registered type with its fields, as a table or as JSON.
-int run_components(const host::TypeRegistry& registry, bool json, std::ostream& out);
+// Every registered type with its description, fields, operations and
+// events: as a wrapped table, as JSON, or as the Markdown of
+// docs/components.md.
+enum class ComponentsFormat { Table, Json, Markdown };
+int run_components(const host::TypeRegistry& registry, ComponentsFormat format, std::ostream& out);
 
 // Reads a content folder and reports every problem; with `werror` a
 // warning fails the check like an error.

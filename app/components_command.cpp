@@ -2,15 +2,12 @@
 #include <memory>
 
 #include "app/commands.hpp"
+#include "app/components_listing.hpp"
 #include "scenefile/field_json.hpp"
 
 namespace app {
 
 namespace {
-
-using scenefile::Json;
-// Keys in the documented order.
-using Ordered = nlohmann::ordered_json;
 
 // The placement rules a type declares, only those that hold.
 Ordered placement_json(const host::PlacementRules& rules) {
@@ -19,6 +16,15 @@ Ordered placement_json(const host::PlacementRules& rules) {
     if (!rules.one_per_object_of_kind.empty())
         out["onePerObjectOfKind"] = rules.one_per_object_of_kind;
     if (!rules.names_build_target.empty()) out["namesBuildTarget"] = rules.names_build_target;
+    return out;
+}
+
+// Operations and events: a name and what it does.
+template <class Info>
+Ordered named_list_json(const std::vector<Info>& entries) {
+    Ordered out = Ordered::array();
+    for (const Info& e : entries)
+        out.push_back({{"name", e.name}, {"description", e.description}});
     return out;
 }
 
@@ -33,59 +39,74 @@ Ordered type_json(const host::TypeInfo& type, const host::TypeRegistry& registry
                          {"access", f.is_public ? "public" : "private"}};
         // Only where it holds, so the common entry stays short.
         if (f.required) field["required"] = true;
+        field["description"] = f.description;
         fields.push_back(std::move(field));
     }
     Ordered out = {{"type", type.name}, {"fields", std::move(fields)}};
     if (Ordered rules = placement_json(type.placement); !rules.empty())
         out["placement"] = std::move(rules);
+    out["description"] = type.description;
+    out["group"] = type.group;
+    out["operations"] = named_list_json(type.operations);
+    out["events"] = named_list_json(type.events);
     return out;
 }
 
-void print_table(const Ordered& types, const host::TypeRegistry& registry, std::ostream& out) {
-    for (std::size_t t = 0; t < types.size(); ++t) {
-        const Ordered& type = types[t];
-        const host::TypeInfo* info = registry.find(type["type"].get<std::string>());
-        out << (t ? "\n" : "") << type["type"].get<std::string>() << '\n';
-        std::size_t name_width = 4, type_width = 4;
-        for (const Ordered& f : type["fields"]) {
-            name_width = std::max(name_width, f["name"].get<std::string>().size());
-            type_width = std::max(type_width, f["type"].get<std::string>().size());
-        }
-        if (type["fields"].empty()) out << "  (no fields)\n";
-        for (const Ordered& f : type["fields"]) {
-            const std::string name = f["name"].get<std::string>();
-            const std::string kind = f["type"].get<std::string>();
-            out << "  " << name << std::string(name_width - name.size() + 2, ' ') << kind
-                << std::string(type_width - kind.size() + 2, ' ') << "= "
-                << f["default"].dump(-1, ' ', false, Ordered::error_handler_t::replace)
-                << (f["access"] == "private" ? "  (private)" : "")
-                << (f.contains("required") ? "  (required)" : "") << '\n';
-        }
-        if (type.contains("placement")) {
-            out << "  placement:";
-            for (const auto& [rule, value] : type["placement"].items())
-                out << ' ' << rule << (value.is_string() ? "=" + value.get<std::string>() : "");
-            out << '\n';
-        }
-        if (info != nullptr && !info->operations.empty()) {
-            out << "  operations:";
-            for (const auto& op : info->operations)
-                out << ' ' << op.name;
-            out << '\n';
-        }
+constexpr std::size_t kWidth = 80;
+
+// One field: name, type and default on a line, its description wrapped below.
+void print_field(const Ordered& f, std::size_t name_width, std::ostream& out) {
+    const std::string name = f["name"].get<std::string>();
+    out << "    " << name << std::string(name_width - name.size() + 2, ' ')
+        << f["type"].get<std::string>() << " = " << default_text(f)
+        << (f["access"] == "private" ? "  (private)" : "")
+        << (f.contains("required") ? "  (required)" : "") << '\n';
+    print_wrapped(f["description"].get<std::string>(), 8, kWidth, out);
+}
+
+// Operations or events: the name, then what it does.
+void print_named(const char* heading, const Ordered& entries, std::ostream& out) {
+    if (entries.empty()) return;
+    out << "  " << heading << ":\n";
+    for (const Ordered& e : entries) {
+        out << "    " << e["name"].get<std::string>() << '\n';
+        print_wrapped(e["description"].get<std::string>(), 8, kWidth, out);
     }
+}
+
+void print_type(const Ordered& type, std::ostream& out) {
+    out << type["type"].get<std::string>() << "  (" << type["group"].get<std::string>() << ")\n";
+    print_wrapped(type["description"].get<std::string>(), 2, kWidth, out);
+    std::size_t name_width = 0;
+    for (const Ordered& f : type["fields"])
+        name_width = std::max(name_width, f["name"].get<std::string>().size());
+    out << (type["fields"].empty() ? "  (no fields)\n" : "  fields:\n");
+    for (const Ordered& f : type["fields"])
+        print_field(f, name_width, out);
+    if (type.contains("placement")) out << "  placement: " << placement_text(type) << '\n';
+    print_named("operations", type["operations"], out);
+    print_named("events", type["events"], out);
 }
 
 }  // namespace
 
-int run_components(const host::TypeRegistry& registry, bool json, std::ostream& out) {
+int run_components(const host::TypeRegistry& registry, ComponentsFormat format, std::ostream& out) {
     Ordered types = Ordered::array();
     for (const auto& t : registry.types())
         types.push_back(type_json(*t, registry));
-    if (json) {
-        out << types.dump(2, ' ', false, Ordered::error_handler_t::replace) << '\n';
-    } else {
-        print_table(types, registry, out);
+    switch (format) {
+        case ComponentsFormat::Json:
+            out << types.dump(2, ' ', false, Ordered::error_handler_t::replace) << '\n';
+            break;
+        case ComponentsFormat::Markdown:
+            print_components_markdown(types, out);
+            break;
+        case ComponentsFormat::Table:
+            for (std::size_t t = 0; t < types.size(); ++t) {
+                out << (t ? "\n" : "");
+                print_type(types[t], out);
+            }
+            break;
     }
     return kExitOk;
 }

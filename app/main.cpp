@@ -33,10 +33,15 @@ int main(int argc, char** argv) {
     CLI::App cli{"arprint: augmented-reality companion for printed pictures"};
     cli.require_subcommand(1);
 
-    bool components_json = false;
+    bool components_json = false, components_markdown = false;
     CLI::App* components =
-        cli.add_subcommand("components", "List every component type with its fields");
-    components->add_flag("--json", components_json, "Print JSON instead of a table");
+        cli.add_subcommand("components", "Describe every component type and its fields");
+    CLI::Option* json_flag =
+        components->add_flag("--json", components_json, "Print JSON instead of a table");
+    components
+        ->add_flag("--markdown", components_markdown,
+                   "Print the reference page docs/components.md (make docs)")
+        ->excludes(json_flag);
 
     std::string check_dir;
     CLI::App* check =
@@ -183,7 +188,12 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (components->parsed()) return app::run_components(registry, components_json, std::cout);
+        if (components->parsed())
+            return app::run_components(registry,
+                                       components_json       ? app::ComponentsFormat::Json
+                                       : components_markdown ? app::ComponentsFormat::Markdown
+                                                             : app::ComponentsFormat::Table,
+                                       std::cout);
         if (check->parsed())
             return app::run_check(check_dir, registry, werror, std::cout, std::cerr);
         if (track->parsed()) return app::run_track(track_options, std::cout, std::cerr);

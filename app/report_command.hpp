@@ -13,9 +13,10 @@ namespace app {
 
 // False, with `problem` naming the file (and line) and why, when the trace
 // cannot be read or the page cannot be written. `thumbnails`, of a rendered
-// run, are shown at the marks of their frames.
+// run, are shown at the marks of their frames; `video`, the run's rendered
+// video, is embedded by its path relative to the page.
 bool write_report(const std::filesystem::path& trace, const std::filesystem::path& page,
-                  const std::string& title, std::string& problem,
-                  const Thumbnails& thumbnails = {});
+                  const std::string& title, std::string& problem, const Thumbnails& thumbnails = {},
+                  const std::filesystem::path& video = {});
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/report_escape.hpp"
+#include "app/report_summary.hpp"
 
 namespace app {
 
@@ -30,20 +31,40 @@ const char* mark_class(MarkKind k) {
     return "event";
 }
 
-// The mark rows above the lanes, each holding the kinds listed.
-struct MarkRow {
-    const char* label;
-    std::initializer_list<MarkKind> kinds;
-};
-// clang-format off
-const MarkRow kMarkRows[] = {
-    {.label = "events",       .kinds = {MarkKind::Event}},
-    {.label = "log",          .kinds = {MarkKind::Log}},
-    {.label = "errors",       .kinds = {MarkKind::Error}},
-    {.label = "links",        .kinds = {MarkKind::Link}},
-    {.label = "expectations", .kinds = {MarkKind::Passed, MarkKind::Failed}},
-};
-// clang-format on
+// A mark's label beside it: its first line, paths cut to their last name
+// ("click Canvas/Menu/Settings" reads "click Settings"), at most about 28
+// characters, "+N" for its other lines.
+std::string mark_label(const Mark& m) {
+    std::string label;
+    std::string_view text = m.lines.empty() ? std::string_view() : m.lines.front();
+    if (m.kind == MarkKind::Passed || m.kind == MarkKind::Failed) {
+        text = text.substr(0, text.find(':'));  // "line 7"
+        label = std::string(text) + (m.kind == MarkKind::Failed ? " failed" : " held");
+    } else {
+        while (!text.empty()) {
+            const std::size_t space = text.find(' ');
+            std::string_view word = text.substr(0, space);
+            if (const std::size_t slash = word.rfind('/'); slash != std::string_view::npos)
+                word.remove_prefix(slash + 1);
+            if (!label.empty()) label += ' ';
+            label += word;
+            if (space == std::string_view::npos) break;
+            text.remove_prefix(space + 1);
+        }
+    }
+    constexpr std::size_t kLabelBytes = 28;
+    if (label.size() > kLabelBytes) {
+        std::size_t cut = kLabelBytes;
+        while (cut > 0 && (static_cast<unsigned char>(label[cut]) & 0xc0) == 0x80)
+            --cut;  // not inside a character
+        label = label.substr(0, cut) + "…";
+    }
+    if (m.lines.size() > 1) label += fmt::format(" +{}", m.lines.size() - 1);
+    return label;
+}
+
+// The mark rows above the lanes, by mark_row().
+const char* const kMarkRowLabels[kMarkRows] = {"events", "log", "errors", "links", "expectations"};
 
 // An object of the lane tree: its own lanes and its children, in the order
 // of their first change.
@@ -90,6 +111,32 @@ void sort_tree(Node& n) {
     });
     for (auto& c : n.children)
         sort_tree(*c);
+}
+
+// The subtrees of the run's targets go first, in the order first found.
+void targets_first(Node& root, const Run& run) {
+    std::vector<std::unique_ptr<Node>> sorted;
+    for (const TargetSpans& t : run.targets) {
+        for (auto& c : root.children)
+            if (c && c->name == t.name) sorted.push_back(std::move(c));
+    }
+    for (auto& c : root.children)
+        if (c) sorted.push_back(std::move(c));
+    root.children = std::move(sorted);
+}
+
+// A relative path as a URL: every byte but unreserved ones and '/' as %XX.
+std::string url_of_path(std::string_view path) {
+    std::string out;
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
+            out += ch;
+        else
+            out += fmt::format("%{:02X}", c);
+    }
+    return out;
 }
 
 class Page {
@@ -157,20 +204,22 @@ public:
 
     void mark_rows() {
         std::vector<const Mark*> row_marks;
-        for (const MarkRow& row : kMarkRows) {
+        for (std::size_t row = 0; row < kMarkRows; ++row) {
             row_marks.clear();
             for (const Mark& m : run_.marks)
-                if (std::find(row.kinds.begin(), row.kinds.end(), m.kind) != row.kinds.end())
-                    row_marks.push_back(&m);
+                if (mark_row(m.kind) == row) row_marks.push_back(&m);
             out_ += "<div class=\"row marks\">";
-            label(row.label, row.label, 0);
+            label(kMarkRowLabels[row], kMarkRowLabels[row], 0);
+            out_ += "<div class=\"markbox\">";
             track_open();
-            // Past the cap, marks within one bucket of frames are one mark.
+            // Past the cap, marks within one bucket of frames are one mark;
+            // a bucket gathers whole buckets of a row folded while reading.
             const std::uint64_t frames =
                 std::max<std::uint64_t>(1, run_.end_frame - run_.first_frame);
-            const std::uint64_t bucket = row_marks.size() <= kMaxMarksPerRow
-                                             ? 1
-                                             : (frames + kMaxMarksPerRow - 1) / kMaxMarksPerRow;
+            const std::uint64_t folded = run_.mark_width[row];
+            const std::uint64_t wanted = (frames + kMaxMarksPerRow - 1) / kMaxMarksPerRow;
+            const std::uint64_t bucket =
+                row_marks.size() <= kMaxMarksPerRow ? 1 : (wanted + folded - 1) / folded * folded;
             for (std::size_t i = 0; i < row_marks.size();) {
                 const std::uint64_t slot = (row_marks[i]->frame - run_.first_frame) / bucket;
                 std::size_t j = i;
@@ -183,7 +232,7 @@ public:
                 mark(row_marks, i, j, failed);
                 i = j;
             }
-            out_ += "</svg></div>\n";
+            out_ += "</svg><div class=\"mark-labels\"></div></div></div>\n";
         }
     }
 
@@ -193,21 +242,46 @@ public:
         const Mark& m = *marks[from];
         const MarkKind kind = failed ? MarkKind::Failed : m.kind;
         std::string thumb;
+        // A mark folded while read spans its frames: any picture among them.
         for (std::size_t i = from; i < to && thumb.empty(); ++i)
-            if (thumbnails_.contains(marks[i]->frame))
-                thumb = fmt::format(" data-thumb=\"{}\"", marks[i]->frame);
+            if (auto it = thumbnails_.lower_bound(marks[i]->frame);
+                it != thumbnails_.end() && it->first <= marks[i]->last)
+                thumb = fmt::format(" data-thumb=\"{}\"", it->first);
         out_ += fmt::format(
             "<line class=\"mark {}\" data-frame=\"{}\"{} x1=\"{}.5\" x2=\"{}.5\" y1=\"0\" "
-            "y2=\"1\"><title>frame {}",
-            mark_class(kind), m.frame, thumb, m.frame, m.frame, m.frame);
-        if (to - from > 1)
-            out_ +=
-                fmt::format(" and {} more frames up to {}", to - from - 1, marks[to - 1]->frame);
+            "y2=\"1\" data-label=\"",
+            mark_class(kind), m.frame, thumb, m.frame, m.frame);
+        append_html_text(out_, mark_label(m));
+        out_ += fmt::format("\"><title>frame {}", m.frame);
+        std::uint64_t frames = 0, last = m.frame;
+        for (std::size_t i = from; i < to; ++i) {
+            const bool shared = i > from && marks[i]->frame == marks[i - 1]->last;
+            frames += marks[i]->frames - (shared ? 1 : 0);
+            last = std::max(last, marks[i]->last);
+        }
+        if (frames > 1) out_ += fmt::format(" and {} more frames up to {}", frames - 1, last);
         for (const std::string& line : m.lines) {
             out_ += '\n';
             append_html_text(out_, line);
         }
         out_ += "</title></line>";
+    }
+
+    // A row per target, its found spans as bars, above the lanes.
+    void targets() {
+        for (const TargetSpans& t : run_.targets) {
+            out_ += "<div class=\"row target\">";
+            label(t.name + " found", t.name + " found (from its found and lost events)", 0);
+            track_open(" found");
+            for (const Span& s : t.found) {
+                out_ += fmt::format(
+                    "<rect class=\"bar\" x=\"{}\" y=\"0.15\" width=\"{}\" height=\"0.7\"><title>",
+                    s.begin, s.end - s.begin);
+                append_html_text(out_, t.name);
+                out_ += fmt::format(" found: frames {}\u2013{}</title></rect>", s.begin, s.end - 1);
+            }
+            out_ += "</svg></div>\n";
+        }
     }
 
     void node(const Node& n, int depth) {
@@ -269,17 +343,20 @@ private:
 
 }  // namespace
 
-std::string report_html(const Run& run, const std::string& title, const Thumbnails& thumbnails) {
+std::string report_html(const Run& run, const std::string& title, const Thumbnails& thumbnails,
+                        std::string_view video) {
     std::string out;
     std::size_t pictures = 0;
     for (const auto& [frame, uri] : thumbnails)
         pictures += uri.size() + 64;
-    out.reserve(64 * 1024 + run.lanes.size() * 256 + run.marks.size() * 128 + pictures);
+    out.reserve(64 * 1024 + run.lanes.size() * 256 + run.marks.size() * 160 + pictures);
     out +=
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
-        // Nothing may be fetched: the page is one file.
+        // Nothing may be fetched but the run's own video beside the page.
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-        "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n<title>";
+        "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:";
+    if (!video.empty()) out += "; media-src 'self'";
+    out += "\">\n<title>";
     out += "Run report: " + html_text(title);
     out += "</title>\n<style>";
     out += kReportStyle;
@@ -287,36 +364,35 @@ std::string report_html(const Run& run, const std::string& title, const Thumbnai
     out += fmt::format("<body data-first=\"{}\" data-end=\"{}\"", run.first_frame, run.end_frame);
     if (run.has_failure) out += fmt::format(" data-first-failure=\"{}\"", run.first_failure);
     out += ">\n<header><h1>Run report: " + html_text(title) + "</h1>\n";
-    out += fmt::format(
-        "<p class=\"summary {}\" id=\"summary\">{} frames ({}\u2013{}), {} lanes, {} expectations "
-        "checked: {} passed, {} failed</p>\n",
-        run.failed > 0 ? "failed" : "passed", run.end_frame - run.first_frame, run.first_frame,
-        run.end_frame == 0 ? 0 : run.end_frame - 1, run.lanes.size(), run.passed + run.failed,
-        run.passed, run.failed);
-    if (run.records_capped) {
-        out += fmt::format(
-            "<p class=\"note\">Only the first {} frames with marks keep their trace record.</p>\n",
-            kMaxRecords);
-    }
+    append_summary(out, run);
     out +=
         "<div class=\"controls\"><button id=\"zoom-in\" type=\"button\">zoom in</button>"
         "<button id=\"zoom-out\" type=\"button\">zoom out</button>"
         "<button id=\"zoom-all\" type=\"button\">whole run</button>"
         "<span id=\"view\"></span> <span class=\"hint\">wheel to zoom, drag to pan, click a "
-        "mark for its frame</span></div>\n</header>\n<main id=\"timeline\">\n";
+        "frame for its record</span></div>\n</header>\n<div id=\"page\"><main id=\"timeline\">\n"
+        "<div id=\"cursor\" hidden></div>\n";
     Page page(run, thumbnails, out);
     page.ruler();
     page.scenes();
     page.mark_rows();
+    page.targets();
     out += "<div id=\"lanes\">\n";
     Node root = lane_tree(run);
     sort_tree(root);
+    targets_first(root, run);
     for (const auto& c : root.children)
         page.node(*c, 0);
-    out += "</div>\n</main>\n<section id=\"record\"><h2 id=\"record-title\">Frame record</h2>";
-    if (!thumbnails.empty()) out += "<img id=\"record-thumb\" alt=\"\" hidden>";
-    out +=
-        "<pre id=\"record-text\">Click a mark to see its frame's trace record.</pre></section>\n";
+    out += "</div>\n</main>\n<aside id=\"record\">";
+    if (!video.empty()) {
+        out += "<video id=\"video\" controls preload=\"metadata\" src=\"";
+        append_html_text(out, url_of_path(video));
+        out += "\"></video>";
+    }
+    out += "<h2 id=\"record-title\">Frame record</h2>";
+    // The video shows the frame itself; without one, its picture does.
+    if (!thumbnails.empty() && video.empty()) out += "<img id=\"record-thumb\" alt=\"\" hidden>";
+    out += "<pre id=\"record-text\">Click a frame to see its trace record.</pre></aside></div>\n";
     page.data();
     out += "<script>";
     out += kReportScript;

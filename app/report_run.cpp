@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace app {
 
@@ -15,7 +17,56 @@ std::string routine_key(const scenefile::Json& r) {
            r.at("name").get<std::string>();
 }
 
+// Mark `b`, later in the run, gathered into `a`.
+void fold(Mark& a, const Mark& b) {
+    if (b.kind == MarkKind::Failed) a.kind = MarkKind::Failed;
+    a.frames += b.frames - (b.frame == a.last ? 1 : 0);
+    a.last = std::max(a.last, b.last);
+}
+
 }  // namespace
+
+std::size_t mark_row(MarkKind kind) {
+    switch (kind) {
+        case MarkKind::Event:
+            return 0;
+        case MarkKind::Log:
+            return 1;
+        case MarkKind::Error:
+            return 2;
+        case MarkKind::Link:
+            return 3;
+        case MarkKind::Passed:
+        case MarkKind::Failed:
+            return 4;
+    }
+    return 0;
+}
+
+double time_of(const Run& run, std::uint64_t frame) {
+    const auto after =
+        std::upper_bound(run.clock.begin(), run.clock.end(), frame,
+                         [](std::uint64_t f, const ClockPoint& p) { return f < p.frame; });
+    if (after == run.clock.begin()) return run.clock.empty() ? 0.0 : run.clock.front().time;
+    const ClockPoint& p = *std::prev(after);
+    return p.time + static_cast<double>(frame - p.frame) * p.step;
+}
+
+void RunBuilder::note_target(const std::string& event, std::uint64_t frame) {
+    const bool found = event.starts_with("found ");
+    if (!found && !event.starts_with("lost ")) return;
+    const std::string name = event.substr(found ? 6 : 5);
+    auto it = std::find_if(run_.targets.begin(), run_.targets.end(),
+                           [&](const TargetSpans& t) { return t.name == name; });
+    if (it == run_.targets.end()) {
+        if (!found) return;  // the first status of a target not in view
+        run_.targets.push_back({name, {}, false});
+        it = std::prev(run_.targets.end());
+    }
+    if (found && !it->open) it->found.push_back({frame, frame + 1, std::nullopt});
+    if (!found && it->open) it->found.back().end = std::max(frame, it->found.back().begin + 1);
+    it->open = found;
+}
 
 RunBuilder::OpenLane& RunBuilder::lane(const std::string& key, const std::string& object,
                                        const std::string& routine, std::uint64_t frame) {
@@ -64,10 +115,43 @@ void RunBuilder::mark_destroyed(const std::string& path, std::uint64_t frame) {
 
 void RunBuilder::mark(std::uint64_t frame, MarkKind kind, std::string text) {
     frame_marked_ = true;
-    const auto key = std::make_pair(frame, static_cast<int>(kind));
-    auto [it, added] = mark_index_.try_emplace(key, run_.marks.size());
-    if (added) run_.marks.push_back(Mark{frame, kind, {}});
-    run_.marks[it->second].lines.push_back(std::move(text));
+    const std::size_t r = mark_row(kind);
+    std::vector<Mark>& row = rows_[r];
+    const std::uint64_t width = run_.mark_width[r];
+    // Lines come in frame order, so a frame's marks are the row's last.
+    if (width == 1) {
+        for (auto it = row.rbegin(); it != row.rend() && it->frame == frame; ++it) {
+            if (it->kind == kind) {
+                it->lines.push_back(std::move(text));
+                return;
+            }
+        }
+    } else if (!row.empty() && (row.back().frame - run_.first_frame) / width ==
+                                   (frame - run_.first_frame) / width) {
+        fold(row.back(), Mark{frame, kind, {}, frame, 1});  // only the first frame's text is kept
+        return;
+    }
+    row.push_back(Mark{frame, kind, {std::move(text)}, frame, 1});
+    if (row.size() > 2 * kMaxMarksPerRow) fold_row(r);
+}
+
+void RunBuilder::fold_row(std::size_t r) {
+    std::vector<Mark>& row = rows_[r];
+    std::uint64_t& width = run_.mark_width[r];
+    while (row.size() > kMaxMarksPerRow) {
+        width *= 2;
+        std::size_t kept = 0;
+        for (Mark& m : row) {
+            if (kept > 0 && (row[kept - 1].frame - run_.first_frame) / width ==
+                                (m.frame - run_.first_frame) / width)
+                fold(row[kept - 1], m);
+            else if (&row[kept] == &m)
+                ++kept;
+            else
+                row[kept++] = std::move(m);
+        }
+        row.resize(kept);
+    }
 }
 
 void RunBuilder::note_clock(std::uint64_t frame, double time) {
@@ -147,8 +231,10 @@ void RunBuilder::add(const scenefile::Json& line) {
     for (const auto& r : line.at("routines_ended"))
         if (auto it = lanes_.find(routine_key(r)); it != lanes_.end()) close(it->second, frame);
 
-    for (const auto& e : line.at("events"))
+    for (const auto& e : line.at("events")) {
+        note_target(e.get_ref<const std::string&>(), frame);
         mark(frame, MarkKind::Event, e.get<std::string>());
+    }
     const auto& log = line.at("log");
     std::vector<bool> is_error(log.size(), false);
     if (const auto errors = line.find("errors"); errors != line.end()) {
@@ -159,8 +245,10 @@ void RunBuilder::add(const scenefile::Json& line) {
         for (std::size_t i = 0; i < log.size(); ++i)
             is_error[i] = log[i].get_ref<const std::string&>().starts_with("error:");
     }
-    for (std::size_t i = 0; i < log.size(); ++i)
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (is_error[i]) ++run_.errors;
         mark(frame, is_error[i] ? MarkKind::Error : MarkKind::Log, log[i].get<std::string>());
+    }
     for (const auto& u : line.at("urls"))
         mark(frame, MarkKind::Link, "open " + u.get<std::string>());
 
@@ -228,6 +316,8 @@ Run RunBuilder::finish() {
         close(l, run_.end_frame);
     }
     if (!run_.scenes.empty()) run_.scenes.back().end = run_.end_frame;
+    for (TargetSpans& t : run_.targets)
+        if (std::exchange(t.open, false)) t.found.back().end = run_.end_frame;
     for (Lane& l : run_.lanes)
         std::sort(l.spans.begin(), l.spans.end(),
                   [](const Span& a, const Span& b) { return a.begin < b.begin; });
@@ -236,6 +326,8 @@ Run RunBuilder::finish() {
         if (a.object != b.object) return a.object < b.object;
         return a.routine < b.routine;
     });
+    for (std::vector<Mark>& row : rows_)
+        std::move(row.begin(), row.end(), std::back_inserter(run_.marks));
     std::sort(run_.marks.begin(), run_.marks.end(), [](const Mark& a, const Mark& b) {
         return a.frame != b.frame ? a.frame < b.frame : a.kind < b.kind;
     });

@@ -18,6 +18,8 @@
 // by destruction: one destroyed in frame 30 after running since frame 12 is
 // [12, 30).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -45,12 +47,30 @@ struct Lane {
 enum class MarkKind { Event, Log, Error, Link, Passed, Failed };
 inline constexpr int kMarkKinds = 6;
 
+// The page shows marks in rows: events, log, errors, links, expectations
+// (passed and failed together).
+inline constexpr std::size_t kMarkRows = 5;
+std::size_t mark_row(MarkKind kind);
+
 // Everything of one kind in one frame is one mark; its lines are its text.
+// A row folded while the trace was read (see Run::mark_width) holds marks
+// that stand for several frames: the first one's lines, `frames` frames in
+// all from `frame` to `last`, failed when any of them failed.
 struct Mark {
     std::uint64_t frame = 0;
     MarkKind kind = MarkKind::Event;
     std::vector<std::string> lines;
+    std::uint64_t last = 0;
+    std::uint64_t frames = 1;
 };
+
+// Past this many marks in one row, the page draws the marks of neighbouring
+// frames as one (the first frame's, with the count), so a run that logs in
+// every frame still makes rows of bounded size. While a trace is read, a
+// row past twice as many is folded the same way, in buckets of frames whose
+// width doubles, so reading a long run costs memory per bucket, not per
+// frame.
+inline constexpr std::size_t kMaxMarksPerRow = 2000;
 
 struct SceneBand {
     int scene = -1;
@@ -70,18 +90,38 @@ struct ClockPoint {
 // size: a record is a few hundred bytes.
 inline constexpr std::size_t kMaxRecords = 5000;
 
+// A target's found spans: from each "found NAME" event to the next "lost
+// NAME" (a lost is a frame of its own: found in 10, lost in 25 is [10, 25)).
+struct TargetSpans {
+    std::string name;
+    std::vector<Span> found;
+    bool open = false;  // found and not lost yet, while the trace is read
+};
+
 struct Run {
     std::uint64_t first_frame = 0, end_frame = 0;  // frames [first, end)
+    std::vector<TargetSpans> targets;              // in the order first found
     std::vector<ClockPoint> clock;
     std::vector<Lane> lanes;  // sorted by first change, then path
     std::vector<Mark> marks;  // by frame, then kind
+    // Per row, the frames each of its marks gathers: 1, or a power of two
+    // when the row was folded while reading; buckets start at first_frame.
+    std::array<std::uint64_t, kMarkRows> mark_width = {1, 1, 1, 1, 1};
     std::vector<SceneBand> scenes;
     std::map<std::uint64_t, scenefile::Json> records;  // frame -> its trace line
     bool records_capped = false;
     std::size_t passed = 0, failed = 0;
+    std::size_t errors = 0;  // error lines logged
     bool has_failure = false;
     std::uint64_t first_failure = 0;
+    // Why the trace was cut short at a cap, as its last line says ("" when
+    // it was not).
+    std::string truncated;
 };
+
+// The time of `frame` on the run's clock (the unscaled time of its trace
+// line, for frames between lines too).
+double time_of(const Run& run, std::uint64_t frame);
 
 // A frame in which nothing happened: no events, changes, log lines,
 // routines, links, checks or values.
@@ -97,6 +137,8 @@ public:
     void add(const scenefile::Json& line);
     // The same for a frame in which nothing happened, without its JSON.
     void add_quiet(const QuietFrame& frame);
+    // A trace's closing line of a cut: `why` is its text.
+    void add_truncation(std::string why) { run_.truncated = std::move(why); }
     Run finish();
 
 private:
@@ -114,7 +156,9 @@ private:
     void end_activity(const std::string& path, std::uint64_t frame, bool scene_loads);
     void mark_destroyed(const std::string& path, std::uint64_t frame);
     void mark(std::uint64_t frame, MarkKind kind, std::string text);
+    void fold_row(std::size_t row);
     void note_clock(std::uint64_t frame, double time);
+    void note_target(const std::string& event, std::uint64_t frame);
 
     Run run_;
     bool started_ = false;
@@ -125,7 +169,7 @@ private:
     // Objects active since frame 0 without a lane yet: the frame they
     // became active, for when their first change makes them one.
     std::unordered_map<std::string, std::uint64_t> quiet_active_;
-    std::map<std::pair<std::uint64_t, int>, std::size_t> mark_index_;
+    std::array<std::vector<Mark>, kMarkRows> rows_;
     bool frame_marked_ = false;
 };
 

@@ -26,7 +26,7 @@
 
 namespace app {
 
-inline constexpr int kThumbnailLongSide = 160;
+inline constexpr int kThumbnailLongSide = 320;
 inline constexpr std::size_t kMaxThumbnails = 200;
 
 // Frame -> "data:image/jpeg;base64,…".

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "app/trace_writer.hpp"
+
 namespace app {
 
 namespace {
@@ -143,31 +145,72 @@ bool read_quiet_line(std::string_view text, QuietFrame& out) {
     return at + 1 == end && *at == '}';
 }
 
+enum class LineRead { Line, CutShort, TooLong, End };
+
+// The next line of `in` without its newline, read in pieces so that a line
+// past `cap` bytes is refused without being held whole.
+LineRead read_line(std::istream& in, std::string& text, std::size_t cap) {
+    text.clear();
+    char piece[64 * 1024];
+    while (true) {
+        in.getline(piece, sizeof piece);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        const bool ended = !in.fail() && !in.eof();  // the newline was reached
+        const bool full = in.fail() && !in.eof() && got == sizeof piece - 1;
+        text.append(piece, ended && got > 0 ? got - 1 : got);  // gcount counts the newline
+        if (text.size() > cap) return LineRead::TooLong;
+        if (ended) return LineRead::Line;
+        if (!full) return text.empty() && got == 0 ? LineRead::End : LineRead::CutShort;
+        in.clear();
+    }
+}
+
+// The closing line of a trace cut at a cap: {"truncated":"why"}.
+std::optional<std::string> truncation_of(const Json& line) {
+    if (!line.is_object() || line.size() != 1) return std::nullopt;
+    const auto it = line.find("truncated");
+    if (it == line.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+// Why `trace` cannot be read, or "" once `in` is open on it.
+std::string open_problem(const std::filesystem::path& trace, std::ifstream& in) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(trace, ec))
+        return trace.string() + ": expected a trace file, found " +
+               (std::filesystem::exists(trace, ec) ? "something else" : "no such file");
+    in.open(trace, std::ios::binary);
+    if (!in)
+        return trace.string() + ": expected a readable trace file, found one that cannot be opened";
+    return {};
+}
+
 }  // namespace
 
 TraceRead read_trace_for_report(const std::filesystem::path& trace) {
     const std::string name = trace.string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(trace, ec))
-        return {std::nullopt,
-                name + ": expected a trace file, found " +
-                    (std::filesystem::exists(trace, ec) ? "something else" : "no such file")};
-    std::ifstream in(trace, std::ios::binary);
-    if (!in)
-        return {std::nullopt,
-                name + ": expected a readable trace file, found one that cannot be opened"};
+    std::ifstream in;
+    if (std::string p = open_problem(trace, in); !p.empty()) return {std::nullopt, std::move(p)};
     RunBuilder builder;
     std::optional<std::uint64_t> previous;
     std::string text;
     int number = 0;
-    while (std::getline(in, text)) {
+    bool cut = false;
+    for (LineRead got; (got = read_line(in, text, kMaxTraceLineBytes)) != LineRead::End;) {
         ++number;
         const std::string where = name + ":" + std::to_string(number) + ": ";
+        if (got == LineRead::TooLong)
+            return {std::nullopt, where + "expected a line of at most " +
+                                      std::to_string(kMaxTraceLineBytes) +
+                                      " bytes, found a longer one"};
         // The writer ends every line; one without an end was cut short.
-        if (in.eof())
+        if (got == LineRead::CutShort)
             return {std::nullopt, where +
                                       "expected a line ending in a newline, found the file "
                                       "ending mid-line (a truncated trace?)"};
+        if (cut)
+            return {std::nullopt,
+                    where + "expected the trace to end after the line that says it was cut"};
         QuietFrame quiet;
         if (read_quiet_line(text, quiet)) {
             if (previous && quiet.frame <= *previous)
@@ -178,9 +221,17 @@ TraceRead read_trace_for_report(const std::filesystem::path& trace) {
             builder.add_quiet(quiet);
             continue;
         }
+        // A recursive parser must not meet a hostile depth.
+        if (std::string refusal = scenefile::json_limits_refusal(text); !refusal.empty())
+            return {std::nullopt, where + refusal};
         const Json line = Json::parse(text, nullptr, false);
         if (line.is_discarded())
             return {std::nullopt, where + "expected a JSON object, found text that is not JSON"};
+        if (std::optional<std::string> why = truncation_of(line); why && number > 1) {
+            builder.add_truncation(std::move(*why));
+            cut = true;
+            continue;
+        }
         if (std::string p = line_problem(line, previous); !p.empty())
             return {std::nullopt, where + p};
         previous = line.at("frame").get<std::uint64_t>();

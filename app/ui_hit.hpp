@@ -1,11 +1,8 @@
 #pragma once
 // What a pointer at a picture pixel lands on, laid out as the renderer lays
-// out the UI (render/ui_pass.hpp): each active canvas covers the picture,
-// a child's rect is centred at its parent's centre plus its anchored
-// position, sizes in canvas units scaled by min(width / ref x, height /
-// ref y). Of the active objects whose rect holds the point and that have an
-// enabled Button or DragSurface, the one drawn last (the topmost) is hit;
-// other UI does not catch the pointer.
+// out the UI (render/ui_layout.hpp). Of the active objects whose rect holds the point and that have
+// an enabled Button or DragSurface, the one drawn last (the topmost) is hit; other UI does not
+// catch the pointer.
 
 #include <glm/vec2.hpp>
 

@@ -23,7 +23,11 @@
 #include "app/render_command.hpp"
 #include "app/report_command.hpp"
 #include "app/report_thumbnails.hpp"
+#include "app/run_inputs.hpp"
+#include "app/session_player.hpp"
+#include "app/trace_writer.hpp"
 #include "render/png.hpp"
+#include "scenefile/content.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/report_traces.hpp"
 
@@ -168,6 +172,70 @@ void BM_RenderedReportThumbnails(benchmark::State& state) {
     state.SetLabel("demo walk rendered at 360x640, without and with --report");
 }
 BENCHMARK(BM_RenderedReportThumbnails)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Plays `script` on a fresh runtime of `content`, traced into `trace` when it
+// is set; the seconds its frames took.
+double play_frames(const scenefile::Content& content, const host::TypeRegistry& registry,
+                   const app::SessionScript& script, const fs::path* trace, std::uint64_t& frames) {
+    host::Runtime runtime(host::RuntimeOptions{1.0 / 60.0, 1, false, &registry});
+    scenefile::install_content(content, registry, runtime);
+    std::optional<app::TraceWriter> writer;
+    if (trace) writer.emplace(*trace);
+    std::ostringstream failures;
+    app::SessionPlayer player(runtime, registry, script, "bench", failures,
+                              writer ? &*writer : nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    app::SessionPlayer::Result result = player.run();
+    const double s = seconds_since(start);
+    // Moving the file into place is once per run, not per frame (and a
+    // rename over the last round's file makes ext4 write it out).
+    player.end(result);
+    std::string problem;
+    if (writer && !writer->finish(problem)) throw std::runtime_error(problem);
+    frames = result.frames;
+    return s;
+}
+
+void BM_TraceAgainstFrame(benchmark::State& state) {
+    host::TypeRegistry registry;
+    app::register_all_components(registry);
+    probe::TempContent scratch;
+    const fs::path script_file =
+        state.range(0) == 1 ? long_demo_script(scratch.outside()) : kDemo / "demo.session";
+    std::ostringstream err;
+    app::ScriptParse parsed;
+    std::unique_ptr<scenefile::Content> content;
+    if (app::read_session_script(script_file, parsed, err))
+        content =
+            app::read_checked_content({.content = kDemo, .script_name = "bench", .quiet = true},
+                                      parsed.script, registry, err);
+    if (!content) {
+        state.SkipWithError(err.str().c_str());
+        return;
+    }
+    const fs::path trace = scratch.outside() / "trace.jsonl";
+    double seconds[2] = {0, 0};  // [0] untraced, [1] traced
+    std::uint64_t frames = 0;
+    int round = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            const int traced = (k + round) % 2;
+            seconds[traced] +=
+                play_frames(*content, registry, parsed.script, traced ? &trace : nullptr, frames);
+        }
+        ++round;
+    }
+    const double played = static_cast<double>(state.iterations()) * static_cast<double>(frames);
+    state.counters["untraced_ns_per_frame"] = 1e9 * seconds[0] / played;
+    state.counters["traced_ns_per_frame"] = 1e9 * seconds[1] / played;
+    state.counters["traced_over_untraced"] = seconds[1] / seconds[0];
+    state.counters["trace_bytes_per_frame"] =
+        static_cast<double>(fs::file_size(trace)) / static_cast<double>(frames);
+    state.SetLabel(state.range(0) == 1 ? "10^5-frame demo run" : "demo walk");
+}
+// The walk is short: more rounds to see past the machine's noise.
+BENCHMARK(BM_TraceAgainstFrame)->Arg(0)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceAgainstFrame)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,11 +19,22 @@ void show_renderer(const host::Object& o, bool skinned, bool shown) {
 }  // namespace
 
 void DemoHelper::describe(host::Fields<DemoHelper>& f) {
-    f.state("dissolver", &DemoHelper::dissolver)
-        .field("m_text", &DemoHelper::m_text)
-        .field("autom", &DemoHelper::autom)
-        .field("TwoSecond", &DemoHelper::TwoSecond)
-        .field("stop", &DemoHelper::stop);
+    f.about(
+        "The dissolve driver, beside a Dissolver and a MeshRenderer on one object: each "
+        "activation hides the mesh for 1 s and toggles the Dissolver every frame for 2 s, "
+        "so one dissolve plays (0 to 1 over its Duration); shows the Dissolver's queue "
+        "length in an optional label.");
+    f.state("dissolver", &DemoHelper::dissolver,
+            "The Dissolver on this object, looked up on every activation.")
+        .field("m_text", &DemoHelper::m_text,
+               "Optional label showing how many queued toggles wait.")
+        .field("autom", &DemoHelper::autom,
+               "Automatic: when clear, the Dissolver is never toggled.")
+        .field("TwoSecond", &DemoHelper::TwoSecond,
+               "Stops toggling 2 s after each activation; when clear, ramps alternate without "
+               "end while shown.")
+        .field("stop", &DemoHelper::stop,
+               "Set 2 s after activation (with TwoSecond): the every-frame work stops.");
 }
 
 void DemoHelper::on_enable() {
@@ -57,7 +68,10 @@ host::Routine DemoHelper::OneSec() {
 }
 
 void MeshHack::describe(host::Fields<MeshHack>& f) {
-    f.field("SkindMeshRenderer", &MeshHack::SkindMeshRenderer);
+    f.about("The mesh blink: hides its object's renderer for 1 s after each activation.");
+    f.field("SkindMeshRenderer", &MeshHack::SkindMeshRenderer,
+            "Skinned mesh renderer: blink the SkinnedMeshRenderer instead of the "
+            "MeshRenderer.");
 }
 
 void MeshHack::on_enable() {

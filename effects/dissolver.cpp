@@ -32,19 +32,41 @@ constexpr const char* kDissolveAmount = "_DissolveAmount";
 }  // namespace
 
 void Dissolver::describe(host::Fields<Dissolver>& f) {
-    f.state("meshRenderers", &Dissolver::meshRenderers)
-        .state("skinnedMeshRenderers", &Dissolver::skinnedMeshRenderers)
-        .state("materials", &Dissolver::materials)
-        .field("Duration", &Dissolver::Duration)
-        .field("meshesDetection", &Dissolver::meshesDetection)
-        .field("meshRenderType", &Dissolver::meshRenderType)
-        .state("m_Materialized", &Dissolver::m_Materialized)
-        .state("m_Dissolved", &Dissolver::m_Dissolved)
-        .state("m_DissolveAmount", &Dissolver::m_DissolveAmount)
-        .state("m_Finished", &Dissolver::m_Finished)
-        .state("routineQueue", &Dissolver::routineQueue);
-    f.operation("MaterializeDissolve", &Dissolver::MaterializeDissolve)
-        .operation("QueueMaterializeDissolve", &Dissolver::QueueMaterializeDissolve);
+    f.about(
+        "The dissolve controller: toggles meshes between materialised and dissolved by "
+        "ramping the float \"_DissolveAmount\" (0 materialised, 1 dissolved) of its "
+        "renderers' own material copies over Duration seconds, one write per frame. "
+        "Renderers are collected once, at its first start; deactivation resets it to "
+        "materialised and idle.");
+    f.state("meshRenderers", &Dissolver::meshRenderers,
+            "The MeshRenderers collected at start (with meshRenderType MeshRenderer).")
+        .state("skinnedMeshRenderers", &Dissolver::skinnedMeshRenderers,
+               "The SkinnedMeshRenderers collected at start.")
+        .state("materials", &Dissolver::materials,
+               "Every slot of every collected renderer, as that renderer's own copy.")
+        .field("Duration", &Dissolver::Duration,
+               "Seconds of one ramp, read when a toggle is made (0 or less: no ramp).")
+        .field("meshesDetection", &Dissolver::meshesDetection,
+               "Where renderers are collected: GetComponents on this object, "
+               "GetComponentsInChildren also on its descendants active at start, "
+               "GetComponentsInParents also on its ancestors.")
+        .field("meshRenderType", &Dissolver::meshRenderType,
+               "Which renderers are collected: MeshRenderer or SkinnedMeshRenderer.")
+        .state("m_Materialized", &Dissolver::m_Materialized,
+               "The last ramp begun materialises (exactly one of this and m_Dissolved is set).")
+        .state("m_Dissolved", &Dissolver::m_Dissolved, "The last ramp begun dissolves.")
+        .state("m_DissolveAmount", &Dissolver::m_DissolveAmount, "The value last written, 0 to 1.")
+        .state("m_Finished", &Dissolver::m_Finished,
+               "No immediate ramp is running, so MaterializeDissolve is accepted.")
+        .state("routineQueue", &Dissolver::routineQueue,
+               "Queued toggles waiting, as their ramp seconds; worked off one by one until the "
+               "first deactivation, only growing after it.");
+    f.operation("MaterializeDissolve", &Dissolver::MaterializeDissolve,
+                "Toggle now: dissolve if materialised, materialise if dissolved; returns false "
+                "and does nothing while an immediate ramp is running.")
+        .operation("QueueMaterializeDissolve", &Dissolver::QueueMaterializeDissolve,
+                   "Queue a toggle with the current Duration; its direction is decided when it "
+                   "begins.");
 }
 
 bool Dissolver::MaterializeDissolve() {

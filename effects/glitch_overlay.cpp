@@ -14,14 +14,27 @@ constexpr float kEmptyFillRaised = 0.2f;
 }  // namespace
 
 void GlitchEffect::describe(host::Fields<GlitchEffect>& f) {
-    f.field("Img1", &GlitchEffect::Img1)
+    f.about(
+        "The glitch overlay, a UI flicker: every frame it shows one of six panels at random "
+        "(0.3 s later the panel drawn then is hidden) and swaps Img1 for Img2 for up to "
+        "3 s; after time_ seconds it switches its own object off. The run time is never "
+        "restored, so later showings last one frame.");
+    f.field("Img1", &GlitchEffect::Img1,
+            "First image: hidden while an image swap runs, back from about 3 s.")
         .required()
-        .field("Img2", &GlitchEffect::Img2)
+        .field("Img2", &GlitchEffect::Img2,
+               "Second image: shown while a swap runs (up to about 3 s).")
         .required()
-        .field("time_", &GlitchEffect::time_)
-        .field("GlichPanel", &GlitchEffect::GlichPanel)
-        .field("x", &GlitchEffect::x)
-        .field("Z_fill", &GlitchEffect::Z_fill);
+        .field("time_", &GlitchEffect::time_,
+               "Seconds of run time left, lowered every frame; at 0 the overlay switches its "
+               "object off. Never raised again.")
+        .field("GlichPanel", &GlitchEffect::GlichPanel,
+               "The glitch (glich) panels: exactly six used, entries 0 and 5 carrying an Image "
+               "(off for the first second, then drawn at fill Z_fill).")
+        .field("x", &GlitchEffect::x, "The panel drawn this frame, 0 to 5, at random.")
+        .field("Z_fill", &GlitchEffect::Z_fill,
+               "Fill of the images of panels 0 and 5, every frame; 0 becomes 0.2 and 1 becomes "
+               "0.8 in the first frame, other values stay.");
 }
 
 host::Object& GlitchEffect::panel(std::int32_t index) const {

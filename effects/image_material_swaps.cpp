@@ -7,10 +7,18 @@ namespace effects {
 void GlitchFix::describe(host::Fields<GlitchFix>& f) {
     // An unset material leaves the raw image drawing its texture plainly,
     // which fails nothing: only references whose use fails are required.
-    f.field("From_m", &GlitchFix::From_m)
-        .field("To_m", &GlitchFix::To_m)
-        .field("First_Time", &GlitchFix::First_Time)
-        .field("Raw", &GlitchFix::Raw);
+    f.about(
+        "The delayed material swap, on an object with a RawImage: from the second "
+        "showing on, puts From_m on the image at activation and To_m 2 s later; every "
+        "deactivation puts From_m back.");
+    f.field("From_m", &GlitchFix::From_m,
+            "Material from: on the image before the swap and after each deactivation.")
+        .field("To_m", &GlitchFix::To_m, "Material to: on the image 2 s after activation.")
+        .field("First_Time", &GlitchFix::First_Time,
+               "While set, an activation swaps nothing; cleared by the first deactivation.")
+        .field("Raw", &GlitchFix::Raw,
+               "The RawImage on this object, set on creation (the authored value is "
+               "replaced).");
 }
 
 void GlitchFix::on_create() {
@@ -38,13 +46,22 @@ host::Routine GlitchFix::ChangeColorStart() {
 // ---- ChangeColorVE ------------------------------------------------------------
 
 void ChangeColorVE::describe(host::Fields<ChangeColorVE>& f) {
-    f.field("From_m", &ChangeColorVE::From_m)
-        .field("To_m", &ChangeColorVE::To_m)
-        .field("Ramka", &ChangeColorVE::Ramka)
+    f.about(
+        "The captioned material swap, on an object with a RawImage: each activation puts "
+        "From_m on the image, and 2.2 s later To_m and shows the caption Txt; "
+        "deactivation puts From_m back and hides the frame Ramka.");
+    f.field("From_m", &ChangeColorVE::From_m,
+            "Material from: on the image at each activation and after each deactivation.")
+        .field("To_m", &ChangeColorVE::To_m, "Material to: on the image after 2.2 s.")
+        .field("Ramka", &ChangeColorVE::Ramka,
+               "The frame (ramka) object, hidden on every deactivation, never shown.")
         .required()
-        .field("Txt", &ChangeColorVE::Txt)
+        .field("Txt", &ChangeColorVE::Txt,
+               "The caption shown at the swap, never hidden by this component.")
         .required()
-        .field("Wait_1_5_sek_to_change_color", &ChangeColorVE::Wait_1_5_sek_to_change_color);
+        .field("Wait_1_5_sek_to_change_color", &ChangeColorVE::Wait_1_5_sek_to_change_color,
+               "\"Wait 1.5 s to change colour\": set on every activation and deactivation; the "
+               "wait is 2.2 s whatever it holds.");
 }
 
 host::RawImage& ChangeColorVE::raw_image() const {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "effects/required_material.hpp"
+#include "host/wrapping.hpp"
 
 namespace effects {
 namespace {
@@ -51,12 +52,18 @@ host::Routine MaterialSlideshow::CM() {
 
 void ChangeTextre::describe(host::Fields<ChangeTextre>& f) {
     // Unset textures are put on as they are (none), which fails nothing.
-    f.field("T1", &ChangeTextre::T1)
-        .field("T2", &ChangeTextre::T2)
-        .field("T3", &ChangeTextre::T3)
-        .field("rend", &ChangeTextre::rend)
-        .field("x", &ChangeTextre::x)
-        .field("matcolor", &ChangeTextre::matcolor);
+    f.about(
+        "The texture flipper (change texture): every frame puts the next of T1, T2, T3 "
+        "onto its object's renderer and raises the opacity of a cyan main colour by "
+        "0.006 (full after 167 frames), on the renderer's own material copy.");
+    f.field("T1", &ChangeTextre::T1, "First texture (x 0).")
+        .field("T2", &ChangeTextre::T2, "Second texture (x 1).")
+        .field("T3", &ChangeTextre::T3, "Third texture (x 2).")
+        .field("rend", &ChangeTextre::rend, "The renderer: set at start to the one on this object.")
+        .field("x", &ChangeTextre::x,
+               "Texture index, advanced every frame before use: 0, 1, 2 stand for T1, T2, T3.")
+        .field("matcolor", &ChangeTextre::matcolor,
+               "Opacity of the colour, + 0.006 per frame without limit; kept across showings.");
 }
 
 void ChangeTextre::start() {
@@ -68,7 +75,7 @@ void ChangeTextre::update() {
     matcolor += kFadeStep;
     host::Material& own = own_material(*rend);
     own.set_color({0.0f, kFlipperGreen, kFlipperBlue, matcolor});
-    ++x;
+    x = host::wrapping_increment(x);
     if (x > 2) x = 0;
     // A negative authored `x` counts up through values that change no texture.
     switch (x) {
@@ -89,12 +96,18 @@ void ChangeTextre::update() {
 // ---- ColorFadePlus ------------------------------------------------------------
 
 void ColorFadePlus::describe(host::Fields<ColorFadePlus>& f) {
-    f.field("rend", &ColorFadePlus::rend)
-        .field("Mat1", &ColorFadePlus::Mat1)
+    f.about(
+        "The colour fade with material swap: puts Mat1 onto its object's renderer, raises "
+        "the opacity of a cyan main colour by 0.006 per frame, and swaps in Mat2 when it "
+        "reaches 1 (the 167th frame).");
+    f.field("rend", &ColorFadePlus::rend, "The renderer: set at start to the one on this object.")
+        .field("Mat1", &ColorFadePlus::Mat1, "The material put on at start.")
         .required()
-        .field("Mat2", &ColorFadePlus::Mat2)
+        .field("Mat2", &ColorFadePlus::Mat2, "The material swapped in when the opacity reaches 1.")
         .required()
-        .field("matcolor", &ColorFadePlus::matcolor);
+        .field("matcolor", &ColorFadePlus::matcolor,
+               "Opacity of the colour, + 0.006 per frame without limit (starting at 1 or more, "
+               "no swap).");
 }
 
 void ColorFadePlus::start() {
@@ -117,18 +130,23 @@ void ColorFadePlus::update() {
 // ---- Mate ---------------------------------------------------------------------
 
 void Mate::describe(host::Fields<Mate>& f) {
-    f.field("mat1", &Mate::mat1)
+    f.about(
+        "The staged fade-in, from its first start: brightens three shared materials from "
+        "black and transparent, beginning at 0.1, 0.3 and 0.5 s (+ 0.005 per frame on all "
+        "four channels), and at 2 s puts them in render queue 3000 (transparent).");
+    f.field("mat1", &Mate::mat1, "First material faded (shared: every user changes).")
         .required()
-        .field("mat2", &Mate::mat2)
+        .field("mat2", &Mate::mat2, "Second material faded.")
         .required()
-        .field("mat3", &Mate::mat3)
+        .field("mat3", &Mate::mat3, "Third material faded.")
         .required()
-        .field("m1", &Mate::m1)
-        .field("m2", &Mate::m2)
-        .field("m3", &Mate::m3)
-        .field("One", &Mate::One)
-        .field("Two", &Mate::Two)
-        .field("Three", &Mate::Three);
+        .field("m1", &Mate::m1,
+               "Level of mat1, all four channels; + 0.005 per frame while One is set, no limit.")
+        .field("m2", &Mate::m2, "Level of mat2.")
+        .field("m3", &Mate::m3, "Level of mat3.")
+        .field("One", &Mate::One, "Fading mat1; set at 0.1 s, never cleared.")
+        .field("Two", &Mate::Two, "Fading mat2; set at 0.3 s.")
+        .field("Three", &Mate::Three, "Fading mat3; set at 0.5 s.");
 }
 
 void Mate::start() {

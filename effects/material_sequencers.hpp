@@ -37,10 +37,13 @@ protected:
 
     template <class T>
     static void describe_fields(host::Fields<T>& f) {
-        f.field("MyMat", &MaterialSlideshow::MyMat)
-            .field("x", &MaterialSlideshow::x)
-            .field("time_to_wait", &MaterialSlideshow::time_to_wait)
-            .field("txt", &MaterialSlideshow::txt)
+        f.field("MyMat", &MaterialSlideshow::MyMat,
+                "The materials shown, by index; the list must reach the last index used.")
+            .field("x", &MaterialSlideshow::x,
+                   "Index of the next material, advanced after each; kept across showings.")
+            .field("time_to_wait", &MaterialSlideshow::time_to_wait,
+                   "Seconds each material stays (0: one per frame).")
+            .field("txt", &MaterialSlideshow::txt, "The label showing x every frame.")
             .required();
     }
 
@@ -56,14 +59,23 @@ class ChangeMe final : public MaterialSlideshow {
 public:
     static constexpr int kSteps = 17;  // 68 s with the default spacing
     ChangeMe() : MaterialSlideshow(kSteps) {}
-    static void describe(host::Fields<ChangeMe>& f) { describe_fields(f); }
+    static void describe(host::Fields<ChangeMe>& f) {
+        f.about(
+            "The material slideshow, from its first start: puts 17 materials of MyMat, "
+            "from index x on, onto its object's renderer, one every time_to_wait seconds "
+            "(68 s), and shows the index in a label. ChangeMe2 shows 22.");
+        describe_fields(f);
+    }
 };
 
 class ChangeMe2 final : public MaterialSlideshow {
 public:
     static constexpr int kSteps = 22;  // 88 s with the default spacing
     ChangeMe2() : MaterialSlideshow(kSteps) {}
-    static void describe(host::Fields<ChangeMe2>& f) { describe_fields(f); }
+    static void describe(host::Fields<ChangeMe2>& f) {
+        f.about("The longer material slideshow: as ChangeMe, with 22 materials (88 s).");
+        describe_fields(f);
+    }
 };
 
 // Every frame: raises the opacity of a cyan main colour (0, 255, 250) on the

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/registry.hpp"
+#include "host/renderer.hpp"
 #include "host/runtime.hpp"
 
 namespace host {
@@ -19,8 +20,28 @@ TrackingBehaviour::~TrackingBehaviour() {
     if (attached()) Runtime::of(*this).ar().remove(*this);
 }
 
+void TrackingBehaviour::describe(Fields<TrackingBehaviour>& f) {
+    f.about(
+        "Goes on the AR camera: image targets are tracked only while it is active and "
+        "enabled. Disabling it pauses tracking: no target is found, and tracked ones are "
+        "reported lost. The menu controller switches it around the onboarding; author it "
+        "disabled.");
+}
+
 void ImageTarget::describe(Fields<ImageTarget>& f) {
-    f.field("targetName", &ImageTarget::targetName).names_build_target("targetName");
+    f.about(
+        "The tracker's event source for one printed picture: raises found when the "
+        "picture comes into view and lost when it leaves, after switching every renderer "
+        "on and below its object on (found) or off (lost). Put a LostFound on the same "
+        "object to react to them.");
+    f.field("targetName", &ImageTarget::targetName,
+            "The picture's name in build.json's targets (its image and printed width).")
+        .names_build_target("targetName");
+    f.event("found", &ImageTarget::found,
+            "The picture became tracked (after a few good frames). No arguments.")
+        .event("lost", &ImageTarget::lost,
+               "The picture stopped being tracked, or tracking was paused; also once at the "
+               "first status of a picture not in view. No arguments.");
 }
 void ImageTarget::on_create() {
     Runtime::of(*this).ar().add(*this);
@@ -31,6 +52,22 @@ void ImageTarget::on_destroy() {
 ImageTarget::~ImageTarget() {
     if (attached()) Runtime::of(*this).ar().remove(*this);
 }
+
+namespace {
+
+// The event source's own reaction, before anyone hears the event: every
+// renderer on the target's object and below it, inactive ones included, is
+// switched on when the target is tracked and off when it is not, so nothing
+// below a lost target is drawn at a pose that no longer holds. Handlers of
+// the event run after it and may switch renderers of their own again.
+void switch_rendering(ImageTarget& target, bool on) {
+    std::vector<Renderer*> renderers;
+    target.object().get_components(renderers, true, true);
+    for (Renderer* r : renderers)
+        r->set_enabled(on);
+}
+
+}  // namespace
 
 bool ArSession::tracking() const {
     return std::any_of(trackers_.begin(), trackers_.end(),
@@ -54,6 +91,7 @@ void ArSession::update() {
         }
         if (next == t->status_) continue;
         t->status_ = next;
+        switch_rendering(*t, next == Status::Tracked);
         if (next == Status::Tracked) {
             t->found.raise();
         } else {

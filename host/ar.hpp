@@ -23,7 +23,7 @@ namespace host {
 class TrackingBehaviour final : public Component {
 public:
     ~TrackingBehaviour() override;
-    static void describe(Fields<TrackingBehaviour>&) {}
+    static void describe(Fields<TrackingBehaviour>& f);
 
 private:
     void on_create() override;

@@ -22,10 +22,22 @@ namespace host {
 // "ns::Foo" -> "Foo".
 std::string demangled_class_name(const std::type_info& type);
 
-// Extra placement data for UI objects (pixels, relative to the parent rect).
+// Extra placement data for UI objects, in canvas units relative to the parent
+// rect (render/ui_layout.hpp lays it out). The anchors are fractions of the
+// parent rect (0,0 bottom-left, 1,1 top-right); the pivot is the fraction of
+// this rect that sits at the anchor point plus `anchored_position`. With
+// both anchors and the pivot at the centre, the rect is centred on the
+// parent's centre. `size` adds to the span between the anchors, so with
+// stretched anchors it is the margin (negative shrinks).
 struct RectTransform {
     Vec2 anchored_position{0.0f};
     Vec2 size{100.0f, 100.0f};
+    Vec2 anchor_min{0.5f};
+    Vec2 anchor_max{0.5f};
+    Vec2 pivot{0.5f};
+    // Laid out in the part of the parent rect that the screen's safe area
+    // keeps (clear of notches and system bars).
+    bool in_safe_area = false;
 };
 
 class Object {

@@ -92,6 +92,21 @@ std::string TypeRegistry::name_of(const std::type_info& type) const {
     return demangled_class_name(type);
 }
 
+std::vector<std::string> missing_descriptions(const TypeRegistry& registry) {
+    std::vector<std::string> missing;
+    for (const auto& type : registry.types()) {
+        const std::string& t = type->name;
+        if (type->description.empty()) missing.push_back(t);
+        for (const FieldInfo& f : type->fields)
+            if (f.description.empty()) missing.push_back(t + "." + f.name);
+        for (const OperationInfo& o : type->operations)
+            if (o.description.empty()) missing.push_back(t + "." + o.name + "()");
+        for (const EventInfo& e : type->events)
+            if (e.description.empty()) missing.push_back(t + "." + e.name + " (event)");
+    }
+    return missing;
+}
+
 bool call_operation(Component& target, std::string_view operation, OperationResult* result) {
     Runtime& rt = Runtime::of(target);
     const TypeRegistry* registry = rt.registry();

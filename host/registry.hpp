@@ -1,11 +1,14 @@
 #pragma once
-// The one registry of component types. Each type declares its fields and
-// operations once, in a static `describe`; the scene loader, `components`
-// and `check` all read the same declarations.
+// The one registry of component types. Each type declares its fields,
+// operations and events once, in a static `describe`, each with a one-line
+// description; the scene loader, `components`, `check` and
+// docs/components.md all read the same declarations.
 //
 //   static void describe(host::Fields<Blinker>& f) {
-//       f.field("target", &Blinker::target).field("period", &Blinker::period);
-//       f.operation("Blink", &Blinker::Blink);
+//       f.about("Toggles an object on a fixed period while active.");
+//       f.field("target", &Blinker::target, "The object shown and hidden.")
+//           .field("period", &Blinker::period, "Seconds between two toggles.");
+//       f.operation("Blink", &Blinker::Blink, "Toggles the target once, now.");
 //   }
 
 #include <cstdint>
@@ -21,6 +24,7 @@
 
 #include "host/assets.hpp"
 #include "host/component.hpp"
+#include "host/event.hpp"
 #include "host/math.hpp"
 #include "host/object.hpp"
 
@@ -94,6 +98,11 @@ struct FieldInfo {
     bool is_public = true;  // false: the component's own state, read-only for content
     // A reference the component always uses: `check` warns when it is left unset.
     bool required = false;
+    // A string opened after "mailto:": `check` shows the headers and the
+    // further recipients it adds to the mail, which are the author's to add.
+    bool mail_address = false;
+    // Meaning, unit and effect, in one or two sentences.
+    std::string description;
     std::function<void*(Component&)> address;
     // Names the reference in failure messages; set on refs as they are filled.
     void label(void* value) const;
@@ -105,6 +114,7 @@ using OperationResult = std::variant<std::monostate, bool, std::int32_t, float, 
 
 struct OperationInfo {
     std::string name;
+    std::string description;
     std::function<OperationResult(Component&)> call;
     // Opens the app's store listing, built from the build's store base:
     // `check` then requires that base to be an absolute https:// address.
@@ -123,12 +133,23 @@ struct PlacementRules {
     std::string names_build_target;
 };
 
+// An event the type raises, which other components subscribe to.
+struct EventInfo {
+    std::string name;
+    std::string description;
+};
+
 struct TypeInfo {
     std::string name;
     std::type_index type{typeid(void)};
     std::function<std::unique_ptr<Component>()> create;
+    // What the component is for, in one or two sentences.
+    std::string description;
+    // The part of the system it belongs to (its folder), for listings.
+    std::string group;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    std::vector<EventInfo> events;
     PlacementRules placement;
 
     const FieldInfo* field(std::string_view n) const;
@@ -143,6 +164,10 @@ template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {
     using element = T;
 };
+template <class T>
+struct IsEvent : std::false_type {};
+template <class P, class... A>
+struct IsEvent<Event<P, A...>> : std::true_type {};
 template <class T>
 struct IsRef : std::false_type {};
 template <class T>
@@ -241,21 +266,42 @@ class Fields {
 public:
     explicit Fields(TypeInfo& info) : info_(info) {}
 
+    // What the component is for. Every declaration below takes its own
+    // description as its last argument; `components` lists what lacks one.
+    Fields& about(std::string_view description) {
+        info_.description = std::string(description);
+        return *this;
+    }
     // An authored field.
     template <class M, class B>
-    requires std::is_base_of_v<B, T> Fields& field(std::string_view name, M B::*member) {
-        return add(name, member, true);
+    requires std::is_base_of_v<B, T> Fields& field(std::string_view name, M B::*member,
+                                                   std::string_view description = {}) {
+        return add(name, member, true, description);
     }
     // The component's own state: listed, readable by expectations, not authored.
     template <class M, class B>
-    requires std::is_base_of_v<B, T> Fields& state(std::string_view name, M B::*member) {
-        return add(name, member, false);
+    requires std::is_base_of_v<B, T> Fields& state(std::string_view name, M B::*member,
+                                                   std::string_view description = {}) {
+        return add(name, member, false, description);
+    }
+    // An event the component raises (its member, so the name cannot drift
+    // from a real event).
+    template <class E, class B>
+    requires(std::is_base_of_v<B, T>&& detail::IsEvent<E>::value) Fields& event(
+        std::string_view name, E B::*, std::string_view description = {}) {
+        info_.events.push_back(EventInfo{std::string(name), std::string(description)});
+        return *this;
     }
     // Marks the field declared last as one the component always uses, so
     // `check` warns when content leaves it unset:
     //   f.field("target", &Blinker::target).required();
     Fields& required() {
         info_.fields.back().required = true;
+        return *this;
+    }
+    // Marks the string field declared last as a mail address (see FieldInfo).
+    Fields& mail_address() {
+        info_.fields.back().mail_address = true;
         return *this;
     }
     // Marks the operation declared last as one that opens a store link.
@@ -286,9 +332,10 @@ public:
     }
     // A public operation without arguments (a button target).
     template <class R, class B>
-    requires std::is_base_of_v<B, T> Fields& operation(std::string_view name, R (B::*op)()) {
+    requires std::is_base_of_v<B, T> Fields& operation(std::string_view name, R (B::*op)(),
+                                                       std::string_view description = {}) {
         info_.operations.push_back(OperationInfo{
-            std::string(name), [op](Component& c) -> OperationResult {
+            std::string(name), std::string(description), [op](Component& c) -> OperationResult {
                 if constexpr (std::is_same_v<R, bool> || std::is_same_v<R, std::int32_t> ||
                               std::is_same_v<R, float> || std::is_same_v<R, std::string>) {
                     return (static_cast<T&>(c).*op)();
@@ -302,11 +349,12 @@ public:
 
 private:
     template <class M, class B>
-    Fields& add(std::string_view name, M B::*member, bool is_public) {
+    Fields& add(std::string_view name, M B::*member, bool is_public, std::string_view description) {
         FieldInfo f;
         f.name = std::string(name);
         f.type = detail::field_type<M>();
         f.is_public = is_public;
+        f.description = std::string(description);
         f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
         info_.fields.push_back(std::move(f));
         return *this;
@@ -322,6 +370,7 @@ public:
         info->name = std::move(name);
         info->type = std::type_index(typeid(T));
         info->create = [] { return std::make_unique<T>(); };
+        info->group = group_;
         Fields<T> fields(*info);
         T::describe(fields);
         types_.push_back(std::move(info));
@@ -334,10 +383,17 @@ public:
     const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
     // The registered name of a C++ component type, or its demangled class name.
     std::string name_of(const std::type_info& type) const;
+    // Types added from now on belong to `group` (see TypeInfo::group).
+    void set_group(std::string_view group) { group_ = std::string(group); }
 
 private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::string group_;
 };
+
+// Every type, field, operation and event declared without a description,
+// as "Type", "Type.field", "Type.Operation()" and "Type.event (event)".
+std::vector<std::string> missing_descriptions(const TypeRegistry& registry);
 
 // Calls a public operation by its registered name, as the operation's own
 // dispatch. Returns false (after logging) when it is unknown or fails;

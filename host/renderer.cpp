@@ -45,13 +45,25 @@ const std::vector<MaterialPtr>& Renderer::drawn_materials() const {
 void MeshRenderer::describe(Fields<MeshRenderer>& f) {
     // A mesh renderer and a skinned one may share an object (a blink hides
     // one of them, a dissolve drives the other): each kind is its own.
-    f.field("mesh", &MeshRenderer::mesh).field("materials", &MeshRenderer::sharedMaterials);
+    f.about(
+        "Draws a mesh at its object's transform with one material per slot. Disabling "
+        "the component hides the mesh while its object stays active.");
+    f.field("mesh", &MeshRenderer::mesh,
+            "The mesh drawn: a glTF file of the package or a built-in one (\"builtin:quad\").")
+        .field("materials", &MeshRenderer::sharedMaterials,
+               "One shared material per slot. Behaviours that ask for the renderer's material "
+               "get its own copy, made on first request, so they change only this renderer.");
     f.one_per_object_of_kind("MeshRenderer");
 }
 
 void SkinnedMeshRenderer::describe(Fields<SkinnedMeshRenderer>& f) {
-    f.field("mesh", &SkinnedMeshRenderer::mesh)
-        .field("materials", &SkinnedMeshRenderer::sharedMaterials);
+    f.about(
+        "Draws a mesh deformed by a skeleton, with one material per slot; a kind of its "
+        "own, so an object may carry one next to a MeshRenderer (dissolves and blinks "
+        "choose the kind).");
+    f.field("mesh", &SkinnedMeshRenderer::mesh, "The skinned mesh drawn.")
+        .field("materials", &SkinnedMeshRenderer::sharedMaterials,
+               "One shared material per slot; behaviours change the renderer's own copies.");
     f.one_per_object_of_kind("SkinnedMeshRenderer");
 }
 
@@ -87,13 +99,20 @@ void Camera::set_world_to_camera_matrix(const Mat4& m) {
 }
 
 void Camera::describe(Fields<Camera>& f) {
-    f.field("fieldOfView", &Camera::fieldOfView)
-        .field("nearClip", &Camera::nearClip)
-        .field("farClip", &Camera::farClip)
-        .field("aspect", &Camera::aspect)
-        .field("orthographic", &Camera::orthographic)
-        .field("orthographicSize", &Camera::orthographicSize)
-        .field("backgroundColor", &Camera::backgroundColor);
+    f.about(
+        "Draws the scene from its object, looking along the object's +z. The AR camera "
+        "carries one; a MirCam on it mirrors the picture.");
+    f.field("fieldOfView", &Camera::fieldOfView, "Vertical field of view in degrees.")
+        .field("nearClip", &Camera::nearClip, "Nearest distance drawn, in world units.")
+        .field("farClip", &Camera::farClip, "Farthest distance drawn, in world units.")
+        .field("aspect", &Camera::aspect, "Width divided by height of the projection.")
+        .field("orthographic", &Camera::orthographic,
+               "When set, a parallel projection instead of a perspective one.")
+        .field("orthographicSize", &Camera::orthographicSize,
+               "Half the visible height in world units, for an orthographic camera.")
+        .field("backgroundColor", &Camera::backgroundColor,
+               "Colour behind everything where no camera picture covers it (the first active "
+               "camera's counts).");
 }
 
 }  // namespace host

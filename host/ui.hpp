@@ -14,9 +14,19 @@
 
 namespace host {
 
+// How a canvas turns reference pixels into screen pixels. `Fit` scales by
+// the smaller of width / reference width and height / reference height, so
+// the whole reference area shows; `Match` blends the two ratios
+// logarithmically by `match` (0 follows the width, 1 the height).
+enum class CanvasScale { Fit, Match };
+
 class Canvas final : public Component {
 public:
-    static void describe(Fields<Canvas>&) {}
+    Vec2 referenceResolution{0.0f};  // zero: the renderer's reference (720 x 1280)
+    CanvasScale scaleMode = CanvasScale::Fit;
+    float match = 0.0f;
+
+    static void describe(Fields<Canvas>& f);
 };
 
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
@@ -26,6 +36,8 @@ public:
     TexturePtr sprite;
     Color color{};
     FillMethod fillMethod = FillMethod::Radial360;
+    // Draws the sprite as large as fits in the rect at its own aspect, centred.
+    bool preserveAspect = false;
 
     // Fills are clamped to 0..1 on write and on read (an authored 1.5 reads
     // as 1), and NaN becomes 0, so a fill is never NaN.
@@ -44,6 +56,8 @@ public:
     std::string text;  // UTF-8
     Color color{0.0f, 0.0f, 0.0f, 1.0f};
     float fontSize = 24.0f;
+    // Breaks lines at spaces to fit the rect's width; "\n" always breaks.
+    bool wrap = false;
 
     static void describe(Fields<Text>& f);
 };

@@ -22,6 +22,7 @@
 #include <glm/vec2.hpp>
 
 #include "host/fwd.hpp"
+#include "render/ui_layout.hpp"
 
 namespace render {
 
@@ -30,8 +31,10 @@ inline constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/De
 struct RenderOptions {
     int width = 720;
     int height = 1280;
-    // Canvas units: the canvas is scaled by min(width / x, height / y).
+    // The reference of canvases that name none (render/ui_layout.hpp).
     glm::vec2 reference_resolution{720.0f, 1280.0f};
+    // The phone's own screen edges; UI rects marked safeArea keep clear of them.
+    SafeInsets safe_area{};
     std::string font = kDefaultFont;
 };
 

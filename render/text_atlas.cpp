@@ -154,14 +154,18 @@ const TextAtlas::Glyph& TextAtlas::glyph(char32_t code, int pixel_size) {
 }
 
 TextLayout TextAtlas::layout(std::string_view utf8, int pixel_size) {
+    const std::vector<char32_t> codes = decode_utf8(utf8);
+    return layout(std::u32string_view(codes.data(), codes.size()), pixel_size);
+}
+
+TextLayout TextAtlas::layout(std::u32string_view codes, int pixel_size) {
     TextLayout out;
     if (face_ == nullptr || pixel_size <= 0) return out;
-    FT_Face face = as_face(face_);
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size));
-    out.ascent = static_cast<float>(face->size->metrics.ascender) / 64.0f;
-    out.descent = static_cast<float>(-face->size->metrics.descender) / 64.0f;
+    const LineMetrics m = line_metrics(pixel_size);
+    out.ascent = m.ascent;
+    out.descent = m.descent;
     float pen = 0;
-    for (char32_t c : decode_utf8(utf8)) {
+    for (char32_t c : codes) {
         const Glyph& g = glyph(c, pixel_size);
         if (!g.present) continue;
         if (g.box.x1 > g.box.x0) {
@@ -174,6 +178,29 @@ TextLayout TextAtlas::layout(std::string_view utf8, int pixel_size) {
     }
     out.width = pen;
     return out;
+}
+
+float TextAtlas::advance(char32_t code, int pixel_size) {
+    if (face_ == nullptr || pixel_size <= 0) return 0;
+    const auto key = std::make_pair(code, pixel_size);
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second.advance;
+    if (auto it = advances_.find(key); it != advances_.end()) return it->second;
+    FT_Face face = as_face(face_);
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    float a = 0;
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size));
+    if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0)
+        a = static_cast<float>(face->glyph->advance.x) / 64.0f;
+    return advances_.emplace(key, a).first->second;
+}
+
+LineMetrics TextAtlas::line_metrics(int pixel_size) {
+    if (face_ == nullptr || pixel_size <= 0) return {};
+    FT_Face face = as_face(face_);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size));
+    const FT_Size_Metrics& m = face->size->metrics;
+    return {static_cast<float>(m.ascender) / 64.0f, static_cast<float>(-m.descender) / 64.0f,
+            static_cast<float>(m.height) / 64.0f};
 }
 
 }  // namespace render

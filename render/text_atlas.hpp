@@ -2,7 +2,8 @@
 // Label glyphs rasterised with FreeType (DejaVu Sans: Latin and Cyrillic)
 // into one single-channel atlas texture, each glyph once per pixel size.
 // The atlas is made with the first label; later glyphs are written into it,
-// so text adds no GL objects after that.
+// so text adds no GL objects after that. Measuring (advances and line
+// metrics) needs no GL context, so `check` can measure labels.
 
 #include <GLES3/gl3.h>
 
@@ -20,6 +21,11 @@ namespace render {
 struct PlacedGlyph {
     float x0, y0, x1, y1;  // pixels from the pen origin, y up
     float u0, v0, u1, v1;  // atlas coordinates
+};
+
+struct LineMetrics {
+    float ascent = 0, descent = 0;  // pixels above and below the baseline
+    float line_height = 0;          // baseline to baseline
 };
 
 struct TextLayout {
@@ -42,6 +48,10 @@ public:
     // One line; a code point the font lacks is reported once and skipped
     // (FT_Load_Char would give the empty "missing" glyph without a word).
     TextLayout layout(std::string_view utf8, int pixel_size);
+    TextLayout layout(std::u32string_view codes, int pixel_size);
+    // The pen advance of one code point (0 for one the font lacks).
+    float advance(char32_t code, int pixel_size);
+    LineMetrics line_metrics(int pixel_size);
     GLuint texture() const { return texture_; }
     bool ready() const { return face_ != nullptr; }
     std::size_t objects_created() const { return texture_ != 0 ? 1 : 0; }
@@ -63,6 +73,7 @@ private:
     GLuint texture_ = 0;
     int shelf_x_ = 1, shelf_y_ = 1, shelf_h_ = 0;
     std::map<std::pair<char32_t, int>, Glyph> glyphs_;
+    std::map<std::pair<char32_t, int>, float> advances_;
     std::set<char32_t> reported_missing_;
 };
 

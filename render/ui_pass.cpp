@@ -65,29 +65,21 @@ void UiPass::draw(const host::Scene& scene, double time, FrameStats& stats) {
     std::vector<host::Canvas*> canvases;
     scene.find_components(canvases, false);
     if (canvases.empty()) return;
-    const auto w = static_cast<float>(options_.width), h = static_cast<float>(options_.height);
-    const float scale =
-        std::min(w / options_.reference_resolution.x, h / options_.reference_resolution.y);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (const host::Canvas* canvas : canvases) {
-        if (!canvas->active_and_enabled()) continue;
-        // A canvas nested in another canvas is drawn as part of its parent.
-        bool nested = false;
-        for (const host::Object* p = canvas->object().parent(); p != nullptr; p = p->parent())
-            if (p->get_component<host::Canvas>() != nullptr) nested = true;
-        if (nested) continue;
-        draw_object(canvas->object(), Rect{0, 0, w, h}, scale, time, stats, true);
-    }
+    const UiScreen screen{{static_cast<float>(options_.width), static_cast<float>(options_.height)},
+                          options_.reference_resolution,
+                          options_.safe_area};
+    walk_ui(scene, screen, [&](host::Object& object, const Rect& r, const CanvasFrame& frame) {
+        draw_components(object, r, frame.scale, time, stats);
+    });
     glDisable(GL_BLEND);
 }
 
-void UiPass::draw_object(host::Object& object, const Rect& parent, float scale, double time,
-                         FrameStats& stats, bool is_root) {
-    if (!object.active_in_hierarchy()) return;
-    const Rect r = is_root ? parent : layout_rect(object.rect(), parent, scale);
+void UiPass::draw_components(const host::Object& object, const Rect& r, float scale, double time,
+                             FrameStats& stats) {
     for (std::size_t i = 0; i < object.component_count(); ++i) {
         const host::Component& c = object.component(i);
         if (!c.active_and_enabled()) continue;
@@ -98,8 +90,6 @@ void UiPass::draw_object(host::Object& object, const Rect& parent, float scale, 
         else if (const auto* text = dynamic_cast<const host::Text*>(&c))
             draw_text(*text, r, scale, stats);
     }
-    for (std::size_t i = 0; i < object.child_count(); ++i)
-        draw_object(object.child(i), r, scale, time, stats, false);
 }
 
 namespace {
@@ -112,7 +102,20 @@ glm::mat4 rect_to_clip(float x, float y, float rw, float rh, float w, float h) {
 
 }  // namespace
 
-void UiPass::draw_image(const host::Image& image, const Rect& r, FrameStats& stats) {
+namespace {
+
+// The largest rect of the sprite's aspect inside `r`, centred.
+ScreenRect fitted(const ScreenRect& r, const host::TexturePtr& sprite) {
+    if (!sprite || sprite->width <= 0 || sprite->height <= 0 || r.w <= 0 || r.h <= 0) return r;
+    const float aspect = static_cast<float>(sprite->width) / static_cast<float>(sprite->height);
+    const float w = std::min(r.w, r.h * aspect), h = w / aspect;
+    return {r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
+}
+
+}  // namespace
+
+void UiPass::draw_image(const host::Image& image, const Rect& rect, FrameStats& stats) {
+    const Rect r = image.preserveAspect ? fitted(rect, image.sprite) : rect;
     const LinkedProgram& p =
         shaders_.internal("ui/image", builtin::kQuadVertex, builtin::kImageFragment);
     glUseProgram(p.id);
@@ -157,24 +160,21 @@ void UiPass::draw_raw_image(const host::RawImage& image, const Rect& r, double t
 }
 
 void UiPass::draw_text(const host::Text& text, const Rect& r, float scale, FrameStats& stats) {
-    if (text.text.empty() || !atlas_.ready()) return;
-    const float size = text.fontSize * scale;
-    if (!(size >= 1.0f) || size > 512.0f) return;
-    const TextLayout layout = atlas_.layout(text.text, static_cast<int>(std::lround(size)));
-    if (layout.glyphs.empty()) return;
-    // One line, centred in its rect both ways (the baseline sits so the
-    // line's ascent and descent are centred).
-    const float ox = std::round(r.x + (r.w - layout.width) * 0.5f);
-    const float oy =
-        std::round(r.y + (r.h - (layout.ascent + layout.descent)) * 0.5f + layout.descent);
+    if (!atlas_.ready()) return;
+    const LabelBlock block = lay_out_label(atlas_, text, r.w, scale);
+    if (block.lines.empty()) return;
+    // The block is centred in the rect both ways; each line is centred
+    // across (a single line's ascent and descent are centred).
+    const float top = r.y + (r.h + block.height) * 0.5f;
     text_vertices_.clear();
-    for (const PlacedGlyph& g : layout.glyphs) {
-        const float x0 = ox + g.x0, x1 = ox + g.x1, y0 = oy + g.y0, y1 = oy + g.y1;
-        const float quad[6][4] = {{x0, y0, g.u0, g.v0}, {x1, y0, g.u1, g.v0}, {x1, y1, g.u1, g.v1},
-                                  {x0, y0, g.u0, g.v0}, {x1, y1, g.u1, g.v1}, {x0, y1, g.u0, g.v1}};
-        for (const auto& v : quad)
-            text_vertices_.insert(text_vertices_.end(), v, v + 4);
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        const TextLayout layout = atlas_.layout(block.lines[i].text, block.pixel_size);
+        const float ox = std::round(r.x + (r.w - layout.width) * 0.5f);
+        const float oy = std::round(top - block.metrics.ascent -
+                                    static_cast<float>(i) * block.metrics.line_height);
+        append_glyphs(layout, ox, oy);
     }
+    if (text_vertices_.empty()) return;
     const LinkedProgram& p =
         shaders_.internal("ui/text", builtin::kTextVertex, builtin::kTextFragment);
     glUseProgram(p.id);
@@ -191,6 +191,16 @@ void UiPass::draw_text(const host::Text& text, const Rect& r, float scale, Frame
     glDrawArrays(GL_TRIANGLES, 0, gl_count(text_vertices_.size() / 4));
     ++stats.draw_calls;
     glBindVertexArray(0);
+}
+
+void UiPass::append_glyphs(const TextLayout& layout, float ox, float oy) {
+    for (const PlacedGlyph& g : layout.glyphs) {
+        const float x0 = ox + g.x0, x1 = ox + g.x1, y0 = oy + g.y0, y1 = oy + g.y1;
+        const float quad[6][4] = {{x0, y0, g.u0, g.v0}, {x1, y0, g.u1, g.v0}, {x1, y1, g.u1, g.v1},
+                                  {x0, y0, g.u0, g.v0}, {x1, y1, g.u1, g.v1}, {x0, y1, g.u0, g.v1}};
+        for (const auto& v : quad)
+            text_vertices_.insert(text_vertices_.end(), v, v + 4);
+    }
 }
 
 }  // namespace render

@@ -1,12 +1,9 @@
 #pragma once
-// The UI layer over the picture. Each active canvas covers the whole
-// picture; its unit is a reference pixel, scaled by
-// min(width / reference x, height / reference y). A child's rect is
-// anchored at its parent rect's centre: centre = parent centre +
-// anchored_position, size = its own size (both in canvas units). Objects
+// The UI layer over the picture, laid out by render/ui_layout.hpp. Objects
 // draw depth-first in child order, parents under children; on each object
-// its Image, RawImage and Text components draw in component order. Colours
-// are clamped to 0..1 here and only here.
+// its Image, RawImage and Text components draw in component order. Labels
+// are centred in their rect both ways, line by line. Colours are clamped to
+// 0..1 here and only here.
 
 #include <GLES3/gl3.h>
 
@@ -19,6 +16,7 @@
 #include "render/gpu_cache.hpp"
 #include "render/shader_library.hpp"
 #include "render/text_atlas.hpp"
+#include "render/text_wrap.hpp"
 #include "render/ui_layout.hpp"
 
 namespace render {
@@ -39,11 +37,12 @@ public:
 
 private:
     using Rect = ScreenRect;
-    void draw_object(host::Object& object, const Rect& parent, float scale, double time,
-                     FrameStats& stats, bool is_root);
+    void draw_components(const host::Object& object, const Rect& r, float scale, double time,
+                         FrameStats& stats);
     void draw_image(const host::Image& image, const Rect& r, FrameStats& stats);
     void draw_raw_image(const host::RawImage& image, const Rect& r, double time, FrameStats& stats);
     void draw_text(const host::Text& text, const Rect& r, float scale, FrameStats& stats);
+    void append_glyphs(const TextLayout& layout, float ox, float oy);
 
     ShaderLibrary& shaders_;
     GpuCache& cache_;

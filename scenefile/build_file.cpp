@@ -116,7 +116,7 @@ std::optional<BuildSpec> read_build(const ContentRoot& root, Diagnostics& diags)
     if (!r.is_object(j, "", "a build object with \"packageId\" and \"scenes\""))
         return std::nullopt;
     r.known_keys(j, "", "the build",
-                 {"packageId", "storeBase", "timeScale", "assets", "scenes", "targets"});
+                 {"packageId", "storeBase", "timeScale", "assets", "scenes", "targets", "screens"});
 
     BuildSpec build;
     if (!j.contains("packageId")) {
@@ -140,6 +140,7 @@ std::optional<BuildSpec> read_build(const ContentRoot& root, Diagnostics& diags)
     }
     if (j.contains("assets")) read_assets(root, r, j["assets"], build);
     if (j.contains("targets")) read_targets(root, r, j["targets"], build);
+    if (j.contains("screens")) build.screens = read_screens(r, j["screens"]);
 
     if (!j.contains("scenes")) {
         r.error("", "expected \"scenes\" (the build's scene files), found none");

@@ -1,5 +1,6 @@
 #pragma once
-// build.json: package id, scenes by build index, asset folders, targets.
+// build.json: package id, scenes by build index, asset folders, targets,
+// the screens the UI is checked on.
 
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "scenefile/content_root.hpp"
 #include "scenefile/diagnostics.hpp"
+#include "scenefile/screen_sizes.hpp"
 
 namespace scenefile {
 
@@ -30,6 +32,7 @@ struct BuildSpec {
     std::string meshes_dir = "meshes";
     std::vector<std::string> scenes;  // by build index, relative paths
     std::vector<TargetSpec> targets;
+    std::vector<ScreenSpec> screens = default_screens();  // for the layout check
 };
 
 // Reads `build.json` in the folder. Returns nothing when the build cannot be

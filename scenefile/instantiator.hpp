@@ -169,6 +169,10 @@ private:
     // empty list), fails each time it is used: say so before it runs.
     void warn_unset_required(const Json& j, const std::string& ptr, const host::TypeInfo& type);
 
+    // A mail address that adds headers or recipients to the mail: shown, as
+    // the author's visible choice.
+    void warn_mail_additions(const Json& j, const std::string& ptr, const host::TypeInfo& type);
+
     // Where the first component that opens store links is, for the build's check.
     void note_store_link_opener(const std::string& ptr, const host::TypeInfo& type);
 

@@ -114,6 +114,29 @@ void Instantiator::warn_unset_required(const Json& j, const std::string& ptr,
     }
 }
 
+void Instantiator::warn_mail_additions(const Json& j, const std::string& ptr,
+                                       const host::TypeInfo& type) {
+    if (!j.contains("fields") || !j["fields"].is_object()) return;
+    const Json& fields = j["fields"];
+    for (const host::FieldInfo& field : type.fields) {
+        if (!field.mail_address) continue;
+        const auto it = fields.find(field.name);
+        if (it == fields.end() || !it->is_string()) continue;
+        const std::string& address = it->get_ref<const std::string&>();
+        const std::size_t headers = address.find('?');
+        const std::size_t recipients = address.substr(0, headers).find_first_of(",;");
+        std::string added;
+        if (recipients != std::string::npos)
+            added = "recipients after \"" + address.substr(recipients, 1) + "\"";
+        if (headers != std::string::npos)
+            added += std::string(added.empty() ? "" : " and ") + "headers after \"?\"";
+        if (added.empty()) continue;
+        r_.warning(child_pointer(ptr + "/fields", field.name),
+                   "\"" + field.name + "\" of " + type.name + " adds " + added +
+                       " to the mail it opens: \"" + address + "\"");
+    }
+}
+
 // Where the first component that opens store links is, for the build's check.
 void Instantiator::note_store_link_opener(const std::string& ptr, const host::TypeInfo& type) {
     if (counts.store_link_opener) return;

@@ -62,6 +62,7 @@ void Instantiator::build_object(const Json& j, const std::string& ptr, host::Obj
     host::Object& o = parent != nullptr ? parent->create_child(std::move(name), active)
                                         : scene_.create_root(std::move(name), active);
     ++counts.objects;
+    if (counts.record_sites) counts.sites.emplace(&o, ObjectSite{r_.file(), ptr});
     // Every instance whose root this is became this object.
     for (std::int32_t s = site_; instance && s != kInScene && !site_at(s).object;
          s = site_at(s).parent)
@@ -150,17 +151,23 @@ TransformValues Instantiator::read_transform_values(const Json& j, const std::st
 
 void Instantiator::read_rect(const Json& j, const std::string& ptr, host::Object& o) {
     if (!r_.is_object(j, ptr, "a rect object")) return;
-    r_.known_keys(j, ptr, "a rect", {"position", "size"});
-    if (j.contains("position")) {
-        if (auto v = r_.floats<2>(j["position"], ptr + "/position", "a position [x,y] in pixels")) {
-            o.rect().anchored_position = {(*v)[0], (*v)[1]};
-        }
-    }
-    if (j.contains("size")) {
-        if (auto v = r_.floats<2>(j["size"], ptr + "/size", "a size [w,h] in pixels")) {
-            o.rect().size = {(*v)[0], (*v)[1]};
-        }
-    }
+    r_.known_keys(j, ptr, "a rect",
+                  {"position", "size", "anchor", "anchorMin", "anchorMax", "pivot", "safeArea"});
+    host::RectTransform& rect = o.rect();
+    const auto vec2 = [&](const char* key, const char* expected, host::Vec2& out) {
+        if (!j.contains(key)) return;
+        if (auto v = r_.floats<2>(j[key], ptr + "/" + key, expected)) out = {(*v)[0], (*v)[1]};
+    };
+    vec2("position", "a position [x,y] in pixels", rect.anchored_position);
+    vec2("size", "a size [w,h] in pixels", rect.size);
+    // "anchor" sets both corners at once: a point of the parent rect.
+    vec2("anchor", "an anchor [x,y] in fractions of the parent (0..1)", rect.anchor_min);
+    if (j.contains("anchor")) rect.anchor_max = rect.anchor_min;
+    vec2("anchorMin", "an anchor [x,y] in fractions of the parent (0..1)", rect.anchor_min);
+    vec2("anchorMax", "an anchor [x,y] in fractions of the parent (0..1)", rect.anchor_max);
+    vec2("pivot", "a pivot [x,y] in fractions of the rect (0..1)", rect.pivot);
+    if (j.contains("safeArea"))
+        rect.in_safe_area = r_.boolean(j["safeArea"], ptr + "/safeArea").value_or(false);
 }
 
 void Instantiator::build_components(const Json& j, const std::string& ptr, host::Object& o) {
@@ -202,6 +209,7 @@ host::Component* Instantiator::build_component(const Json& j, const std::string&
     ++counts.components;
     if (j.contains("fields")) read_fields(j["fields"], ptr + "/fields", *type, c);
     warn_unset_required(j, ptr, *type);
+    warn_mail_additions(j, ptr, *type);
     note_store_link_opener(ptr, *type);
     label_references(*type, c);
     check_target_name(j, ptr, *type, c);
@@ -308,6 +316,7 @@ bool instantiate_scene(const Json& doc, const std::string& file, const SceneCont
     const std::size_t before = diags.errors();
     const std::size_t first = diags.size();
     detail::Instantiator instantiator(file, context, scene, diags);
+    instantiator.counts.record_sites = counts != nullptr && counts->record_sites;
     instantiator.run(doc);
     diags.fold_instance_repeats(first);
     if (counts != nullptr) *counts = instantiator.counts;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/registry.hpp"
@@ -27,7 +28,16 @@ struct SceneContext {
     const PrefabLibrary* prefabs = nullptr;  // none: every instance is refused
 };
 
+// Where an object was authored: its file and JSON pointer there.
+struct ObjectSite {
+    std::string file;
+    std::string pointer;
+};
+
 struct SceneCounts {
+    // Asked by the caller: fill `sites` (for checks that report on objects).
+    bool record_sites = false;
+    std::unordered_map<const host::Object*, ObjectSite> sites;
     std::size_t objects = 0;
     std::size_t components = 0;
     // The first component placed whose type opens store links, if any.

@@ -17,14 +17,29 @@ constexpr float kWhite = 255.0f;    // written as is: colours are unclamped
 }  // namespace
 
 void CloudTimer::describe(host::Fields<CloudTimer>& f) {
-    f.field("Clouds_All", &CloudTimer::Clouds_All).field("C_A", &CloudTimer::C_A);
-    f.field("Cloud", &CloudTimer::Cloud).required();
-    f.field("StartPos", &CloudTimer::StartPos);
-    f.field("MatCloud", &CloudTimer::MatCloud).required();
-    f.field("m1", &CloudTimer::m1);
-    f.field("TP", &CloudTimer::TP).required();
-    f.field("color_start", &CloudTimer::color_start);
-    f.operation("Start", &CloudTimer::Start);
+    f.about(
+        "The cloud sequence, from its first start: endless 4.5 s passes, the cloud hidden "
+        "1.5 s, shown 3 s, then moved back to its start position, made transparent and "
+        "faded up to 70/255 over 71 frames (logging \"Переместил\", \"moved\", per pass). "
+        "Put it beside the cloud, not on it: hiding the cloud would stop it.");
+    f.field("Clouds_All", &CloudTimer::Clouds_All,
+            "All clouds: also shows C_A 1.5 s into every pass.")
+        .field("C_A", &CloudTimer::C_A,
+               "Clouds all: the object shown with Clouds_All (never hidden again).");
+    f.field("Cloud", &CloudTimer::Cloud, "The cloud shown, hidden and moved back.").required();
+    f.field("StartPos", &CloudTimer::StartPos,
+            "The start position (world), taken from TP when the component is created.");
+    f.field("MatCloud", &CloudTimer::MatCloud,
+            "The shared material whose main colour is faded (white at 255, alpha m1 / 255).")
+        .required();
+    f.field("m1", &CloudTimer::m1,
+            "Fade step, one per frame: alpha m1 / 255, from 0 to 70 after every pass.");
+    f.field("TP", &CloudTimer::TP, "Transform point: the object marking the start position.")
+        .required();
+    f.field("color_start", &CloudTimer::color_start,
+            "While set, the fade runs; set at each pass's end, cleared when the fade completes.");
+    f.operation("Start", &CloudTimer::Start,
+                "Begin one more pass beside any running (also what every pass's end does).");
 }
 
 void CloudTimer::on_create() {

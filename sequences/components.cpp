@@ -5,6 +5,7 @@
 #include "sequences/line_text_reveal.hpp"
 #include "sequences/rocket_sequence.hpp"
 #include "sequences/timed_toggles.hpp"
+#include "sequences/timeline.hpp"
 #include "sequences/typewriter.hpp"
 
 namespace sequences {
@@ -22,6 +23,7 @@ void register_components(host::TypeRegistry& registry) {
     registry.add<DestroyTime>("DestroyTime");
     registry.add<RawCircle>("RawCircle");
     registry.add<Visiblees>("Visiblees");
+    registry.add<Timeline>("Timeline");
 }
 
 }  // namespace sequences

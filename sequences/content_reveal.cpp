@@ -12,20 +12,46 @@
 namespace sequences {
 
 void ActiveManager::describe(host::Fields<ActiveManager>& f) {
-    f.field("OnePart", &ActiveManager::OnePart).required();
-    f.field("BlackScreen", &ActiveManager::BlackScreen).required();
-    f.field("Borders", &ActiveManager::Borders).required();
-    f.field("Info", &ActiveManager::Info).required();
-    f.field("White_Glitch", &ActiveManager::White_Glitch);
+    f.about(
+        "The content reveal: on each activation stages the first seconds of a target's "
+        "content on a fixed timeline: the first part at 0 s, a black screen and borders at "
+        "2.5 s, the part hidden from 3.5 s, info and a black glitch at 7.85 s, the end at "
+        "10.85 s. Flags choose variants; an optional white glitch flashes beside it. "
+        "Deactivation hides the black screen and borders and stops it.");
+    f.field("OnePart", &ActiveManager::OnePart,
+            "The first part of the content: shown at 0 s, hidden 1 s after the black screen.")
+        .required();
+    f.field("BlackScreen", &ActiveManager::BlackScreen,
+            "A black screen, shown at 2.5 s (see the wait flags) and hidden on deactivation.")
+        .required();
+    f.field("Borders", &ActiveManager::Borders,
+            "A frame of borders, shown with the black screen (and again later); hidden on "
+            "deactivation.")
+        .required();
+    f.field("Info", &ActiveManager::Info,
+            "An info object: hidden at 0 s, shown near the end (5.35 s after the black "
+            "screen; already 1 s after it with no_cards).")
+        .required();
+    f.field("White_Glitch", &ActiveManager::White_Glitch,
+            "White glitch overlay, shown from 0.3 s to 4.3 s when MyGlitch is set.");
     // Switched off at the end of every run, whatever the flags.
-    f.field("Black_Glitch", &ActiveManager::Black_Glitch).required();
-    f.field("wait_2", &ActiveManager::wait_2)
-        .field("wait_3", &ActiveManager::wait_3)
-        .field("WORK", &ActiveManager::WORK)
-        .field("MyGlitch", &ActiveManager::MyGlitch)
-        .field("wait_cards_cards", &ActiveManager::wait_cards_cards)
-        .field("no_cards", &ActiveManager::no_cards);
-    f.operation("StartA1", &ActiveManager::StartA1);
+    f.field("Black_Glitch", &ActiveManager::Black_Glitch,
+            "Black glitch overlay, shown for the last 3 s of the timeline (not with wait_3); "
+            "switched off at every run's end.")
+        .required();
+    f.field("wait_2", &ActiveManager::wait_2,
+            "Adds 0.1 s before the final showing of Info (and to the end).")
+        .field("wait_3", &ActiveManager::wait_3,
+               "Replaces the 2.5 s opening wait by 1 s just before the black screen; shows Info "
+               "instead of Black_Glitch near the end.")
+        .field("WORK", &ActiveManager::WORK, "Carried for the scene; nothing reads it.")
+        .field("MyGlitch", &ActiveManager::MyGlitch, "My glitch: enables the White_Glitch flash.")
+        .field("wait_cards_cards", &ActiveManager::wait_cards_cards,
+               "Wait for the cards: adds 2.2 s before the black screen.")
+        .field("no_cards", &ActiveManager::no_cards,
+               "No cards: shows Info already 1 s after the black screen.");
+    f.operation("StartA1", &ActiveManager::StartA1,
+                "Start one more run of the timeline beside any running (nothing is stopped).");
 }
 
 void ActiveManager::StartA1() {

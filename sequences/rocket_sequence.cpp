@@ -9,16 +9,31 @@ namespace sequences {
 
 void RocketTimer::describe(host::Fields<RocketTimer>& f) {
     // Every variant but a mirrored one without `faster` swaps the rockets.
-    f.field("Rocket1", &RocketTimer::Rocket1).required();
-    f.field("Rocket2", &RocketTimer::Rocket2).required();
-    f.field("Mirror", &RocketTimer::Mirror)
-        .field("DissolversMatOBJ", &RocketTimer::DissolversMatOBJ)
-        .field("Others_OBJ", &RocketTimer::Others_OBJ)
-        .field("Time_OthersOBJ", &RocketTimer::Time_OthersOBJ)
-        .field("faster", &RocketTimer::faster)
-        .field("super_faster", &RocketTimer::super_faster)
-        .field("mirror_another_gameOBJ", &RocketTimer::mirror_another_gameOBJ)
-        .field("IHaveParticlesAndOthers", &RocketTimer::IHaveParticlesAndOthers);
+    f.about(
+        "The rocket sequence: 2 s after each activation (1.5 s with faster) it hides "
+        "Rocket1 and shows Rocket2; optionally shows further objects one by one. The only "
+        "writer of the global time scale, and it only ever writes 1.");
+    f.field("Rocket1", &RocketTimer::Rocket1, "The rocket shown before the swap.").required();
+    f.field("Rocket2", &RocketTimer::Rocket2, "The rocket shown after the swap.").required();
+    f.field("Mirror", &RocketTimer::Mirror, "Carried for the scene; nothing reads it.")
+        .field("DissolversMatOBJ", &RocketTimer::DissolversMatOBJ,
+               "Carried for the scene; nothing acts on its entries.")
+        .field("Others_OBJ", &RocketTimer::Others_OBJ,
+               "Other objects (particles, props) shown one by one from 2 s, with "
+               "super_faster and IHaveParticlesAndOthers.")
+        .field("Time_OthersOBJ", &RocketTimer::Time_OthersOBJ,
+               "Seconds before each Others_OBJ entry. Set to 0 on every deactivation, so later "
+               "showings show one entry per frame.")
+        .field("faster", &RocketTimer::faster,
+               "Also swaps at 1.5 s, even with mirror_another_gameOBJ.")
+        .field("super_faster", &RocketTimer::super_faster,
+               "Also runs the 2 s walk that can show Others_OBJ.")
+        .field("mirror_another_gameOBJ", &RocketTimer::mirror_another_gameOBJ,
+               "Mirrors another object: the 2 s swaps leave both rockets alone (the faster "
+               "swap still happens).")
+        .field("IHaveParticlesAndOthers", &RocketTimer::IHaveParticlesAndOthers,
+               "I have particles and others: with super_faster, shows the Others_OBJ "
+               "entries.");
 }
 
 void RocketTimer::on_enable() {

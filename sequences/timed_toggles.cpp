@@ -15,8 +15,11 @@ constexpr double kPhoneAfterStripes = 2.8;
 }  // namespace
 
 void OnOff::describe(host::Fields<OnOff>& f) {
-    f.field("Part1", &OnOff::Part1).required();
-    f.field("Part2", &OnOff::Part2).required();
+    f.about(
+        "The two-part switch, from its first start only: shows Part1 and hides Part2, and "
+        "2 s later the other way round.");
+    f.field("Part1", &OnOff::Part1, "Shown first, hidden after 2 s.").required();
+    f.field("Part2", &OnOff::Part2, "Hidden first, shown after 2 s.").required();
 }
 
 void OnOff::start() {
@@ -32,8 +35,13 @@ host::Routine OnOff::OnOff1() {
 }
 
 void PahPahPah::describe(host::Fields<PahPahPah>& f) {
-    f.field("Pah", &PahPahPah::Pah).required();
-    f.field("time_minimum", &PahPahPah::time_minimum);
+    f.about(
+        "The repeating flash (\"pah pah pah\"), from its first start: every 1.7 s shows "
+        "Pah for the last 0.4 s, re-activating it every 0.05 s (its hooks run each time), "
+        "for as long as its object stays active.");
+    f.field("Pah", &PahPahPah::Pah, "The object flashed.").required();
+    f.field("time_minimum", &PahPahPah::time_minimum,
+            "Shortens the wait of each cycle from 1.3 s to 1.26 s (cycles of 1.66 s).");
 }
 
 void PahPahPah::start() {
@@ -63,8 +71,13 @@ host::Routine PahPahPah::PahIE() {
 }
 
 void OnDestroyMe::describe(host::Fields<OnDestroyMe>& f) {
-    f.field("Timer_To_Death", &OnDestroyMe::Timer_To_Death);
-    f.field("ObjMe", &OnDestroyMe::ObjMe).required();
+    f.about(
+        "The timed hider: hides ObjMe Timer_To_Death seconds after each activation and "
+        "shows it again on deactivation.");
+    f.field("Timer_To_Death", &OnDestroyMe::Timer_To_Death,
+            "Seconds from activation to hiding ObjMe (read when the wait starts).");
+    f.field("ObjMe", &OnDestroyMe::ObjMe, "The object hidden, and shown on deactivation.")
+        .required();
 }
 
 void OnDestroyMe::on_enable() {
@@ -82,7 +95,11 @@ host::Routine OnDestroyMe::DestroyMe() {
 }
 
 void DestroyTime::describe(host::Fields<DestroyTime>& f) {
-    f.field("x", &DestroyTime::x);
+    f.about(
+        "The self-destruct timer: removes its own object, for good, once it has been "
+        "active for x seconds in all.");
+    f.field("x", &DestroyTime::x,
+            "Seconds of active time left, lowered every frame and kept across showings.");
 }
 
 void DestroyTime::update() {
@@ -91,9 +108,19 @@ void DestroyTime::update() {
 }
 
 void RawCircle::describe(host::Fields<RawCircle>& f) {
-    f.field("BlackPhone_Image", &RawCircle::BlackPhone_Image).required();
-    f.field("WhiteFON", &RawCircle::WhiteFON).required();
-    f.field("POLOSKI", &RawCircle::POLOSKI).required();
+    f.about(
+        "The phone screen sequence: 2 s after each activation shows the stripes, 2.8 s "
+        "later hides them and the white background and shows the black phone image. "
+        "Deactivation resets all three.");
+    f.field("BlackPhone_Image", &RawCircle::BlackPhone_Image,
+            "The black phone image, shown at 4.8 s; hidden on deactivation.")
+        .required();
+    f.field("WhiteFON", &RawCircle::WhiteFON,
+            "The white background (fon: background), hidden at 4.8 s; shown on deactivation.")
+        .required();
+    f.field("POLOSKI", &RawCircle::POLOSKI,
+            "The stripes (poloski), shown from 2 s to 4.8 s; hidden on deactivation.")
+        .required();
 }
 
 void RawCircle::on_enable() {

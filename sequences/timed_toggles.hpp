@@ -100,7 +100,9 @@ private:
 // A marker that does nothing.
 class Visiblees final : public host::Component {
 public:
-    static void describe(host::Fields<Visiblees>&) {}
+    static void describe(host::Fields<Visiblees>& f) {
+        f.about("An empty marker: does nothing wherever it is placed.");
+    }
 };
 
 }  // namespace sequences

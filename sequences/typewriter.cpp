@@ -11,10 +11,18 @@ TypeText& typewriter_on(const host::ObjectRef& holder) {
 }  // namespace
 
 void TypeText::describe(host::Fields<TypeText>& f) {
-    f.field("textUI", &TypeText::textUI).required();
-    f.field("text", &TypeText::text);
-    f.field("speed_write", &TypeText::speed_write);
-    f.operation("ShowTXT_Public", &TypeText::ShowTXT_Public);
+    f.about(
+        "The typewriter: on each activation types its own Text's authored text into "
+        "textUI, one more letter per step (the default speed gives a letter per frame). "
+        "Deactivation stops it where it is.");
+    f.field("textUI", &TypeText::textUI, "The label typed into.").required();
+    f.field("text", &TypeText::text,
+            "The text typed: replaced on creation by the text of the Text on this object; "
+            "kept only when there is none.");
+    f.field("speed_write", &TypeText::speed_write,
+            "Seconds after each letter; shorter than a frame means one letter per frame.");
+    f.operation("ShowTXT_Public", &TypeText::ShowTXT_Public,
+                "Clear textUI and type the text again, beside typing already under way.");
 }
 
 void TypeText::on_create() {
@@ -46,8 +54,12 @@ host::Routine TypeText::ShowText(std::string full) {
 }
 
 void RefreshMove::describe(host::Fields<RefreshMove>& f) {
-    f.field("Text1", &RefreshMove::Text1).required();
-    f.field("Text2", &RefreshMove::Text2).required();
+    f.about(
+        "The typing restarter: at start and then every frame, restarts the typing of the "
+        "TypeText on Text1 and on Text2, so both labels are typed once at a letter per "
+        "frame and then stay whole.");
+    f.field("Text1", &RefreshMove::Text1, "First object carrying a TypeText.").required();
+    f.field("Text2", &RefreshMove::Text2, "Second object carrying a TypeText.").required();
 }
 
 void RefreshMove::start() {

@@ -5,26 +5,23 @@
 #include <string>
 #include <string_view>
 
+#include "host/wrapping.hpp"
+
 namespace shell {
 
 namespace {
 
 // Why a support address cannot be put after "mailto:" as it stands, or null.
+// Headers and further recipients (`?subject=...`, `a@b,c@d`) are the
+// author's to add, and `check` shows them; what is refused is what no
+// address holds and what could split the opener's one argument.
 const char* refusal_of_mail_address(std::string_view address) {
     for (const char c : address) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) return "it holds a control character";
+        if (u < 0x20 || u == 0x7f) return "it holds a control character or a line break";
         if (c == ' ') return "it holds a space";
-        if (c == '?' || c == '&' || c == '#' || c == '%')
-            return "it holds one of ? & # %, which would add to the mail";
     }
     return nullptr;
-}
-
-// Authored counters may sit at the top of the range: wrap like the
-// two's-complement machine the content was made for, never overflow.
-std::int32_t wrapping_increment(std::int32_t value) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
 }
 
 // The tracking state an onboarding step forces; steps without one leave it alone.
@@ -47,37 +44,77 @@ constexpr std::int32_t kOnboardingDone = 6;
 }  // namespace
 
 void MainUIManager::describe(host::Fields<MainUIManager>& f) {
-    f.field("PanelsMenu", &MainUIManager::PanelsMenu)
-        .field("PanelSettings", &MainUIManager::PanelSettings)
-        .field("PanelRules", &MainUIManager::PanelRules)
-        .field("PanelAbout", &MainUIManager::PanelAbout)
+    f.about(
+        "The onboarding and menu controller, one per main scene: shows the onboarding "
+        "panel of step x every frame, switches AR tracking around the onboarding and the "
+        "settings, keeps the sound on or off, opens the settings, about and rules panels "
+        "and the terms, support and store links.");
+    f.field("PanelsMenu", &MainUIManager::PanelsMenu,
+            "Exactly six onboarding panels: entries 0 to 4 are the onboarding screens, entry 5 "
+            "the scanning panel that stays up after the onboarding. With fewer, each step that "
+            "needs a missing entry fails.")
+        .field("PanelSettings", &MainUIManager::PanelSettings,
+               "The settings panel, opened by Settrings_A and closed by Settrings_F.")
+        .field("PanelRules", &MainUIManager::PanelRules,
+               "The rules panel (PanelRules_A, PaneRules_F).")
+        .field("PanelAbout", &MainUIManager::PanelAbout,
+               "The about panel (PanelAbout_A, PanelAbout_F).")
         // Shown or hidden every frame while the sound state is 1 or 2 (default 1).
-        .field("SoundOnIMG", &MainUIManager::SoundOnIMG)
+        .field("SoundOnIMG", &MainUIManager::SoundOnIMG,
+               "The icon shown while the sound is on (hidden while off).")
         .required()
-        .field("SoundOffIMG", &MainUIManager::SoundOffIMG)
+        .field("SoundOffIMG", &MainUIManager::SoundOffIMG,
+               "The icon shown while the sound is off (hidden while on).")
         .required()
-        .field("x", &MainUIManager::x)
-        .field("ARCam", &MainUIManager::ARCam)
-        .field("zzz", &MainUIManager::zzz)
-        .field("termsUrl", &MainUIManager::termsUrl)
-        .field("supportEmail", &MainUIManager::supportEmail)
-        .field("LostF_", &MainUIManager::LostF_);
-    f.operation("PlusP", &MainUIManager::PlusP)
-        .operation("Skiip", &MainUIManager::Skiip)
-        .operation("OpenTutorial", &MainUIManager::OpenTutorial)
-        .operation("Settrings_A", &MainUIManager::Settrings_A)
-        .operation("Settrings_F", &MainUIManager::Settrings_F)
-        .operation("PanelAbout_A", &MainUIManager::PanelAbout_A)
-        .operation("PanelAbout_F", &MainUIManager::PanelAbout_F)
-        .operation("PanelRules_A", &MainUIManager::PanelRules_A)
-        .operation("PaneRules_F", &MainUIManager::PaneRules_F)
-        .operation("SoundOn", &MainUIManager::SoundOn)
-        .operation("SoundOff", &MainUIManager::SoundOff)
-        .operation("OpenTerms", &MainUIManager::OpenTerms)
-        .operation("SendSupport", &MainUIManager::SendSupport)
-        .operation("RateUs", &MainUIManager::RateUs)
+        .field("x", &MainUIManager::x,
+               "The onboarding step: -1 not started (leave it so: the splash sets 0), 0 to 5 "
+               "the panel shown, 6 or more done. Step 1 enables tracking, 2 pauses it, 5 "
+               "enables it and moves to 6 at once.")
+        .field("ARCam", &MainUIManager::ARCam,
+               "The AR camera object; its TrackingBehaviour is enabled and disabled (looked "
+               "up at each use).")
+        .field("zzz", &MainUIManager::zzz,
+               "The sound state: 1 on (master volume 1), 2 off (volume 0), 3 or more wraps "
+               "to 1 the next frame, 0 or less does nothing.")
+        .field("termsUrl", &MainUIManager::termsUrl,
+               "The terms page address, opened unchanged by OpenTerms.")
+        .field("supportEmail", &MainUIManager::supportEmail,
+               "The support e-mail address; SendSupport opens \"mailto:\" followed by it "
+               "(check shows any headers or further recipients it adds).")
+        .mail_address()
+        .field("LostF_", &MainUIManager::LostF_,
+               "Lost-found reactions: every LostFound on an active object when the controller "
+               "starts (filled then, authored values replaced), forced lost by AllObjsFalse.");
+    f.operation("PlusP", &MainUIManager::PlusP,
+                "Plus one: the next button of the onboarding panels (x + 1).")
+        .operation("Skiip", &MainUIManager::Skiip,
+                   "Skip the onboarding: tracking on, panels 0 to 4 hidden, panel 5 shown, x "
+                   "6.")
+        .operation("OpenTutorial", &MainUIManager::OpenTutorial,
+                   "Restart the onboarding: every reaction forced lost, tracking off, x 0.")
+        .operation("Settrings_A", &MainUIManager::Settrings_A,
+                   "Open the settings (A: activate): tracking off, every reaction forced "
+                   "lost, PanelSettings shown.")
+        .operation("Settrings_F", &MainUIManager::Settrings_F,
+                   "Close the settings (F: false): tracking on, PanelSettings hidden, x + 1.")
+        .operation("PanelAbout_A", &MainUIManager::PanelAbout_A, "Show the about panel.")
+        .operation("PanelAbout_F", &MainUIManager::PanelAbout_F, "Hide the about panel.")
+        .operation("PanelRules_A", &MainUIManager::PanelRules_A, "Show the rules panel.")
+        .operation("PaneRules_F", &MainUIManager::PaneRules_F, "Hide the rules panel.")
+        .operation("SoundOn", &MainUIManager::SoundOn,
+                   "zzz + 1: toggles the sound, like SoundOff (on to off; off back to on a "
+                   "frame later).")
+        .operation("SoundOff", &MainUIManager::SoundOff, "zzz + 1, the same as SoundOn.")
+        .operation("OpenTerms", &MainUIManager::OpenTerms, "Open termsUrl.")
+        .operation("SendSupport", &MainUIManager::SendSupport,
+                   "Open \"mailto:\" followed by supportEmail as authored (one with a space or "
+                   "a control character is refused: see docs/shell.md).")
+        .operation("RateUs", &MainUIManager::RateUs,
+                   "Open the app's store listing: build.json's storeBase, "
+                   "\"/store/apps/details?id=\", the package id.")
         .opens_store_link()
-        .operation("AllObjsFalse", &MainUIManager::AllObjsFalse);
+        .operation("AllObjsFalse", &MainUIManager::AllObjsFalse,
+                   "All objects false: run Lost on every reaction in LostF_, first to last.");
 }
 
 void MainUIManager::start() {
@@ -139,7 +176,7 @@ void MainUIManager::set_tracking(bool enabled) const {
 }
 
 void MainUIManager::PlusP() {
-    x = wrapping_increment(x);
+    x = host::wrapping_increment(x);
 }
 
 void MainUIManager::Skiip() {
@@ -165,7 +202,7 @@ void MainUIManager::Settrings_A() {
 void MainUIManager::Settrings_F() {
     set_tracking(true);
     PanelSettings->set_active(false);
-    x = wrapping_increment(x);
+    x = host::wrapping_increment(x);
 }
 
 void MainUIManager::PanelAbout_A() {
@@ -183,10 +220,10 @@ void MainUIManager::PaneRules_F() {
 
 // Both buttons step the state on: each press toggles the sound.
 void MainUIManager::SoundOn() {
-    zzz = wrapping_increment(zzz);
+    zzz = host::wrapping_increment(zzz);
 }
 void MainUIManager::SoundOff() {
-    zzz = wrapping_increment(zzz);
+    zzz = host::wrapping_increment(zzz);
 }
 
 void MainUIManager::OpenTerms() {
@@ -194,8 +231,7 @@ void MainUIManager::OpenTerms() {
 }
 
 void MainUIManager::SendSupport() {
-    // The address is authored as an address only: anything that would add
-    // headers, a body or a second recipient to the mail is refused.
+    // Opened as authored, as one argument to the opener, never through a shell.
     if (const char* why = refusal_of_mail_address(supportEmail))
         throw std::invalid_argument(std::string("support address refused: ") + why);
     runtime().open_url("mailto:" + supportEmail);
@@ -217,9 +253,10 @@ void MainUIManager::AllObjsFalse() {
 }
 
 void UIManager::describe(host::Fields<UIManager>& f) {
-    f.field("MyPanelInfo", &UIManager::MyPanelInfo);
-    f.operation("InfoPanelActive", &UIManager::InfoPanelActive)
-        .operation("InfoPanelDeactivate", &UIManager::InfoPanelDeactivate);
+    f.about("The info panel switch: shows and hides one panel for two buttons.");
+    f.field("MyPanelInfo", &UIManager::MyPanelInfo, "The panel shown and hidden.");
+    f.operation("InfoPanelActive", &UIManager::InfoPanelActive, "Show MyPanelInfo.")
+        .operation("InfoPanelDeactivate", &UIManager::InfoPanelDeactivate, "Hide MyPanelInfo.");
 }
 
 void UIManager::InfoPanelActive() {

@@ -13,11 +13,19 @@ constexpr std::int32_t kLaunchScene = 0;
 }  // namespace
 
 void ImageCicle2::describe(host::Fields<ImageCicle2>& f) {
-    f.field("Logo", &ImageCicle2::Logo)
+    f.about(
+        "The timed splash loader of the launch scene: from its start it fills Logo in "
+        "steps (logging \"111\" at each) and loads scene sceneNumber once its own counter "
+        "is full, about circleTime seconds later.");
+    f.field("Logo", &ImageCicle2::Logo,
+            "The logo image whose fill grows by step / circleTime per step.")
         .required()
-        .field("circleTime", &ImageCicle2::circleTime)
-        .field("step", &ImageCicle2::step)
-        .field("sceneNumber", &ImageCicle2::sceneNumber);
+        .field("circleTime", &ImageCicle2::circleTime,
+               "Seconds for one full fill; the scene loads after about that long.")
+        .field("step", &ImageCicle2::step,
+               "Seconds between two fill steps (0: a step every frame, and never a load).")
+        .field("sceneNumber", &ImageCicle2::sceneNumber,
+               "Build index of the scene loaded when the fill is complete.");
 }
 
 void ImageCicle2::start() {
@@ -43,7 +51,8 @@ host::Routine ImageCicle2::LogoIE() {
 }
 
 void SceneLoader::describe(host::Fields<SceneLoader>& f) {
-    f.field("sceneNumber", &SceneLoader::sceneNumber);
+    f.about("The plain scene loader: loads scene sceneNumber as soon as it starts.");
+    f.field("sceneNumber", &SceneLoader::sceneNumber, "Build index of the scene loaded.");
 }
 
 void SceneLoader::start() {
@@ -51,11 +60,20 @@ void SceneLoader::start() {
 }
 
 void ImageSicle::describe(host::Fields<ImageSicle>& f) {
-    f.field("Logo", &ImageSicle::Logo)
+    f.about(
+        "The splash fill of the main scene's logo panel: fills Logo (full after 0.6 s) "
+        "and, 2 s after the panel appears, sets the MainUIManager's x to 0 and hides the "
+        "panel, which starts the onboarding. Place it on the panel or below it, so the "
+        "hand-over happens once.");
+    f.field("Logo", &ImageSicle::Logo,
+            "The logo image, filled by frame time / 0.6 every frame.")
         .required()  // every frame
-        .field("logo_panel", &ImageSicle::logo_panel)
-        .field("ServerLogo", &ImageSicle::ServerLogo)
-        .field("PanelLogo", &ImageSicle::PanelLogo);
+        .field("logo_panel", &ImageSicle::logo_panel,
+               "Is the logo panel: when set, hands over 2 s later (a hand-over is started "
+               "every frame); when clear, only fills and x stays -1.")
+        .field("ServerLogo", &ImageSicle::ServerLogo,
+               "The object carrying the MainUIManager whose onboarding step is set to 0.")
+        .field("PanelLogo", &ImageSicle::PanelLogo, "The logo panel, hidden at the hand-over.");
 }
 
 void ImageSicle::update() {
@@ -69,6 +87,12 @@ host::Routine ImageSicle::LogoIE() {
     co_await host::seconds(kHandOverSeconds);
     ServerLogo->require_component<MainUIManager>().x = 0;
     PanelLogo->set_active(false);
+}
+
+void SpaceHelp::describe(host::Fields<SpaceHelp>& f) {
+    f.about(
+        "The restart key: loads the launch scene (build index 0) in every frame the Space "
+        "key is held.");
 }
 
 void SpaceHelp::update() {

@@ -56,7 +56,7 @@ private:
 // Requests the launch scene on every frame the Space key is held.
 class SpaceHelp final : public host::Component {
 public:
-    static void describe(host::Fields<SpaceHelp>&) {}
+    static void describe(host::Fields<SpaceHelp>& f);
 
 private:
     void update() override;

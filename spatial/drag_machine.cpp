@@ -17,15 +17,26 @@ float world_height(const host::ObjectRef& o) {
 }  // namespace
 
 void TouchController::describe(host::Fields<TouchController>& f) {
-    f.field("Maschine", &TouchController::Maschine)
-        .field("MUpDown", &TouchController::MUpDown)
+    f.about(
+        "The drag-controlled machine, on a DragSurface: each mostly vertical drag event "
+        "moves the moving part up or down its own up axis by 1200 x the frame time (1200 "
+        "units per second while the finger moves; \"1\" is logged per upward move), within "
+        "the travel that two gauge objects bound.");
+    f.field("Maschine", &TouchController::Maschine,
+            "The machine (maschine) as a whole; carried for the scene, not read.")
+        .field("MUpDown", &TouchController::MUpDown, "The moving part (moves up and down).")
         .required()
-        .field("CubeMax", &TouchController::CubeMax)
+        .field("CubeMax", &TouchController::CubeMax,
+               "Upper travel gauge, moved opposite to the part; at world height 2500 or more "
+               "it blocks downward moves.")
         .required()
-        .field("CubeMin", &TouchController::CubeMin)
+        .field("CubeMin", &TouchController::CubeMin,
+               "Lower travel gauge, moved with the part; above world height 30 it blocks "
+               "upward moves.")
         .required()
-        .field("yMax", &TouchController::yMax)
-        .field("yMin", &TouchController::yMin);
+        .field("yMax", &TouchController::yMax,
+               "CubeMax is at 2500 or above: recomputed every frame.")
+        .field("yMin", &TouchController::yMin, "CubeMin is above 30: recomputed every frame.");
 }
 
 void TouchController::on_create() {

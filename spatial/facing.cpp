@@ -11,7 +11,10 @@ void face(host::Transform& own, const host::ObjectRef& target) {
 }  // namespace
 
 void LA::describe(host::Fields<LA>& f) {
-    f.field("MainCam", &LA::MainCam);
+    f.about(
+        "The camera facer (look at): every frame turns its object's +z towards MainCam, "
+        "world up kept up.");
+    f.field("MainCam", &LA::MainCam, "The object faced; unset, the rotation stays.");
 }
 
 void LA::update() {
@@ -19,7 +22,8 @@ void LA::update() {
 }
 
 void LookAtMe::describe(host::Fields<LookAtMe>& f) {
-    f.field("player", &LookAtMe::player);
+    f.about("The target facer: as LA, facing player.");
+    f.field("player", &LookAtMe::player, "The object faced; unset, the rotation stays.");
 }
 
 void LookAtMe::update() {

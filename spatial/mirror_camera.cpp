@@ -5,10 +5,15 @@
 namespace spatial {
 
 void MirCam::describe(host::Fields<MirCam>& f) {
-    f.field("Cam", &MirCam::Cam)
-        .field("x", &MirCam::x)
-        .field("y", &MirCam::y)
-        .field("z", &MirCam::z);
+    f.about(
+        "The mirror camera: at its first start flips the projection of the Camera on its "
+        "object left to right, from that moment's settings (later changes of the camera "
+        "are not followed).");
+    f.field("Cam", &MirCam::Cam,
+            "The Camera on this object, set at start (the authored value is replaced).")
+        .field("x", &MirCam::x, "Not read: the flip is always (-1, 1, 1).")
+        .field("y", &MirCam::y, "Not read.")
+        .field("z", &MirCam::z, "Not read.");
 }
 
 void MirCam::start() {

@@ -3,10 +3,15 @@
 namespace spatial {
 
 void RotATEs::describe(host::Fields<RotATEs>& f) {
-    f.field("x", &RotATEs::x)
-        .field("y", &RotATEs::y)
-        .field("z", &RotATEs::z)
-        .field("move", &RotATEs::move);
+    f.about(
+        "The spinner (rotates): every frame turns its object about its own axes at x, y, "
+        "z degrees per second, or with move set moves it along them at x, y, z units per "
+        "second.");
+    f.field("x", &RotATEs::x, "Rate about or along the own x axis, per second.")
+        .field("y", &RotATEs::y, "Rate about or along the own y axis, per second.")
+        .field("z", &RotATEs::z, "Rate about or along the own z axis, per second.")
+        .field("move", &RotATEs::move,
+               "Move instead of turning: rates become world units per second.");
 }
 
 void RotATEs::update() {

@@ -14,7 +14,15 @@ void switch_glitch(const host::ObjectRef& camera, bool on) {
 }  // namespace
 
 void EffectGlitchAR::describe(host::Fields<EffectGlitchAR>& f) {
-    f.field("AR_Cam", &EffectGlitchAR::AR_Cam).required();
+    f.about(
+        "Camera glitch flash: 2 s after each activation of its object it switches the "
+        "CameraGlitch on AR_Cam on, and 0.5 s later off again. Deactivation switches it off "
+        "and ends the flash; as the LostFound camera-effects object it flashes once per "
+        "found.");
+    f.field("AR_Cam", &EffectGlitchAR::AR_Cam,
+            "The AR camera object carrying the CameraGlitch to switch (looked up at each "
+            "switch).")
+        .required();
 }
 
 void EffectGlitchAR::on_enable() {
@@ -36,8 +44,19 @@ host::Routine EffectGlitchAR::GlithcEffectOn() {
 }
 
 void OnOffCamGlitch::describe(host::Fields<OnOffCamGlitch>& f) {
-    f.field("Cam", &OnOffCamGlitch::Cam).required().field("x", &OnOffCamGlitch::x);
-    f.operation("SwitchCamGlitch", &OnOffCamGlitch::SwitchCamGlitch);
+    f.about(
+        "Camera glitch switch: holds the CameraGlitch on Cam off (or on) by rewriting it "
+        "every frame from the counter x; a button calling SwitchCamGlitch gives one glitch "
+        "pulse of about 0.5 s.");
+    f.field("Cam", &OnOffCamGlitch::Cam,
+            "The camera object carrying the CameraGlitch (looked up every frame).")
+        .required()
+        .field("x", &OnOffCamGlitch::x,
+               "Switch counter, applied every frame: 1 holds the effect off, 2 on, 3 or more "
+               "wraps to 1 (effect untouched that frame); below 1 leaves the effect alone.");
+    f.operation("SwitchCamGlitch", &OnOffCamGlitch::SwitchCamGlitch,
+                "One pulse: x + 1 (1 becomes 2, so the effect is held on), and x back to 1 after "
+                "0.5 s. A second press during a pulse ends it early.");
 }
 
 void OnOffCamGlitch::update() {

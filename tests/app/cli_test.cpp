@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"Help", "--help", 0, "play"}, UsageCase{"PlayHelp", "play --help", 0, "--script"},
         UsageCase{"CheckHelp", "check --help", 0, "content"},
         UsageCase{"ComponentsHelp", "components --help", 0, "--json"},
+        UsageCase{"ComponentsJsonAndMarkdown", "components --json --markdown", 2, "excludes"},
         UsageCase{"UnknownSubcommand", "fly", 2, "A subcommand is required"},
         UsageCase{"CheckWithoutContent", "check", 2, "content is required"},
         UsageCase{"PlayWithoutScript", "play content/demo", 2, "--script is required"},
@@ -117,6 +118,39 @@ TEST(CheckCommand, ReportsEveryProblemOnStderr) {
               "failed: 2 errors, 2 warnings\n");
 }
 
+// A support address may add headers and recipients to the mail it opens;
+// `check` shows what it adds, and refuses nothing for it.
+TEST(CheckCommand, ShowsWhatASupportAddressAddsToTheMail) {
+    struct Case {
+        const char* address;
+        const char* shown;  // empty: no warning
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"help@example.org", ""},
+        {"help@example.org?subject=Hello", "adds headers after \"?\" to the mail it opens: \"help@example.org?subject=Hello\""},
+        {"a@b,c@d", "adds recipients after \",\" to the mail it opens"},
+        {"a@b;c@d?cc=e@f", "adds recipients after \";\" and headers after \"?\" to the mail"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        probe::TempContent t;
+        t.write("build.json",
+                R"({"packageId": "p", "storeBase": "https://s.example", "scenes": ["a.json"]})");
+        t.write("a.json", R"({"objects": [{"name": "C", "components": [{"type": "Canvas"},
+            {"type": "MainUIManager", "fields": {"supportEmail": )" +
+                              Json(c.address).dump() + "}}]}]}");
+        const Outcome r = arprint("check " + quote(t.dir()));
+        EXPECT_EQ(r.code, 0) << r.err;
+        const bool warned =
+            r.err.find("\"supportEmail\" of MainUIManager adds") != std::string::npos;
+        EXPECT_EQ(warned, *c.shown != '\0') << c.address << "\n" << r.err;
+        if (*c.shown != '\0') {
+            EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+        }
+    }
+}
+
 TEST(ComponentsCommand, ListsFieldsWithTypesDefaultsAndAccess) {
     const Outcome r = arprint("components --json");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -127,8 +161,10 @@ TEST(ComponentsCommand, ListsFieldsWithTypesDefaultsAndAccess) {
         ADD_FAILURE() << "no type " << name;
         return Json();
     };
-    EXPECT_EQ(type("Image")["fields"][2],
-              Json::parse(R"({"name": "fillMethod", "type": "enum<FillMethod>",
+    // Descriptions are tested with the reference (components_reference_test.cpp).
+    Json fill_method = type("Image")["fields"][2];
+    fill_method.erase("description");
+    EXPECT_EQ(fill_method, Json::parse(R"({"name": "fillMethod", "type": "enum<FillMethod>",
                                                           "default": "Radial360", "access": "public"})"));
     EXPECT_EQ(type("Image")["fields"][1]["default"], Json::parse("[1.0, 1.0, 1.0, 1.0]"));
     EXPECT_EQ(type("Button")["fields"][0]["type"], "list<operation>");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "app/report_command.hpp"
@@ -10,6 +11,7 @@
 #include "app/report_trace.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/report_traces.hpp"
+#include "support/shell_command.hpp"
 
 namespace {
 
@@ -102,7 +104,7 @@ TEST(ReportPage, MarksDrawnAsOneTakeThePictureOfAnyOfTheirFrames) {
     }
     const std::string page =
         app::report_html(b.finish(), "ticks", {{10, "data:image/jpeg;base64,AAAA"}});
-    // Frames 0-49 are one mark; its picture is frame 10's.
+    // Frames 0-63 are one mark (see the next test); its picture is frame 10's.
     EXPECT_NE(page.find("class=\"mark log\" data-frame=\"0\" data-thumb=\"10\""),
               std::string::npos);
     EXPECT_EQ(count(page, "data-thumb="), 1u);
@@ -142,6 +144,85 @@ TEST(ReportPage, EscapingCoversEveryCharacterThatHtmlTreatsSpecially) {
               "\"\\u003c/script\\u003e\\u003c!--\\u0026\"");
 }
 
+// At 60 fps: Target_A found in frame 60, lost in 120, found again in 300 and
+// never lost; the run switches scene in frame 30, logs an error in frame 90
+// and fails an expectation in frame 150.
+app::Run glance_run() {
+    app::RunBuilder b;
+    b.add(trace_line(0));
+    b.add(trace_line(30, "{}", 1));
+    b.add(trace_line(60, R"({"events":["found Target_A"],"activated":["Target_A/Content"]})", 1));
+    b.add(trace_line(90, R"({"log":["error: Canvas boom"],"errors":[0],
+                             "activated":["Canvas/Panel"]})",
+                     1));
+    b.add(trace_line(120, R"({"events":["lost Target_A","lost Target_B"],
+                              "deactivated":["Target_A/Content"]})",
+                     1));
+    b.add(trace_line(150, R"({"expectations":[{"line":7,"expect":"active X","passed":false,
+                                               "saw":"inactive"}]})",
+                     1));
+    b.add(trace_line(300, R"({"events":["click Canvas/Menu/Settings"]})", 1));
+    b.add(trace_line(301, R"({"events":["found Target_A"]})", 1));
+    b.add(trace_line(359, "{}", 1));
+    return b.finish();
+}
+
+TEST(ReportPage, ItsSummaryGivesTargetsScenesErrorsAndFailuresLinkedToTheirFrames) {
+    const std::string page = app::report_html(glance_run(), "t");
+    // clang-format off
+    for (const char* part : {
+             "<b>Targets</b> <span class=\"target\">Target_A</span> found "
+             "<span class=\"goto\" data-frame=\"60\" title=\"frames 60\u2013119\">1.0\u20132.0 s</span>, "
+             "<span class=\"goto\" data-frame=\"301\" title=\"frames 301\u2013359\">5.0\u20136.0 s</span></li>",
+             "<b>Scenes</b> scene 0 <span class=\"goto\" data-frame=\"0\" title=\"frames 0\u201330\">0.0\u20130.5 s</span>"
+             " \u00b7 scene 1 <span class=\"goto\" data-frame=\"31\"",
+             "<li class=\"bad\"><b>Errors</b> <br><span class=\"goto\" data-frame=\"90\">frame 90 (1.50 s)</span> "
+             "error: Canvas boom</li>",
+             "<li class=\"bad\"><b>Failed expectations</b> <br><span class=\"goto\" data-frame=\"150\">frame 150 "
+             "(2.50 s)</span> line 7: expected active X, saw inactive</li>",
+             // Marks are labelled, paths by their last name.
+             "data-label=\"click Settings\"", "data-label=\"lost Target_A +1\"",
+             "data-label=\"line 7 failed\"",
+         })
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    // clang-format on
+    // A target lost without being found is not a target of the run.
+    EXPECT_EQ(page.find("Target_B"), page.find("lost Target_B") + 5);
+    // The target's row and its subtree come before every other lane.
+    const std::size_t row = page.find(">Target_A found</span>"),
+                      lanes = page.find("title=\"Target_A\">Target_A</span>");
+    EXPECT_NE(row, std::string::npos);
+    EXPECT_LT(row, lanes);
+    EXPECT_LT(lanes, page.find("title=\"Canvas\">Canvas</span>"));
+}
+
+TEST(ReportPage, AVideoIsEmbeddedByItsPathBesideThePageAndOnlyItMayLoad) {
+    probe::TempContent t;
+    const auto trace = t.outside() / "t.jsonl", page = t.outside() / "run" / "p.html";
+    std::ofstream(trace) << trace_line(0).dump() << '\n';
+    std::filesystem::create_directories(page.parent_path());
+    std::string problem;
+    ASSERT_TRUE(app::write_report(trace, page, "t", problem, {}, t.outside() / "my clip#1.mp4"))
+        << problem;
+    const std::string html = testing_support::slurp(page);
+    EXPECT_NE(html.find("img-src data:; media-src 'self'\">"), std::string::npos);
+    EXPECT_NE(html.find("<video id=\"video\" controls preload=\"metadata\" "
+                        "src=\"../my%20clip%231.mp4\"></video>"),
+              std::string::npos);
+    // Without a video, nothing but data: images may load.
+    EXPECT_EQ(app::report_html(glance_run(), "t").find("media-src"), std::string::npos);
+}
+
+TEST(ReportPage, ATruncatedTraceIsSaidOnTop) {
+    app::RunBuilder b;
+    b.add(trace_line(0));
+    b.add_truncation("the trace passed its cap of 300 bytes in frame 2; the trace ends before it");
+    EXPECT_NE(app::report_html(b.finish(), "t")
+                  .find("<p class=\"note bad\">The trace was cut short: the trace passed its cap "
+                        "of 300 bytes in frame 2; the trace ends before it."),
+              std::string::npos);
+}
+
 TEST(ReportPage, ALongRunOfAThousandLanesStaysUnderTenMegabytes) {
     probe::TempContent t;
     const auto trace = t.outside() / "large.jsonl", page = t.outside() / "large.html";
@@ -167,11 +248,16 @@ TEST(ReportPage, ARunThatLogsEveryFrameKeepsItsMarkRowsBounded) {
         b.add(line);
     }
     const app::Run run = b.finish();
-    EXPECT_EQ(run.marks.size(), kFrames);
+    // Folded while read (past 4000 marks the width doubles until at most
+    // 2000 are left): 1563 marks of 64 frames, so memory stays bounded too.
+    EXPECT_EQ(run.marks.size(), 1563u);
+    EXPECT_EQ(run.mark_width[app::mark_row(app::MarkKind::Log)], 64u);
     EXPECT_TRUE(run.records_capped);
     const std::string page = app::report_html(run, "ticks");
     EXPECT_LE(count(page, "<line class=\"mark log\""), app::kMaxMarksPerRow);
-    EXPECT_NE(page.find("frame 0 and 49 more frames up to 49\ntick 0"), std::string::npos);
+    EXPECT_NE(page.find("frame 0 and 63 more frames up to 63\ntick 0"), std::string::npos);
+    EXPECT_NE(page.find("frame 99968 and 31 more frames up to 99999\ntick 99968"),
+              std::string::npos);
     EXPECT_LT(page.size(), 10u * 1000 * 1000);
 }
 

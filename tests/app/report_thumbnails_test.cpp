@@ -57,21 +57,21 @@ TEST(ReportThumbnails, MarkedFramesOnlyAsSmallJpegsOfTheirPicture) {
         const cv::Mat decoded =
             cv::imdecode(unbase64(uri.substr(kJpegUri.size())), cv::IMREAD_COLOR);
         ASSERT_FALSE(decoded.empty());
-        EXPECT_EQ(decoded.cols, 90);
+        EXPECT_EQ(decoded.cols, 180);
         EXPECT_EQ(decoded.rows, app::kThumbnailLongSide);
-        const cv::Vec3b centre = decoded.at<cv::Vec3b>(80, 45);  // BGR
+        const cv::Vec3b centre = decoded.at<cv::Vec3b>(160, 90);  // BGR
         EXPECT_NEAR(centre[2], 200, 8);
         EXPECT_NEAR(centre[1], 40, 8);
         EXPECT_NEAR(centre[0], 90, 8);
-        EXPECT_LT(uri.size(), 4000u);
+        EXPECT_LT(uri.size(), 12000u);
     }
     // A small picture is not scaled up; a landscape one is cut on its width.
     EXPECT_TRUE(app::jpeg_data_uri(0, 0, {}).empty());
     const cv::Mat wide = cv::imdecode(
         unbase64(app::jpeg_data_uri(640, 360, picture(640, 360)).substr(kJpegUri.size())),
         cv::IMREAD_COLOR);
-    EXPECT_EQ(wide.cols, 160);
-    EXPECT_EQ(wide.rows, 90);
+    EXPECT_EQ(wide.cols, 320);
+    EXPECT_EQ(wide.rows, 180);
     const cv::Mat tiny =
         cv::imdecode(unbase64(app::jpeg_data_uri(20, 30, picture(20, 30)).substr(kJpegUri.size())),
                      cv::IMREAD_COLOR);

@@ -4,7 +4,10 @@
 
 #include <fstream>
 
+#include "app/report_command.hpp"
+#include "app/trace_writer.hpp"
 #include "scenefile/temp_content.hpp"
+#include "support/report_traces.hpp"
 
 namespace {
 
@@ -64,6 +67,63 @@ TEST(ReportTrace, QuietFramesReadTheSameByTheShortcutAndByTheFullParse) {
     }
     EXPECT_EQ(a.run->marks.size(), b.run->marks.size());
     EXPECT_EQ(a.run->end_frame, 8u);
+}
+
+// A trace of a good first line and then `rest`.
+std::filesystem::path trace_of(const probe::TempContent& t, const std::string& rest) {
+    const auto path = t.outside() / "t.jsonl";
+    std::ofstream(path, std::ios::binary) << report_test::trace_line(0).dump() << '\n' << rest;
+    return path;
+}
+
+// Hostile lines are refused naming the file and line, before they reach the
+// recursive parser or are held whole.
+TEST(ReportTrace, RefusesDeepNestingAndOverlongLinesNamingTheLine) {
+    probe::TempContent t;
+    // Deep values in a marked frame: its record would be copied and dumped
+    // recursively.
+    std::string deep = report_test::trace_line(1, R"({"events":["x"]})").dump();
+    deep.pop_back();
+    deep += ",\"values\":" + std::string(200'000, '[') + std::string(200'000, ']') + "}\n";
+    std::string problem;
+    EXPECT_FALSE(app::write_report(trace_of(t, deep), t.outside() / "p.html", "t", problem));
+    EXPECT_EQ(problem.rfind((t.outside() / "t.jsonl").string() +
+                                ":2: expected nesting at most 256 deep, found deeper at line 1, ",
+                            0),
+              0u)
+        << problem;
+
+    std::string longer = report_test::trace_line(1).dump();
+    longer.insert(longer.find("\"events\":[") + 10,
+                  "\"" + std::string(app::kMaxTraceLineBytes, 'e') + "\"");
+    const app::TraceRead read = app::read_trace_for_report(trace_of(t, longer + "\n"));
+    EXPECT_FALSE(read.run);
+    EXPECT_NE(
+        read.problem.find(":2: expected a line of at most 67108864 bytes, found a longer one"),
+        std::string::npos)
+        << read.problem;
+}
+
+TEST(ReportTrace, ATraceCutAtItsCapIsReadUpToItsCut) {
+    probe::TempContent t;
+    const std::string why =
+        "the trace passed its cap of 300 bytes in frame 2; the trace ends before it";
+    app::TraceRead read = app::read_trace_for_report(
+        trace_of(t, report_test::trace_line(1, R"({"log":["x"]})").dump() + "\n{\"truncated\":\"" +
+                        why + "\"}\n"));
+    ASSERT_TRUE(read.run) << read.problem;
+    EXPECT_EQ(read.run->truncated, why);
+    EXPECT_EQ(read.run->end_frame, 2u);
+    EXPECT_EQ(read.run->marks.size(), 1u);
+
+    // Nothing may follow the cut.
+    read = app::read_trace_for_report(trace_of(
+        t, "{\"truncated\":\"" + why + "\"}\n" + report_test::trace_line(1).dump() + "\n"));
+    EXPECT_FALSE(read.run);
+    EXPECT_NE(
+        read.problem.find(":3: expected the trace to end after the line that says it was cut"),
+        std::string::npos)
+        << read.problem;
 }
 
 }  // namespace

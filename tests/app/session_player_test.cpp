@@ -8,6 +8,7 @@
 #include "scenefile/temp_content.hpp"
 #include "support/case_name.hpp"
 #include "support/session_play.hpp"
+#include "support/shell_command.hpp"
 
 namespace {
 
@@ -100,22 +101,19 @@ INSTANTIATE_TEST_SUITE_P(Ends, PlayerRunLength,
                              return name;
                          });
 
-TEST_F(Player, StopsWhenTheTraceReachesItsCap) {
+TEST_F(Player, RunsOnWhenTheTraceReachesItsCapAndKeepsItCut) {
     probe::TempContent t;
     const fs::path target = t.outside() / "t.jsonl";
-    {
-        app::TraceWriter trace(target, 2000);
-        play("end 100\n", &trace);
-        EXPECT_TRUE(trace.failed());
-        EXPECT_LT(result.frames, 100u);  // not the 1001 the script asks for
-        std::string problem;
-        EXPECT_FALSE(trace.finish(problem));
-        EXPECT_EQ(problem, "the trace " + target.string() +
-                               " would pass its cap of 2000 bytes; no trace is kept");
-    }
-    EXPECT_FALSE(fs::exists(target));
-    EXPECT_EQ(std::distance(fs::directory_iterator(t.outside()), fs::directory_iterator()), 1)
-        << "only the content folder";
+    app::TraceWriter trace(target, 2000);
+    play("end 100\n", &trace);
+    EXPECT_FALSE(trace.failed());
+    EXPECT_EQ(result.frames, 1001u);  // every frame the script asks for
+    std::string problem;
+    ASSERT_TRUE(trace.finish(problem)) << problem;
+    EXPECT_NE(trace.truncation().find("the trace passed its cap of 2000 bytes in frame "),
+              std::string::npos)
+        << trace.truncation();
+    EXPECT_NE(testing_support::slurp(target).find("{\"truncated\":"), std::string::npos);
 }
 
 struct RunLength {

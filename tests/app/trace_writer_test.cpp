@@ -8,7 +8,11 @@
 #include <fstream>
 #include <vector>
 
+#include "host/component.hpp"
+#include "host/object.hpp"
+#include "host/routine.hpp"
 #include "host/runtime.hpp"
+#include "host/scene.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/case_name.hpp"
 #include "support/shell_command.hpp"
@@ -148,19 +152,62 @@ TEST_F(TraceTargetTest, CreatingTheTemporaryFileFailsNamingIt) {
     }
 }
 
-TEST_F(TraceTargetTest, StopsAtItsCapAndKeepsNothing) {
+// Every line the trace file holds.
+std::vector<std::string> lines_of(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(TraceTargetTest, StopsAtItsCapAndKeepsTheTraceUpToThere) {
+    // A quiet line is 138 bytes: two fit under 300, the third is cut.
     const fs::path target = t.outside() / "t.jsonl";
-    {
-        app::TraceWriter writer(target, 300);
-        for (std::uint64_t frame = 0; frame < 10; ++frame)
-            writer.end_frame(frame, 0.0, 0);
-        EXPECT_TRUE(writer.failed());
-        EXPECT_LE(fs::file_size(writer.temporary()), 300u);
-        std::string problem;
-        EXPECT_FALSE(writer.finish(problem));
-        EXPECT_NE(problem.find("would pass its cap of 300 bytes"), std::string::npos) << problem;
-    }
-    EXPECT_EQ(names_in(t.outside()), (std::vector<std::string>{"content", "s.session"}));
+    app::TraceWriter writer(target, 300);
+    for (std::uint64_t frame = 0; frame < 10; ++frame)
+        writer.end_frame(frame, 0.0, 0);
+    EXPECT_FALSE(writer.failed());
+    std::string problem;
+    ASSERT_TRUE(writer.finish(problem)) << problem;
+    const std::vector<std::string> lines = lines_of(target);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(0, 10), R"({"frame":1)");
+    EXPECT_EQ(lines[2], R"({"truncated":"the trace passed its cap of 300 bytes in frame 2; )"
+                        R"(the trace ends before it"})");
+    EXPECT_EQ(writer.truncation(),
+              "the trace passed its cap of 300 bytes in frame 2; the trace ends before it");
+}
+
+TEST_F(TraceTargetTest, CutsAFrameWhoseLinePassesItsCapAndCollectsNoMore) {
+    const fs::path target = t.outside() / "t.jsonl";
+    app::TraceWriter writer(target, app::kMaxTraceBytes, 4096);
+    writer.event("before");
+    writer.end_frame(0, 0.0, 0);
+    for (int i = 0; i < 100; ++i)
+        writer.event(std::string(1000, 'e'));
+    writer.end_frame(1, 0.1, 0);
+    writer.event("after");
+    writer.end_frame(2, 0.2, 0);
+    EXPECT_FALSE(writer.last_marks().any());
+    std::string problem;
+    ASSERT_TRUE(writer.finish(problem)) << problem;
+    const std::vector<std::string> lines = lines_of(target);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(R"("events":["before"])"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], R"({"truncated":"a frame's line passed its cap of 4096 bytes in frame 1; )"
+                        R"(the trace ends before it"})");
+}
+
+TEST_F(TraceTargetTest, ACutInAFrameThatIsNeverEndedStillEndsTheTrace) {
+    const fs::path target = t.outside() / "t.jsonl";
+    app::TraceWriter writer(target, app::kMaxTraceBytes, 100);
+    writer.event(std::string(200, 'e'));
+    std::string problem;
+    ASSERT_TRUE(writer.finish(problem)) << problem;
+    EXPECT_EQ(lines_of(target),
+              (std::vector<std::string>{R"({"truncated":"a frame's line passed its cap of 100 )"
+                                        R"(bytes in the last frame; the trace ends before it"})"}));
 }
 
 TEST_F(TraceTargetTest, NoticesItsCapWhileAFrameIsCollected) {
@@ -175,9 +222,141 @@ TEST_F(TraceTargetTest, NoticesItsCapWhileAFrameIsCollected) {
                                          root.create_child("c" + std::to_string(i));
                                  }}});
     runtime.begin(0);
-    EXPECT_TRUE(writer.failed());
-    EXPECT_EQ(fs::file_size(writer.temporary()), 0u);
+    EXPECT_FALSE(writer.failed());
+    EXPECT_NE(writer.truncation(), "");
+    writer.end_frame(0, 0.0, 0);
     runtime.set_listener(nullptr);
+    std::string problem;
+    ASSERT_TRUE(writer.finish(problem)) << problem;
+    EXPECT_EQ(lines_of(t.outside() / "t.jsonl"),
+              (std::vector<std::string>{R"({"truncated":"the trace passed its cap of 65536 bytes )"
+                                        R"(in frame 0; the trace ends before it"})"}));
+}
+
+// Texts that need every escaping rule: quotes, control characters, broken
+// and valid UTF-8, the empty text.
+// clang-format off
+const std::vector<std::string> kHardTexts = {
+    "plain", "", "quote \" back \\ slash /", "ctl \x01\x1f\x7f \b\t\n\f\r end",
+    "utf8 \xe2\x9c\x93 \xd0\x9f\xd1\x80\xd0\xb8 \xf0\x9f\x98\x80", "broken \xff\xfe end",
+    "cut short \xe2\x82", "overlong \xc0\xaf", "surrogate \xed\xa0\x80 x", "\xc3",
+};
+const std::vector<double> kHardTimes = {
+    0.0, 1.0, 1.0 / 60.0, 1666.65, 0.1 + 0.2, 1e20, 1e-7, 123456.789e10, -0.0, 1e300, 5e-324,
+};
+// clang-format on
+
+// Starts a routine whose name needs escaping, and ends it a frame later.
+class Ticker final : public host::Component {
+    void on_enable() override { start_routine(tick(), kHardTexts[2]); }
+    host::Routine tick() { co_await host::next_frame(); }
+};
+
+// What the trace writer saw, as the JSON values it once built per frame, to
+// compare its bytes with nlohmann's dump of them.
+class ReferenceLine final : public host::RuntimeListener {
+public:
+    explicit ReferenceLine(app::TraceWriter& writer) : writer_(writer) {}
+    using Line = nlohmann::ordered_json;
+    Line line = Line::object();
+
+    void object_activated(const host::Object& o) override {
+        forward().object_activated(o);
+        list("activated").push_back(o.path());
+    }
+    void object_deactivated(const host::Object& o) override {
+        forward().object_deactivated(o);
+        list("deactivated").push_back(o.path());
+        if (o.destroyed() && o.scene().live()) list("destroyed").push_back(o.path());
+    }
+    void routine_started(const host::Component& c, std::string_view n,
+                         host::RoutineId id) override {
+        forward().routine_started(c, n, id);
+        list("routines_started").push_back(routine(c, n));
+    }
+    void routine_ended(const host::Component& c, std::string_view n, host::RoutineId id) override {
+        forward().routine_ended(c, n, id);
+        list("routines_ended").push_back(routine(c, n));
+    }
+    Line& list(const char* key) {
+        if (!line.contains(key)) line[key] = Line::array();
+        return line[key];
+    }
+    // The line in the writer's key order, with its always-present lists.
+    std::string dump(std::uint64_t frame, double time, int scene) {
+        Line out = {{"frame", frame}, {"time", time}};
+        for (const char* key : {"events", "activated", "deactivated", "log", "routines_started",
+                                "routines_ended", "urls"})
+            out[key] = list(key);
+        out["scene"] = scene;
+        for (const char* key : {"destroyed", "errors", "expectations", "refused", "values"})
+            if (line.contains(key)) out[key] = line[key];
+        line = Line::object();
+        return out.dump(-1, ' ', false, Line::error_handler_t::replace) + '\n';
+    }
+
+private:
+    host::RuntimeListener& forward() { return writer_; }
+    static Line routine(const host::Component& c, std::string_view name) {
+        return {{"object", c.attached() ? c.object().path() : std::string()},
+                {"component", std::string(c.type_name())},
+                {"name", std::string(name)}};
+    }
+    app::TraceWriter& writer_;
+};
+
+TEST_F(TraceTargetTest, WritesTheBytesOfAJsonDumpOfEachLine) {
+    const fs::path target = t.outside() / "t.jsonl";
+    app::TraceWriter writer(target);
+    ReferenceLine reference(writer);
+    host::Runtime runtime(host::RuntimeOptions{1.0 / 60.0, 1, false, nullptr});
+    runtime.set_listener(&reference);
+    runtime.scenes().set_build({{"s", [](host::Scene& s) {
+                                     for (const std::string& name : kHardTexts) {
+                                         auto& root = s.create_root("root " + name);
+                                         root.create_child(name).add_component<Ticker>();
+                                     }
+                                 }}});
+    std::string expected;
+    ASSERT_TRUE(runtime.begin(0));
+    for (std::size_t frame = 0; frame < kHardTimes.size(); ++frame) {
+        if (frame > 0) runtime.step();
+        const std::string& text = kHardTexts[frame % kHardTexts.size()];
+        writer.event(text);
+        reference.list("events").push_back(text);
+        writer.log_line(text, frame % 2 == 1);
+        writer.log_line("second " + text, frame % 3 == 1);
+        reference.list("log").push_back(text);
+        reference.list("log").push_back("second " + text);
+        if (frame % 2 == 1) reference.list("errors").push_back(0);
+        if (frame % 3 == 1) reference.list("errors").push_back(1);
+        writer.url(text);
+        reference.list("urls").push_back(text);
+        const std::string seen = frame % 2 == 0 ? std::string() : "saw " + text;
+        writer.expectation(static_cast<int>(frame) + 3, text, seen);
+        ReferenceLine::Line check = {
+            {"line", frame + 3}, {"expect", text}, {"passed", seen.empty()}};
+        if (!seen.empty()) check["saw"] = seen;
+        reference.list("expectations").push_back(check);
+        if (frame % 4 == 3) {
+            writer.refused_input(-2, text);
+            reference.list("refused").push_back({{"line", -2}, {"text", text}});
+            // A destroyed object ends in its frame's destroy phase.
+            if (host::Object* o = runtime.scenes().active()->find("root " + text)) o->destroy();
+        }
+        if (frame % 5 == 2) {
+            const scenefile::Json value = {{"x", kHardTimes[frame]}, {"s", text}};
+            writer.value("field " + text, value);
+            reference.line["values"]["field " + text] = value;
+        }
+        const int scene = static_cast<int>(frame % 3) - 1;
+        writer.end_frame(frame, kHardTimes[frame], scene);
+        expected += reference.dump(frame, kHardTimes[frame], scene);
+    }
+    runtime.set_listener(nullptr);
+    std::string problem;
+    ASSERT_TRUE(writer.finish(problem)) << problem;
+    EXPECT_EQ(slurp(target), expected);
 }
 
 }  // namespace

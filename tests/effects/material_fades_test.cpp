@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,7 @@ const FlipperCase kFlipperCases[] = {
     {.name = "FromMinusOne", .x0 = -1, .textures = {1, 2, 3, 1}},
     {.name = "FromMinusThreeCountsUpFirst", .x0 = -3, .textures = {0, 0, 1, 2, 3}},
     {.name = "PastTheEndWrapsToT1", .x0 = 7, .textures = {1, 2, 3}},
+    {.name = "AtTheTopWrapsToTheBottomAndChangesNothing", .x0 = std::numeric_limits<std::int32_t>::max(), .textures = {0, 0}},
 };
 // clang-format on
 

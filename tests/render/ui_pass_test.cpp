@@ -31,15 +31,21 @@ const FillCase kFillCases[] = {
 };
 // clang-format on
 
+// A camera, a canvas and on it a 64 x 64 object, the size of the picture.
+host::Object& add_ui_object(host::Scene& s, const char* name) {
+    add_camera(s);
+    auto& canvas = s.create_root("Canvas");
+    canvas.add_component<host::Canvas>();
+    auto& o = canvas.create_child(name);
+    o.rect().size = {64, 64};
+    return o;
+}
+
 TEST_F(RenderTest, ImagesFillByTheirMethod) {
     for (const FillCase& c : kFillCases) {
         SCOPED_TRACE(c.name);
         start([&](host::Scene& s) {
-            add_camera(s);
-            auto& canvas = s.create_root("Canvas");
-            canvas.add_component<host::Canvas>();
-            auto& o = canvas.create_child("Image");
-            o.rect().size = {64, 64};
+            auto& o = add_ui_object(s, "Image");
             auto& image = o.add_component<host::Image>();
             image.fillMethod = c.method;
             image.set_fill_amount(c.fill);
@@ -112,11 +118,7 @@ TEST_F(RenderTest, RawImagesDrawWithTheirReplaceableMaterial) {
 
 TEST_F(RenderTest, LabelColoursAreClampedAndMissingGlyphsReportedOnce) {
     start([](host::Scene& s) {
-        add_camera(s);
-        auto& canvas = s.create_root("Canvas");
-        canvas.add_component<host::Canvas>();
-        auto& o = canvas.create_child("Label");
-        o.rect().size = {64, 64};
+        auto& o = add_ui_object(s, "Label");
         auto& text = o.add_component<host::Text>();
         text.text = "ЖЖ\u4E2D";  // the font has Cyrillic, not this ideograph
         text.fontSize = 40;
@@ -135,6 +137,35 @@ TEST_F(RenderTest, LabelColoursAreClampedAndMissingGlyphsReportedOnce) {
     EXPECT_EQ(brightest, 255);  // the Ж strokes are solid magenta
     ASSERT_EQ(rt.errors().size(), 1u);
     EXPECT_NE(rt.errors()[0].find("no glyph for U+4E2D"), std::string::npos) << rt.errors()[0];
+}
+
+TEST_F(RenderTest, WrappingLabelsBreakIntoLinesCentredInTheirBox) {
+    // Rows of the picture with ink, top to bottom, for the label wrapped or not.
+    const auto inked_rows = [&](bool wrap) {
+        start([&](host::Scene& s) {
+            auto& o = add_ui_object(s, "Label");
+            auto& text = o.add_component<host::Text>();
+            text.text = "ЖЖ ЖЖ";
+            text.fontSize = 20;
+            text.color = {1, 1, 1, 1};
+            text.wrap = wrap;
+        });
+        const render::Picture p = frame();
+        std::vector<bool> rows(64, false);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (at(p, x, y).r > 128) rows[static_cast<std::size_t>(y)] = true;
+        return rows;
+    };
+    const auto any_in = [](const std::vector<bool>& rows, int from, int to) {
+        return std::any_of(rows.begin() + from, rows.begin() + to, [](bool b) { return b; });
+    };
+    const std::vector<bool> one = inked_rows(false), two = inked_rows(true);
+    EXPECT_FALSE(any_in(one, 0, 20));  // one line across the middle
+    EXPECT_FALSE(any_in(one, 44, 64));
+    EXPECT_TRUE(any_in(two, 0, 26));  // a line above the middle and one below
+    EXPECT_TRUE(any_in(two, 38, 64));
+    EXPECT_FALSE(two[32]);  // the gap between them
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 // Then the same for the page of the run rendered (`render --report`): its
 // marks carry thumbnails of their frames, the record panel it opens at shows
 // the failure's, and every image on it is one of those.
+// Every page has its summary on top (scenes, the failed expectation as a
+// link to its frame), labels beside its marks, the record beside the
+// timeline and the cursor at the frame it opened at. Last, a page with the
+// rendered run's video (made here with ffmpeg from its frames) opened at
+// "#frame=30": the video seeks to frame 30 and the cursor stands there.
 //
 // Usage: report_browser_check ARPRINT CONTENT SCRIPT WORK_FOLDER
 
@@ -20,6 +25,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/report_command.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -130,7 +137,24 @@ void check_thumbnails(const std::string& dom) {
           "the record panel shows frame 18's thumbnail, saw " + tag.substr(0, 120));
 }
 
+// The summary, the record beside the timeline, the labels and the cursor.
+void check_layout(const std::string& dom) {
+    check(contains(dom, "<ul id=\"overview\">"), "the summary on top");
+    check(contains(dom,
+                   "<b>Failed expectations</b> <br><span class=\"goto\" data-frame=\"18\">"
+                   "frame 18 (0.30 s)</span> line 7: expected inactive Canvas/Info, saw active"),
+          "the failed expectation in the summary, linked to frame 18");
+    check(contains(dom, "<b>Scenes</b> scene 0 "), "the scenes in the summary");
+    check(contains(dom, "</main>\n<aside id=\"record\">"), "the record beside the timeline");
+    check(contains(dom, "position: sticky; top: 0;"), "the ruler stays on screen");
+    check(contains(dom, "<div class=\"mark-labels\"><span style=\"left:") &&
+              contains(dom, ">click Open</span>"),
+          "the marks are labelled (\"click Canvas/Open\" as \"click Open\")");
+    check(contains(dom, "<div id=\"cursor\" data-frame=\"18\""), "the cursor at frame 18");
+}
+
 void check_dom(const std::string& dom, bool rendered) {
+    check_layout(dom);
     // The page's script ran: it drew the ruler and opened the first failure.
     const std::size_t open = dom.find("<title>"), close = dom.find("</title>");
     const std::string title = open != std::string::npos && close > open
@@ -189,16 +213,67 @@ void check_screenshot(const fs::path& png) {
 }
 
 // The page's DOM once its script ran, as chromium serialises it.
-std::string dump_dom(const std::string& chromium, const fs::path& profile, const fs::path& page) {
+// `extra` is added to the browser's flags, `fragment` to the page's URL.
+std::string dump_dom(const std::string& chromium, const fs::path& profile, const fs::path& page,
+                     const std::string& extra = "", const std::string& fragment = "") {
     const std::string name = page.stem().string();
     const fs::path dom = page.parent_path() / (name + ".dom.html"),
                    log = page.parent_path() / (name + ".dom.err");
-    const int dumped = run(browser_command(chromium, profile / name) + " --dump-dom " +
-                           quote("file://" + fs::absolute(page).string()) + " >" +
+    const int dumped = run(browser_command(chromium, profile / name) + extra + " --dump-dom " +
+                           quote("file://" + fs::absolute(page).string() + fragment) + " >" +
                            quote(dom.string()) + " 2>" + quote(log.string()));
     check(dumped == 0, "chromium --dump-dom of " + page.string() + " exits 0, saw " +
                            std::to_string(dumped) + " (see " + log.string() + ")");
     return slurp(dom);
+}
+
+// The DOM of the video page opened at `fragment`, once its video was sought
+// (headless, the DOM may be dumped before the media thread has sought, about
+// one start in three here, so a few starts are allowed); its <video> tag.
+std::string dump_sought(const std::string& chromium, const fs::path& profile, const fs::path& page,
+                        const std::string& fragment, std::string& tag) {
+    std::string dom;
+    tag.clear();
+    for (int start = 0; start < 6 && !contains(tag, "data-frame="); ++start) {
+        dom = dump_dom(chromium, profile, page, " --virtual-time-budget=5000", fragment);
+        const std::size_t at = dom.find("<video id=\"video\"");
+        tag = at == std::string::npos ? std::string() : dom.substr(at, dom.find('>', at) - at + 1);
+    }
+    return dom;
+}
+
+// The rendered run's page with its video. Opened at frame 30, the video is
+// sought there (its own time, read back, is frame 30's) and the cursor
+// stands there. Opened at the video's 0.75 s, the cursor follows the video
+// to frame 45 and shows its record. The policy lets the page load only
+// that local file.
+void check_video(const std::string& chromium, const fs::path& profile, const fs::path& work) {
+    if (find_on_path("ffmpeg").empty()) {
+        std::cerr << "note: ffmpeg is not on PATH, so the video page is not checked\n";
+        return;
+    }
+    const fs::path clip = work / "clip.mp4", page = work / "video.html";
+    const int made = run("ffmpeg -loglevel error -y -framerate 60 -i " +
+                         quote((work / "frames" / "frame_%06d.png").string()) +
+                         " -pix_fmt yuv420p -c:v libx264 -preset veryfast " + quote(clip.string()) +
+                         " 2>" + quote((work / "ffmpeg.err").string()));
+    check(made == 0, "ffmpeg made the clip, saw exit " + std::to_string(made));
+    std::string problem;
+    check(
+        app::write_report(work / "frames" / "trace.jsonl", page, "demo.session", problem, {}, clip),
+        "the page with a video is written: " + problem);
+    std::string tag;
+    std::string dom = dump_sought(chromium, profile, page, "#frame=30", tag);
+    check(contains(dom, "media-src 'self'\">"), "the policy allows the local video");
+    check(contains(tag, "src=\"clip.mp4\""), "the video by its path beside the page: " + tag);
+    check(contains(tag, "data-frame=\"30\""),
+          "the video was sought to frame 30, saw " + tag.substr(0, 160));
+    check(contains(dom, "<div id=\"cursor\" data-frame=\"30\""), "the cursor at frame 30");
+    check(contains(dom, "id=\"record-title\">Frame 30 (0.500 s)"), "frame 30's record is shown");
+    dom = dump_sought(chromium, profile, page, "#t=0.75", tag);
+    check(contains(tag, "data-frame=\"45\""), "the video at 0.75 s is frame 45, saw " + tag);
+    check(contains(dom, "<div id=\"cursor\" data-frame=\"45\""), "the cursor follows the video");
+    check(contains(dom, "id=\"record-title\">Frame 45 (0.750 s)"), "frame 45's record is shown");
 }
 
 }  // namespace
@@ -251,6 +326,7 @@ int main(int argc, char** argv) {
                           " (see " + (work / "render.err").string() + ")");
     check(fs::exists(rendered), "the rendered run's page is written");
     if (fs::exists(rendered)) check_dom(dump_dom(chromium, profile, rendered), true);
+    check_video(chromium, profile, work);
     std::error_code ec;
     fs::remove_all(profile, ec);
     if (failures == 0) std::cerr << "report page checked in chromium\n";

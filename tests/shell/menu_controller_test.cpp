@@ -442,11 +442,11 @@ TEST_P(Links, OpenTheAuthoredAddresses) {
 
 TEST_F(Menu, RefusedSupportAddressIsLoggedAsTheOperationsFailure) {
     build();
-    ui->supportEmail = "a@b?bcc=c@d";
+    ui->supportEmail = "a@b\r\nBcc: c@d";
     EXPECT_FALSE(call("SendSupport"));
     EXPECT_EQ(f.errors(), std::vector<std::string>{
                               "error: Canvas MainUIManager.SendSupport: support address refused: "
-                              "it holds one of ? & # %, which would add to the mail"});
+                              "it holds a control character or a line break"});
 }
 
 // clang-format off
@@ -457,10 +457,10 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"NoTermsIsRefused", "OpenTerms", "", "", ""},
         LinkCase{"Support", "SendSupport", "", "support@arprint.example.com", "mailto:support@arprint.example.com"},
         LinkCase{"NoSupportAddress", "SendSupport", "", "", "mailto:"},
-        LinkCase{"SupportWithHeaders", "SendSupport", "", "a@b?bcc=c@d&body=hello", ""},
+        LinkCase{"SupportWithHeadersAsAuthored", "SendSupport", "", "help@example.org?subject=Hello&body=Hi", "mailto:help@example.org?subject=Hello&body=Hi"},
+        LinkCase{"SupportWithRecipientsAsAuthored", "SendSupport", "", "a@b,c@d;e@f", "mailto:a@b,c@d;e@f"},
+        LinkCase{"SupportWithEncodedCharactersAsAuthored", "SendSupport", "", "a@b?subject=%0A#x", "mailto:a@b?subject=%0A#x"},
         LinkCase{"SupportWithSpace", "SendSupport", "", "a@b c", ""},
-        LinkCase{"SupportWithFragment", "SendSupport", "", "a@b#x", ""},
-        LinkCase{"SupportWithPercent", "SendSupport", "", "a%0A@b", ""},
         LinkCase{"SupportWithNewline", "SendSupport", "", "a@b\nc", ""},
         LinkCase{"Store", "RateUs", "", "", "https://play.google.com/store/apps/details?id=com.arprint.demo"}),
     testing_support::CaseName{});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/renderer.hpp"
 #include "shell/app_fixture.hpp"
 #include "support/case_name.hpp"
 #include "targets/found_lost.hpp"
@@ -201,6 +202,31 @@ TEST_F(FoundLost, UnsetReferenceAbandonsTheRestOfFound) {
     EXPECT_EQ(f.errors(),
               std::vector<std::string>{
                   "error: Target_A LostFound.Found: missing reference 'myButtonInfo': not set"});
+}
+
+}  // namespace
+
+namespace {
+
+// The event source switches every renderer on the target's object and below
+// it, inside the content root or not, active or not: off on each lost status
+// (the first one included), on at each found, before the reaction runs.
+TEST_F(FoundLost, EventSourceSwitchesEveryRendererBelowTheTarget) {
+    build({});
+    host::Object& target = *f.scene().find("Target_A");
+    auto& outside = target.create_child("Frame").add_component<host::MeshRenderer>();
+    auto& inside = target.find("Content/Model")->add_component<host::MeshRenderer>();
+    const auto drawn = [&] { return std::pair{outside.enabled(), inside.enabled()}; };
+
+    f.run_through(0);  // first status, not in view: lost
+    EXPECT_EQ(drawn(), std::pair(false, false));
+    in_view(true);
+    f.run_through(1);
+    EXPECT_EQ(drawn(), std::pair(true, true));
+    in_view(false);
+    f.run_through(2);
+    EXPECT_EQ(drawn(), std::pair(false, false));
+    EXPECT_TRUE(f.errors().empty());
 }
 
 }  // namespace
