@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/run/all_components.hpp"
 #include "app/cli/commands.hpp"
+#include "app/run/all_components.hpp"
 #include "tests/render/broken_shaders.hpp"
 #include "tests/scenefile/temp_content.hpp"
 
