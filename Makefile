@@ -50,7 +50,7 @@ demo-play: build
 # Rewrites the renderer's reference pictures (tests/render/golden/*.png)
 # from the current build; look at the changed pictures before committing.
 golden: build
-	ARPRINT_UPDATE_GOLDEN=1 ./$(BUILD)/tests/arprint_tests --gtest_filter='RenderTest.Golden*'
+	ARPRINT_UPDATE_GOLDEN=1 ./$(BUILD)/tests/render_tests --gtest_filter='RenderTest.Golden*'
 
 # docs/components.md, generated from the components' descriptions; a test
 # fails while the checked-in page differs. Written whole or not at all.
