@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session/trace_writer.hpp"
 #include "output/small_disk.hpp"
 #include "render/video_encoder.hpp"
 #include "scenefile/temp_content.hpp"
@@ -144,6 +145,17 @@ TEST_F(OutputWiring, ReportOntoAFifoOrADeviceLeavesItAsItIs) {
         ASSERT_EQ(::stat(node.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & S_IFMT, c.mode & S_IFMT) << c.name << " was replaced";
     }
+}
+
+TEST_F(OutputWiring, ATraceNeverReplacesAFifoPutAtItsPlaceDuringTheRun) {
+    const fs::path target = at("late.jsonl");
+    app::TraceWriter trace(target);
+    trace.end_frame(0, 0.0, 0);
+    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    std::string problem;
+    EXPECT_FALSE(trace.finish(problem));
+    EXPECT_EQ(problem, target.string() + ": expected a regular file or a new name, found a FIFO");
+    EXPECT_TRUE(fs::is_fifo(target));
 }
 
 TEST_F(OutputWiring, ATraceAndItsValueListNeverShareAFile) {
