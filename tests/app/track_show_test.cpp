@@ -4,16 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
 #include "app/cli/command.hpp"
-#include "app/cli/track_command.hpp"
 #include "render/video_encoder.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/shell_command.hpp"
+#include "support/track_call.hpp"
 #include "tracking/synth/sequence.hpp"
 
 namespace {
@@ -22,7 +20,7 @@ namespace fs = std::filesystem;
 using testing_support::slurp;
 
 // A clip of six frames and their folder, with the picture in view.
-class TrackShow : public ::testing::Test {
+class TrackShow : public ::testing::Test, protected testing_support::TrackCall {
 protected:
     TrackShow() {
         const cv::Mat picture = tracking::synth::make_picture({400, 300}, 5);
@@ -41,14 +39,7 @@ protected:
         options.targets.push_back({"Pic", dir.dir() / "picture.png", 0.2f});
         options.cache.reset();
     }
-    int run() {
-        out.str(""), err.str("");
-        return app::run_track(options, out, err);
-    }
-
     probe::TempContent dir;
-    app::TrackOptions options;
-    std::ostringstream out, err;
 };
 
 TEST_F(TrackShow, NeverReplacesAnInput) {
