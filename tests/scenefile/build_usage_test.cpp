@@ -71,3 +71,44 @@ INSTANTIATE_TEST_SUITE_P(Targets, BuildUsage, ::testing::Values(
 // clang-format on
 
 }  // namespace
+
+namespace {
+
+// The app's own components declare what they need: one case per kind of
+// declaration, each a warning at the authored value or the component.
+struct ComponentCase {
+    const char* name;
+    const char* objects;  // of the one scene; "P" is a plain object beside them
+    const char* pointer;
+    const char* message_start;
+};
+
+class AppComponents : public ::testing::TestWithParam<ComponentCase> {};
+
+TEST_P(AppComponents, DeclareWhatTheyCannotWorkWithout) {
+    const ComponentCase& c = GetParam();
+    probe::TempContent t;
+    t.write("build.json", R"({"packageId": "p", "storeBase": "https://s.example", )"
+                          R"("scenes": ["a.json"]})");
+    t.write("a.json", std::string(R"({"objects": [{"name": "P"}, )") + c.objects + "]}");
+    host::TypeRegistry registry;
+    app::register_all_components(registry);
+    scenefile::Diagnostics diags;
+    const auto content = scenefile::read_content(t.dir(), diags);
+    ASSERT_TRUE(content) << diags.to_string();
+    scenefile::check_content(*content, registry, diags);
+    ASSERT_EQ(diags.size(), 1u) << diags.to_string();
+    EXPECT_EQ(diags.items().front().pointer, c.pointer);
+    EXPECT_TRUE(diags.items().front().message.starts_with(c.message_start)) << diags.to_string();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Declared, AppComponents, ::testing::Values(
+    ComponentCase{.name = "GlitchOnACameraWithoutTheEffect", .objects = R"({"name": "F", "components": [{"type": "EffectGlitchAR", "fields": {"AR_Cam": {"object": "P"}}}]})", .pointer = "/objects/1/components/0/fields/AR_Cam", .message_start = "expected \"AR_Cam\" of EffectGlitchAR to name an object with a CameraGlitch, found \"P\""},
+    ComponentCase{.name = "FivePanels", .objects = R"({"name": "C", "components": [{"type": "MainUIManager", "fields": {"SoundOnIMG": {"object": "P"}, "SoundOffIMG": {"object": "P"}, "PanelsMenu": [{"object": "P"}, {"object": "P"}, {"object": "P"}, {"object": "P"}, {"object": "P"}]}}]})", .pointer = "/objects/1/components/0/fields/PanelsMenu", .message_start = "expected at least 6 entries in \"PanelsMenu\" of MainUIManager, found 5"},
+    ComponentCase{.name = "ReactionWithoutItsTarget", .objects = R"({"name": "T", "components": [{"type": "LostFound", "fields": {"myObject": {"object": "P"}, "myButtonInfo": {"object": "P"}, "PanelInfo_SCAN": {"object": "P"}}}]})", .pointer = "/objects/1/components/0", .message_start = "expected an ImageTarget on \"T\" for LostFound, found none"},
+    ComponentCase{.name = "DissolveOfNoDuration", .objects = R"({"name": "D", "components": [{"type": "Dissolver", "fields": {"Duration": 0}}]})", .pointer = "/objects/1/components/0/fields/Duration", .message_start = "expected \"Duration\" of Dissolver to be greater than 0, found 0"}),
+    testing_support::CaseName{});
+// clang-format on
+
+}  // namespace
