@@ -27,6 +27,7 @@ void TrackingBehaviour::describe(Fields<TrackingBehaviour>& f) {
         "enabled. Disabling it pauses tracking: no target is found, and tracked ones are "
         "reported lost. The menu controller switches it around the onboarding; author it "
         "disabled.");
+    f.tracks_targets();
 }
 
 void ImageTarget::describe(Fields<ImageTarget>& f) {
