@@ -9,6 +9,10 @@
 //                      frame time over that.
 // The frame walks only the components whose hook runs, so the ratio stays
 // flat as the scene grows (target: at most 2 at 10 000 objects).
+// Measured here (medians of 3, shared machine): ratio 2.87 at 1 000
+// objects (66 ns over 22 ns: the frame's fixed part shows), 1.94 at 10 000
+// (448 ns over 231 ns), 1.76 at 100 000; walking the whole scene, as
+// before, it was 78, 103 and 672.
 
 #include <benchmark/benchmark.h>
 

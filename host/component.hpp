@@ -27,7 +27,7 @@ class Transform;
 namespace detail {
 struct UpdateHook;
 class UpdateList;
-}
+}  // namespace detail
 
 class Component {
 public:

@@ -7,8 +7,9 @@
 namespace host::detail {
 
 std::vector<Component*>::iterator UpdateList::first_at(std::uint32_t rank) {
-    return std::lower_bound(listed_.begin(), listed_.end(), rank,
-                            [](const Component* x, std::uint32_t r) { return x->update_rank_ < r; });
+    return std::lower_bound(
+        listed_.begin(), listed_.end(), rank,
+        [](const Component* x, std::uint32_t r) { return x->update_rank_ < r; });
 }
 
 bool UpdateList::runs(const Component& c) {
