@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/all_components.hpp"
+#include "app/run/all_components.hpp"
 #include "host/host.hpp"
+#include "host/runtime.hpp"
 #include "scenefile/content.hpp"
 
 namespace {

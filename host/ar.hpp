@@ -16,13 +16,9 @@
 
 #include "host/component.hpp"
 #include "host/event.hpp"
+#include "host/fwd.hpp"
 
 namespace host {
-
-class ArSession;
-class TypeRegistry;
-template <class T>
-class Fields;
 
 // A target name as the session knows it; the same name has the same id for
 // the whole run.

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "host/detail/update_list.hpp"
+#include "host/fwd.hpp"
 #include "host/object.hpp"
 
 namespace host {
-
-class Runtime;
 
 class Scene {
 public:
@@ -44,7 +43,7 @@ public:
 
     int build_index() const { return build_index_; }
     const std::string& name() const { return name_; }
-    Runtime& runtime() const { return *runtime_; }
+    RuntimeServices runtime() const;
 
     void structure_changed() { order_dirty_ = true; }
 
