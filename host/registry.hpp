@@ -440,7 +440,11 @@ public:
         auto info = std::make_unique<TypeInfo>();
         info->name = std::move(name);
         info->type = std::type_index(typeid(T));
-        info->create = [] { return std::make_unique<T>(); };
+        info->create = [] {
+            auto c = std::make_unique<T>();
+            detail::UpdateHook::mark(*c);
+            return c;
+        };
         info->group = group_;
         Fields<T> fields(*info);
         T::describe(fields);
