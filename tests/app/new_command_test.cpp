@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "scenefile/temp_content.hpp"
+#include "support/shell_command.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::quote;
+using testing_support::slurp;
+
+class NewPackage : public ::testing::Test {
+protected:
+    testing_support::CommandOutcome arprint(const std::string& args) {
+        return testing_support::run_captured(quote(ARPRINT_BINARY) + " " + args, scratch.outside());
+    }
+    fs::path package() const { return scratch.outside() / "pkg"; }
+    probe::TempContent scratch;
+};
+
+TEST_F(NewPackage, PassesCheckAndItsOwnSessionAtOnce) {
+    const auto made = arprint("new " + quote(package()));
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_TRUE(fs::exists(package() / "targets/LICENCE.txt"));
+    EXPECT_TRUE(fs::exists(package() / "shaders/unlit/texture.frag"));
+
+    const auto checked = arprint("check --werror " + quote(package()));
+    EXPECT_EQ(checked.code, 0) << checked.out << checked.err;
+    const auto played =
+        arprint("play " + quote(package()) + " --script " + quote(package() / "main.session"));
+    EXPECT_EQ(played.code, 0) << played.out << played.err;
+}
+
+TEST_F(NewPackage, TakesAnEmptyFolderAndRefusesAnyOther) {
+    fs::create_directories(package());
+    EXPECT_EQ(arprint("new " + quote(package())).code, 0);
+
+    const auto again = arprint("new " + quote(package()));
+    EXPECT_EQ(again.code, 2);
+    EXPECT_NE(again.err.find("holds files"), std::string::npos) << again.err;
+
+    const fs::path file = scratch.outside() / "notes.txt";
+    std::ofstream(file) << "mine";
+    const auto on_file = arprint("new " + quote(file));
+    EXPECT_EQ(on_file.code, 2);
+    EXPECT_EQ(slurp(file), "mine");
+}
+
+// Without shaders/ the renderer's built-in shaders of the same names draw:
+// the frames are those of the package with its shaders, never magenta.
+TEST_F(NewPackage, DrawsTheSameWithoutItsShaders) {
+    ASSERT_EQ(arprint("new " + quote(package())).code, 0);
+    const fs::path script = scratch.outside() / "found.session";
+    std::ofstream(script)
+        << "fps 60\nat 4.5 click Canvas/Menu/Skip\nat 5 found Target_A\nend 6.6\n";
+    const auto render = [&](const std::string& out) {
+        return arprint("render " + quote(package()) + " --script " + quote(script) +
+                       " --size 90x160 --quiet --out " + quote(scratch.outside() / out));
+    };
+    const auto with = render("with");
+    ASSERT_EQ(with.code, 0) << with.err;
+    fs::remove_all(package() / "shaders");
+    const auto without = render("without");
+    ASSERT_EQ(without.code, 0) << without.err;
+    EXPECT_EQ(without.err.find("magenta"), std::string::npos) << without.err;
+
+    const std::string last = "frame_000396.png";
+    const std::string drawn = slurp(scratch.outside() / "with" / last);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(slurp(scratch.outside() / "without" / last), drawn);
+}
+
+}  // namespace
