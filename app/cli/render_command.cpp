@@ -149,9 +149,11 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     ProgressFrames progress(bar, [total](const DrawnFrame&, std::uint64_t drawn) {
         return fmt::format("frame {} of {}", drawn, total);
     });
+    SelectedFrames selected_png(options.frames, frames);
+    SelectedFrames selected_video(options.frames, video_frames);
     if (report) run->add_output(report->thumbnails());
-    run->add_output(frames);
-    if (ffmpeg) run->add_output(video_frames);
+    run->add_output(selected_png);
+    if (ffmpeg) run->add_output(selected_video);
     run->add_output(progress);
     const auto played = run->play({.script = parsed.script,
                                    .script_name = script_name,
@@ -205,6 +207,22 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
         ->check(CLI::Range(render::kLowestPngLevel, render::kHighestPngLevel));
     render->add_flag("--quality", f->options.encoding.video_quality,
                      "Encode the MP4 with x264's slower default preset: smaller, ~2.3x slower");
+    render
+        ->add_option_function<std::string>(
+            "--frames",
+            [f](const std::string& text) {
+                std::string problem;
+                const auto range = parse_frame_range(text, problem);
+                if (!range) throw CLI::ValidationError("--frames", problem);
+                f->options.frames.first = range->first;
+                f->options.frames.last = range->last;
+            },
+            "Write only frames A to B (frame numbers, both included; \"A..\" to the end)")
+        ->type_name("A..B");
+    render
+        ->add_option("--every", f->options.frames.every,
+                     "Write every Nth frame from the first one written, default 1")
+        ->check(CLI::PositiveNumber);
     return {render, [&registry, f](std::ostream& out, std::ostream& err) {
                 RenderOptions options = f->options;
                 options.content = f->content;
