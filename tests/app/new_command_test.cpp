@@ -73,4 +73,19 @@ TEST_F(NewPackage, DrawsTheSameWithoutItsShaders) {
     EXPECT_EQ(slurp(scratch.outside() / "without" / last), drawn);
 }
 
+// A run that draws gives its cameras the picture's aspect as each scene
+// loads; a headless play keeps the authored one.
+TEST_F(NewPackage, DrawnCamerasTakeThePicturesAspect) {
+    ASSERT_EQ(arprint("new " + quote(package())).code, 0);
+    const fs::path script = scratch.outside() / "aspect.session";
+    std::ofstream(script) << "fps 60\nat 2.1 expect field ARCamera#Camera.aspect == 0.5\nend 2.2\n";
+    const auto drawn = arprint("render " + quote(package()) + " --script " + quote(script) +
+                               " --size 40x80 --quiet --frames 0..0 --out " +
+                               quote(scratch.outside() / "frames"));
+    EXPECT_EQ(drawn.code, 0) << drawn.err;
+    const auto headless = arprint("play " + quote(package()) + " --script " + quote(script));
+    EXPECT_EQ(headless.code, 1) << headless.err;
+    EXPECT_NE(headless.err.find("1.77"), std::string::npos) << headless.err;
+}
+
 }  // namespace
