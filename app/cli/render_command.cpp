@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/cli/flags.hpp"
+#include "app/cli/watch.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/frame_outputs.hpp"
 #include "app/run/progress_bar.hpp"
@@ -183,6 +184,7 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
         RenderOptions options;
         std::string content, script, out, video, report;
         CLI::Option *video_option = nullptr, *report_option = nullptr;
+        bool watch = false;
     };
     auto f = std::make_shared<Flags>();
     CLI::App* render =
@@ -223,15 +225,26 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
         ->add_option("--every", f->options.frames.every,
                      "Write every Nth frame from the first one written, default 1")
         ->check(CLI::PositiveNumber);
-    return {render, [&registry, f](std::ostream& out, std::ostream& err) {
-                RenderOptions options = f->options;
-                options.content = f->content;
-                options.script = f->script;
-                options.out = f->out;
-                if (f->video_option->count() > 0) options.video = f->video;
-                if (f->report_option->count() > 0) options.report = f->report;
-                return run_render(options, registry, out, err);
-            }};
+    render->add_flag("--watch", f->watch, watch_flag_help);
+    return {
+        render, [&registry, f](std::ostream& out, std::ostream& err) {
+            RenderOptions options = f->options;
+            options.content = f->content;
+            options.script = f->script;
+            options.out = f->out;
+            if (f->video_option->count() > 0) options.video = f->video;
+            if (f->report_option->count() > 0) options.report = f->report;
+            options.quiet = options.quiet || f->watch;  // only the results are compared
+            const WatchSetup watching{
+                .folders = {options.content, options.script.parent_path()},
+                .ignored = {options.out, options.video.value_or(""), options.report.value_or("")}};
+            return run_or_watch(
+                f->watch, watching,
+                [&](std::ostream& o, std::ostream& e) {
+                    return run_render(options, registry, o, e);
+                },
+                out, err);
+        }};
 }
 
 }  // namespace app
