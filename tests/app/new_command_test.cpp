@@ -79,9 +79,9 @@ TEST_F(NewPackage, DrawnCamerasTakeThePicturesAspect) {
     ASSERT_EQ(arprint("new " + quote(package())).code, 0);
     const fs::path script = scratch.outside() / "aspect.session";
     std::ofstream(script) << "fps 60\nat 2.1 expect field ARCamera#Camera.aspect == 0.5\nend 2.2\n";
-    const auto drawn = arprint("render " + quote(package()) + " --script " + quote(script) +
-                               " --size 40x80 --quiet --frames 0..0 --out " +
-                               quote(scratch.outside() / "frames"));
+    const auto drawn =
+        arprint("render " + quote(package()) + " --script " + quote(script) +
+                " --size 40x80 --quiet --frames 0..0 --out " + quote(scratch.outside() / "frames"));
     EXPECT_EQ(drawn.code, 0) << drawn.err;
     const auto headless = arprint("play " + quote(package()) + " --script " + quote(script));
     EXPECT_EQ(headless.code, 1) << headless.err;
