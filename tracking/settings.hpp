@@ -23,11 +23,14 @@ struct TrackerSettings {
     // Detection: SIFT on the frame scaled by `frame_scale`, every feature
     // kept (a budget taken strongest-first goes to the clutter around a
     // picture), against `target_features` per target taken on the target
-    // scaled to `target_detect_side`.
+    // scaled to `target_detect_side`. 200 px rather than 320: a picture seen
+    // at 15 % of the frame's width is 48 px wide in the half-size frame, and
+    // a model of coarse features matches it and every larger view (the
+    // refinement brings the fit to the frame's own pixels).
     double frame_scale = 0.5;
     float sift_contrast = 0.02f;  // below OpenCV's 0.04: prints are low in contrast
     int target_features = 250;
-    int target_detect_side = 320;
+    int target_detect_side = 200;
     int target_max_side = 480;  // the refinement's image of a target
     float ratio = 0.8f;         // Lowe's ratio test
     int min_matches = 12;       // ratio-test matches before RANSAC is tried
