@@ -24,8 +24,6 @@ constexpr int kKltLevels = 3;
 const cv::TermCriteria kKltCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01);
 // The tracked points' reprojection threshold, frame pixels.
 constexpr double kTrackRansacPx = 3.0;
-constexpr float kMismatchFactor = 2.5f;
-constexpr float kMinMismatch = 4.0f;  // KLT's mean absolute difference per pixel
 
 // Into `grey`'s own buffer when it has the size already: a frame's buffers
 // are reused from frame to frame instead of allocated anew.
@@ -35,19 +33,6 @@ void grey_of(const cv::Mat& frame, cv::Mat& grey) {
     } else {
         cv::cvtColor(frame, grey, frame.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
     }
-}
-
-// A point whose window no longer looks like it did (a hand or an object
-// moving over it) leaves a mismatch well above the others'; such points can
-// move together with the occluder's edge, where RANSAC would keep them.
-float mismatch_limit(const std::vector<float>& err, const std::vector<unsigned char>& status) {
-    std::vector<float> kept;
-    for (std::size_t i = 0; i < err.size(); ++i)
-        if (status[i]) kept.push_back(err[i]);
-    if (kept.empty()) return 0;
-    const auto mid = kept.begin() + std::ptrdiff_t(kept.size() / 2);
-    std::nth_element(kept.begin(), mid, kept.end());
-    return std::max(kMinMismatch, kMismatchFactor * *mid);
 }
 
 }  // namespace
