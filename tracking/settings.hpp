@@ -8,8 +8,12 @@ namespace tracking {
 struct OneEuroSettings {
     bool enabled = true;
     double min_cutoff = 1.0;  // Hz: smoothing when the picture is still
-    double beta = 1.0;        // Hz of cutoff added per px/s of corner speed
-    double d_cutoff = 1.0;    // Hz: cutoff of the speed estimate
+    double beta = 5.0;        // Hz of cutoff added per px/s of corner speed above the floor
+    double d_cutoff = 30.0;   // Hz: cutoff of the speed estimate
+    // px/s: a still picture's corners jitter at a few px/s; below this the
+    // speed is taken for that noise and smoothed fully, above it the cutoff
+    // rises fast, so a shaking hand is followed instead of lagged behind.
+    double speed_floor = 5.0;
 };
 
 struct TrackerSettings {
