@@ -12,6 +12,7 @@
 #include "app/run/run_inputs.hpp"
 #include "app/session/session_script.hpp"
 #include "app/session/trace_writer.hpp"
+#include "output/output_rule.hpp"
 #include "render/video_encoder.hpp"
 #include "scenefile/content.hpp"
 
@@ -91,6 +92,15 @@ int summary(const SessionPlayer::Result& result, std::uint64_t written,
 
 int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,
                std::ostream& err) {
+    // A video that cannot be written is refused before any frame is drawn.
+    if (options.video) {
+        output::OutputRule rule;
+        if (const std::string problem = rule.claim_file(*options.video, "--mp4");
+            !problem.empty()) {
+            err << "error: --mp4 " << options.video->string() << ": " << problem << '\n';
+            return kExitFailed;
+        }
+    }
     ScriptParse parsed;
     if (!read_session_script(options.script, parsed, err)) return kExitFailed;
     const std::string script_name = options.script.string();
@@ -180,7 +190,7 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
     struct Flags {
         RenderOptions options;
         std::string content, script, out, video, report;
-        CLI::Option *video_option = nullptr, *report_option = nullptr;
+        CLI::Option *video_option = nullptr, *old_video_option = nullptr, *report_option = nullptr;
     };
     auto f = std::make_shared<Flags>();
     CLI::App* render =
@@ -188,8 +198,12 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
     render->add_option("content", f->content, "Content folder (with build.json)")->required();
     render->add_option("--script", f->script, "Session script")->required();
     render->add_option("--out", f->out, "Folder for the PNG frames")->required();
-    f->video_option = render->add_option("--video", f->video, "Also write an MP4 (needs ffmpeg)")
+    f->video_option = render->add_option("--mp4", f->video, "Also write an MP4 (needs ffmpeg)")
                           ->type_name("FILE");
+    // The old name of --mp4: elsewhere --video names an input clip.
+    f->old_video_option = render->add_option("--video", f->video, "Deprecated: use --mp4")
+                              ->type_name("FILE")
+                              ->excludes(f->video_option);
     add_size_flag(*render, f->options.width, f->options.height, "Picture size, default 720x1280");
     f->report_option =
         render
@@ -210,7 +224,11 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
                 options.content = f->content;
                 options.script = f->script;
                 options.out = f->out;
-                if (f->video_option->count() > 0) options.video = f->video;
+                if (f->old_video_option->count() > 0)
+                    err << "warning: render --video is deprecated, use --mp4 (--video names an "
+                           "input clip in demo, run and track)\n";
+                if (f->video_option->count() + f->old_video_option->count() > 0)
+                    options.video = f->video;
                 if (f->report_option->count() > 0) options.report = f->report;
                 return run_render(options, registry, out, err);
             }};

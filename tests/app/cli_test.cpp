@@ -52,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CheckHelp", "check --help", 0, "content"},
         UsageCase{"ComponentsHelp", "components --help", 0, "--json"},
         UsageCase{"ComponentsJsonAndMarkdown", "components --json --markdown", 2, "excludes"},
-        UsageCase{"UnknownSubcommand", "fly", 2, "A subcommand is required"},
+        UsageCase{"UnknownSubcommand", "fly", 2, "error: unknown subcommand \"fly\"\n"},
+        UsageCase{"MisspeltSubcommand", "bogus", 2, "error: unknown subcommand \"bogus\"\n"},
+        UsageCase{"SubcommandTypo", "rendr", 2,
+                  "error: unknown subcommand \"rendr\", did you mean \"render\"?\n"},
         UsageCase{"CheckWithoutContent", "check", 2, "content is required"},
         UsageCase{"PlayWithoutScript", "play content/demo", 2, "--script is required"},
         UsageCase{"FpsZero", "play content/demo --script s --fps 0", 2, "--fps"},
@@ -78,8 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyTracePath", "play content/demo --script s --trace ''", 2,
                   "--trace: expected a file path, found an empty one"},
         UsageCase{"MisspeltFlag", "components --jsn", 2, "--jsn"},
+        // A video that cannot be written is refused before the script is read.
+        UsageCase{"Mp4WithoutItsFolder", "render content/demo --script s --out o --mp4 /nodir/x.mp4",
+                  1, "error: --mp4 /nodir/x.mp4: "},
+        UsageCase{"RenderVideoIsDeprecated", "render content/demo --script s --out o --video v.mp4",
+                  1, "warning: render --video is deprecated, use --mp4"},
+        UsageCase{"Mp4AndVideo", "render c --script s --out o --mp4 a.mp4 --video b.mp4", 2,
+                  "excludes"},
         UsageCase{"MissingContentFolder", "check /nonexistent/arprint", 1,
-                  "build.json: error: /: expected a content folder"}),
+                  "error: /nonexistent/arprint: no such folder\n"}),
     testing_support::CaseName{});
 
 TEST(CheckCommand, SummarisesGoodContentOnStdout) {
