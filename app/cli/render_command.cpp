@@ -8,6 +8,7 @@
 #include "app/cli/flags.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/frame_outputs.hpp"
+#include "app/run/log_console.hpp"
 #include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/session/session_script.hpp"
@@ -136,13 +137,14 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         if (!report) return kExitFailed;
     }
 
+    ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
+    LogConsole console(bar);  // outlives the run, whose teardown may log
     const auto run = ScriptedRun::open(
         {.content = *content,
          .folder = options.content,
          .registry = registry,
          .fps = fps,
          .seed = parsed.script.seed.value_or(1),
-         .log_to_stderr = !options.quiet,
          .picture = render::RenderOptions{.width = options.width, .height = options.height}},
         err);
     if (!run) return kExitFailed;
@@ -153,7 +155,7 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
-    ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
+    if (!options.quiet) run->runtime().log().add_sink(console.sink());
     PngFrames frames(options.out, options.encoding);
     VideoFrames video_frames(video);
     ProgressFrames progress(bar, [total](const DrawnFrame&, std::uint64_t drawn) {
@@ -165,8 +167,9 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     run->add_output(progress);
     const auto played = run->play({.script = parsed.script,
                                    .script_name = script_name,
-                                   .failures = err,
+                                   .failures = console.lines(),
                                    .trace = report ? &report->trace() : nullptr});
+    console.flush();
     if (!played) return kExitFailed;
     const SessionPlayer::Result& result = *played;
     if (!run->output_problem().empty() || !frames.finish(problem)) {
