@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
+
+#include <chrono>
 #include <memory>
 
 #include "app/cli/flags.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/clip_camera.hpp"
 #include "app/run/frame_outputs.hpp"
+#include "app/run/log_console.hpp"
 #include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/run/scripted_run.hpp"
@@ -76,11 +79,39 @@ struct DemoFiles {
     std::filesystem::path mp4, sheet, trace, page;
 };
 
-void print_files(const DemoFiles& files, bool video, std::size_t moments, std::ostream& out) {
-    if (video) out << "  video:         " << files.mp4.string() << '\n';
-    out << "  contact sheet: " << files.sheet.string() << " (" << moments << " moments)\n";
-    out << "  report page:   " << files.page.string() << '\n';
-    out << "  trace:         " << files.trace.string() << '\n';
+// Which of the files were written in the end.
+struct DemoWritten {
+    bool mp4 = false, sheet = false, page = false, trace = false;
+};
+
+void print_files(const DemoFiles& files, const DemoWritten& written, std::size_t moments,
+                 std::ostream& out) {
+    if (written.mp4) out << "  video:         " << files.mp4.string() << '\n';
+    if (written.sheet)
+        out << "  contact sheet: " << files.sheet.string() << " (" << moments << " moments)\n";
+    if (written.page) out << "  report page:   " << files.page.string() << '\n';
+    if (written.trace) out << "  trace:         " << files.trace.string() << '\n';
+}
+
+// "12.3 s: decode 1.2 s, track 5.0 s, run 0.8 s, render 2.1 s, encode 3.2 s"
+std::string stage_line(const StageTimes& t) {
+    return fmt::format(
+        "{:.1f} s: decode {:.1f} s, track {:.1f} s, run {:.1f} s, render {:.1f} s, "
+        "encode {:.1f} s",
+        t.total, t.decode, t.track, t.run(), t.render, t.encode);
+}
+
+// Why a demo failed, for its closing line; empty when it did not.
+std::string failure_reason(const SessionPlayer::Result& result, bool outputs_ok) {
+    std::string why;
+    if (result.failures > 0)
+        why = fmt::format("{} of {} expectations failed", result.failures, result.expectations);
+    if (result.refused_inputs > 0)
+        why += fmt::format("{}{} inputs could not happen", why.empty() ? "" : ", ",
+                           result.refused_inputs);
+    if (!why.empty()) why = "the run failed: " + why + " (listed above)";
+    if (!outputs_ok) why += std::string(why.empty() ? "" : "; ") + "an output was not written";
+    return why;
 }
 
 }  // namespace
@@ -139,6 +170,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     ThumbnailFrames thumbnails(trace);  // the report page's pictures at its marks
     VideoFrames video_frames(video);
     ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !o.quiet);
+    LogConsole console(bar);
     ProgressFrames progress(bar, [&watch](const DrawnFrame& frame, std::uint64_t) {
         return fmt::format("{:6.2f} s  found: {:<40.40}", frame.time,
                            watch.found().empty() ? "-" : watch.found());
@@ -156,32 +188,36 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     sheet.sheet().offer(0, "start");
     const auto played = run->play({.script = parsed.script,
                                    .script_name = o.script.string(),
-                                   .failures = err,
+                                   .failures = console.lines(),
                                    .trace = &trace,
                                    .listeners = {&sheet}});
     if (!played) return kExitFailed;
     const SessionPlayer::Result& result = *played;
-    const bool write_failed = !run->output_problem().empty();
-    if (write_failed) problem = run->output_problem();
-    bool ok = !write_failed;
-    if (write_failed) err << "error: " << problem << '\n';
-    if (ok && ffmpeg && !video.finish(problem)) {
-        err << "error: " << problem << '\n';
-        ok = false;
+    StageTimes times = run->stage_times();
+    DemoWritten written;
+    bool ok = run->output_problem().empty();
+    if (!ok) err << "error: " << run->output_problem() << '\n';
+    if (ok && ffmpeg) {
+        const auto start = std::chrono::steady_clock::now();
+        written.mp4 = video.finish(problem);  // the encoder's last frames
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        times.encode += seconds;
+        times.total += seconds;
+        if (!written.mp4) err << "error: " << problem << '\n';
+        ok = written.mp4;
     }
     if (!trace.finish(problem)) {
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
-    if (!sheet.sheet().write(sheet_png, problem)) {
-        err << "error: " << problem << '\n';
-        ok = false;
-    }
-    if (!write_report(trace_file, page, o.script.string(), problem,
-                      thumbnails.thumbnails().chosen())) {
-        err << "error: " << problem << '\n';
-        ok = false;
-    }
+    written.trace = true;
+    written.sheet = sheet.sheet().write(sheet_png, problem);
+    if (!written.sheet) err << "error: " << problem << '\n';
+    written.page = write_report(trace_file, page, o.script.string(), problem,
+                                thumbnails.thumbnails().chosen());
+    if (!written.page) err << "error: " << problem << '\n';
+    ok = ok && written.sheet && written.page;
     if (!run->clip_end().empty()) err << "warning: " << run->clip_end() << '\n';
     if (camera->decoded() == 0) {
         err << "error: " << o.video.string() << ": no frame could be read\n";
@@ -191,11 +227,14 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     // `shown` of the count the clip claims.
     const std::string of_clip =
         camera->count() > 0 ? fmt::format(" of its {}", camera->count()) : "";
-    out << fmt::format("ok: {} frames drawn from {} (clip frames 0 to {}{}), {} errors logged\n",
-                       progress.drawn(), o.video.string(), run->clip_frame_shown(), of_clip,
-                       result.errors);
-    print_files(files, ffmpeg && ok, sheet.sheet().size(), out);
-    return ok && result.failures == 0 && result.refused_inputs == 0 ? kExitOk : kExitFailed;
+    const std::string why = failure_reason(result, ok);
+    std::ostream& to = why.empty() ? out : err;
+    to << fmt::format(
+        "{}: {}{} frames drawn from {} (clip frames 0 to {}{}), {} errors logged; {}\n",
+        why.empty() ? "ok" : "failed", why.empty() ? "" : why + "; ", progress.drawn(),
+        o.video.string(), run->clip_frame_shown(), of_clip, result.errors, stage_line(times));
+    print_files(files, written, sheet.sheet().size(), to);
+    return why.empty() ? kExitOk : kExitFailed;
 }
 
 Command add_demo_command(CLI::App& cli, const host::TypeRegistry& registry) {
