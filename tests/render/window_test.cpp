@@ -87,4 +87,65 @@ TEST(Window, ShowsTheRenderersPictureInAGles3Window) {
     EXPECT_EQ(pixels[(80 * 90 + 45) * 4], 255);
 }
 
+TEST(Window, LetterboxKeepsThePicturesShape) {
+    struct Case {
+        int pw, ph, ww, wh;
+        render::Viewport shown;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {360, 640, 360, 640, {0, 0, 360, 640}},     // the picture's own size
+        {360, 640, 640, 480, {185, 0, 270, 480}},   // wide window: bars at the sides
+        {360, 640, 360, 1000, {0, 180, 360, 640}},  // tall window: bars above and below
+        {720, 1280, 1, 1, {0, 0, 1, 1}},
+        {360, 640, 0, 480, {}},                     // a minimised window shows nothing
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(render::letterbox(c.pw, c.ph, c.ww, c.wh), c.shown)
+            << c.pw << "x" << c.ph << " in " << c.ww << "x" << c.wh;
+}
+
+// In a window wider than the picture, the picture sits in the middle with
+// black bars beside it, and the overlay in its bottom-left corner.
+TEST(Window, ShowsThePictureLetterboxedWithItsOverlay) {
+    VirtualDisplay display;
+    ASSERT_TRUE(display.problem.empty()) << display.problem;
+    std::unique_ptr<render::WindowContext> window;
+    try {
+        window = std::make_unique<render::WindowContext>(200, 160, "arprint test");
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+    testing_support::RuntimeFixture rt;
+    rt.load([](host::Scene& s) {
+        add_camera(s);
+        add_quad(s, "Quad", {0, 0, 5}, 20.0f, material("unlit/color", {1, 0, 0, 1}));
+    });
+    render::FrameRenderer renderer(demo_content(),
+                                   render::RenderOptions{.width = 90, .height = 160},
+                                   [](const std::string&) {});
+    rt.frames(1);
+    renderer.draw(rt.runtime.scenes().active(), rt.frame(), 0.0);
+    const std::vector<std::uint8_t> white(8 * 4 * 4, 255);
+    window->compose(renderer, {8, 4, white});
+    const int w = 200, h = 160;  // no window manager to resize it
+    std::vector<std::uint8_t> shown(static_cast<std::size_t>(w * h) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+    const auto red_at = [&](int x, int y) {
+        return shown[static_cast<std::size_t>(y * w + x) * 4];
+    };
+    const auto green_at = [&](int x, int y) {
+        return shown[static_cast<std::size_t>(y * w + x) * 4 + 1];
+    };
+    EXPECT_EQ(red_at(20, 80), 0);     // the bar on the left
+    EXPECT_EQ(red_at(180, 80), 0);    // and on the right
+    EXPECT_EQ(red_at(100, 80), 255);  // the picture, at its own shape: 90 wide from x 55
+    EXPECT_EQ(green_at(100, 80), 0);
+    EXPECT_EQ(green_at(57, 2), 255);  // the overlay, 8x4 at the picture's corner
+    EXPECT_EQ(green_at(57, 6), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
