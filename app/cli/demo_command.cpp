@@ -93,11 +93,11 @@ void print_files(const DemoFiles& files, const DemoWritten& written, std::size_t
     if (written.trace) out << "  trace:         " << files.trace.string() << '\n';
 }
 
-// "12.3 s: decode 1.2 s, track 5.0 s, run 0.8 s, render 2.1 s, encode 3.2 s"
+// "12.30 s: decode 1.20 s, track 5.00 s, run 0.80 s, render 2.10 s, encode 3.20 s"
 std::string stage_line(const StageTimes& t) {
     return fmt::format(
-        "{:.1f} s: decode {:.1f} s, track {:.1f} s, run {:.1f} s, render {:.1f} s, "
-        "encode {:.1f} s",
+        "{:.2f} s: decode {:.2f} s, track {:.2f} s, run {:.2f} s, render {:.2f} s, "
+        "encode {:.2f} s",
         t.total, t.decode, t.track, t.run(), t.render, t.encode);
 }
 

@@ -233,11 +233,13 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
         int show_scaled = 0;
         int k = 0;
         for (; source.next(frame, problem); ++k) {
-            if (!problem.empty()) err << "warning: frame " << k << ": " << problem << '\n';
+            // Above the progress bar, which keeps the last line.
+            if (!problem.empty())
+                progress.print_above(fmt::format("warning: frame {}: {}\n", k, problem));
             if (source.decoded() == 1 && !frame.empty()) camera.check_frame(frame.size());
             const tracking::FrameResult& r = tracker.process(frame, 1.0 / source.fps());
             if (!r.error.empty() && !frame.empty())  // an empty one's reason is the source's
-                err << "warning: frame " << k << ": " << r.error << '\n';
+                progress.print_above(fmt::format("warning: frame {}: {}\n", k, r.error));
             for (std::size_t t = 0; t < names.size(); ++t) {
                 const TargetResult& tr = r.targets[t];
                 if (o.json) out << line_of(k, names[t].name, tr).dump() << '\n';
@@ -260,9 +262,11 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
                     draw(drawn, names[t].name, r.targets[t]);
                 show_size = show_size.empty() ? drawn.size() : show_size;
                 if (tracking::fit_to_size(drawn, show_size) && !show_scaled++)
-                    err << "warning: frame " << k << ": " << frame.cols << "x" << frame.rows
-                        << " frames are scaled to the first frame's " << show_size.width << "x"
-                        << show_size.height << " in " << o.show->string() << '\n';
+                    progress.print_above(fmt::format(
+                        "warning: frame {}: {}x{} frames are scaled to the first frame's {}x{} "
+                        "in {}\n",
+                        k, frame.cols, frame.rows, show_size.width, show_size.height,
+                        o.show->string()));
                 writer.write(drawn);
             }
             progress.update(static_cast<std::uint64_t>(k) + 1,
