@@ -81,10 +81,17 @@ public:
         return fmt::format("the clip {} ended after {} frames ({:.2f} s)", clip_path_.string(),
                            shown, static_cast<double>(shown) * clip_->frame_time());
     }
-    // The clip again from its first frame, which is shown at `time`.
-    void restart(double time) {
+    // At the clip's end: says so, then false to close the window, or (with
+    // `loop`) true after starting the clip again, its first frame at `time`.
+    bool go_on_after_end(double time, bool loop, std::ostream& err) {
+        if (!loop) {
+            err << "note: " << clip_end() << "; closing the window (--loop plays it again)\n";
+            return false;
+        }
+        err << "note: " << clip_end() << "; playing it again from its start (--loop)\n";
         clip_ = std::make_unique<ClipCamera>(tracking::FrameSource::open_video(clip_path_));
         clip_start_ = time;
+        return true;
     }
 
 private:
@@ -230,13 +237,8 @@ int run_in(render::WindowContext& window_context, const RunOptions& o,
         ++frames;
         const double next = runtime.clock().unscaled_time() + runtime.clock().nominal_step();
         prepare(next);
-        if (const std::string end = camera.clip_end(); !end.empty()) {
-            if (!o.loop) {
-                err << "note: " << end << "; closing the window (--loop plays it again)\n";
-                break;
-            }
-            err << "note: " << end << "; playing it again from its start (--loop)\n";
-            camera.restart(next);
+        if (!camera.clip_end().empty()) {
+            if (!camera.go_on_after_end(next, o.loop, err)) break;
             prepare(next);
         }
     }

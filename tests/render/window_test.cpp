@@ -55,15 +55,22 @@ private:
     pid_t pid_ = -1;
 };
 
+// Null with `problem` set when the display or the window could not be had.
+std::unique_ptr<render::WindowContext> open_window(int width, int height, std::string& problem) {
+    if (!problem.empty()) return nullptr;
+    try {
+        return std::make_unique<render::WindowContext>(width, height, "arprint test");
+    } catch (const std::exception& e) {
+        problem = e.what();
+        return nullptr;
+    }
+}
+
 TEST(Window, ShowsTheRenderersPictureInAGles3Window) {
     VirtualDisplay display;
-    ASSERT_TRUE(display.problem.empty()) << display.problem;
-    std::unique_ptr<render::WindowContext> window;
-    try {
-        window = std::make_unique<render::WindowContext>(90, 160, "arprint test");
-    } catch (const std::exception& e) {
-        FAIL() << e.what();
-    }
+    std::string problem = display.problem;
+    const auto window = open_window(90, 160, problem);
+    ASSERT_TRUE(window) << problem;
     EXPECT_EQ(
         std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))).rfind("OpenGL ES 3", 0),
         0u);
@@ -110,13 +117,9 @@ TEST(Window, LetterboxKeepsThePicturesShape) {
 // black bars beside it, and the overlay in its bottom-left corner.
 TEST(Window, ShowsThePictureLetterboxedWithItsOverlay) {
     VirtualDisplay display;
-    ASSERT_TRUE(display.problem.empty()) << display.problem;
-    std::unique_ptr<render::WindowContext> window;
-    try {
-        window = std::make_unique<render::WindowContext>(200, 160, "arprint test");
-    } catch (const std::exception& e) {
-        FAIL() << e.what();
-    }
+    std::string problem = display.problem;
+    const auto window = open_window(200, 160, problem);
+    ASSERT_TRUE(window) << problem;
     testing_support::RuntimeFixture rt;
     rt.load([](host::Scene& s) {
         add_camera(s);
