@@ -12,13 +12,13 @@ namespace host {
 // Registered on creation; unregistered by the destroy hook and again when
 // the component itself goes, so a skipped hook never leaves it listed.
 void TrackingBehaviour::on_create() {
-    runtime().ar().add(*this);
+    Runtime::of(*this).ar().add(*this);
 }
 void TrackingBehaviour::on_destroy() {
-    runtime().ar().remove(*this);
+    Runtime::of(*this).ar().remove(*this);
 }
 TrackingBehaviour::~TrackingBehaviour() {
-    if (attached()) runtime().ar().remove(*this);
+    if (attached()) Runtime::of(*this).ar().remove(*this);
 }
 
 void TrackingBehaviour::describe(Fields<TrackingBehaviour>& f) {
@@ -45,20 +45,20 @@ void ImageTarget::describe(Fields<ImageTarget>& f) {
                "first status of a picture not in view. No arguments.");
 }
 void ImageTarget::on_create() {
-    runtime().ar().add(*this);
+    Runtime::of(*this).ar().add(*this);
 }
 void ImageTarget::on_destroy() {
-    runtime().ar().remove(*this);
+    Runtime::of(*this).ar().remove(*this);
 }
 ImageTarget::~ImageTarget() {
-    if (attached()) runtime().ar().remove(*this);
+    if (attached()) Runtime::of(*this).ar().remove(*this);
 }
 
 bool hidden_by_tracking(const Object& object) {
     for (const Object* o = &object; o != nullptr; o = o->parent()) {
         const ImageTarget* t = o->get_component<ImageTarget>();
         if (t != nullptr && t->status() == ImageTarget::Status::Tracked)
-            return !o->runtime().ar().pose_trusted(t->targetName);
+            return !Runtime::of(*o).ar().pose_trusted(t->targetName);
     }
     return false;
 }

@@ -15,14 +15,10 @@
 
 #include "host/component.hpp"
 #include "host/event.hpp"
+#include "host/fwd.hpp"
 #include "host/name_set.hpp"
 
 namespace host {
-
-class ArSession;
-class TypeRegistry;
-template <class T>
-class Fields;
 
 class TrackingBehaviour final : public Component {
 public:

@@ -18,12 +18,9 @@
 
 #include "host/handle.hpp"
 #include "host/routine.hpp"
+#include "host/runtime_services.hpp"
 
 namespace host {
-
-class Object;
-class Runtime;
-class Transform;
 
 class Component {
 public:
@@ -34,7 +31,8 @@ public:
 
     Object& object() const { return *object_; }
     Transform& transform() const;
-    Runtime& runtime() const;
+    // What the component may ask of the runtime running it.
+    RuntimeServices runtime() const;
     bool attached() const { return object_ != nullptr; }
 
     bool enabled() const { return enabled_; }
@@ -99,5 +97,10 @@ private:
 };
 
 using ComponentRef = Ref<Component>;
+
+template <class C, class R>
+void Component::invoke(C& target, R (C::*operation)(), std::string_view operation_name) const {
+    target.runtime().guard(target, operation_name, [&] { (target.*operation)(); });
+}
 
 }  // namespace host

@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "host/component.hpp"
+#include "host/fwd.hpp"
 #include "host/handle.hpp"
 #include "host/transform.hpp"
 
 namespace host {
-
-class Scene;
-class Runtime;
 
 // "ns::Foo" -> "Foo".
 std::string demangled_class_name(const std::type_info& type);
@@ -119,7 +117,7 @@ public:
     bool destroyed() const { return destroying_; }
 
     Scene& scene() const { return *scene_; }
-    Runtime& runtime() const;
+    RuntimeServices runtime() const;
     Handle handle() const { return handle_; }
     const HandleTable& handle_table() const;
 

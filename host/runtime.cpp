@@ -15,6 +15,19 @@ Runtime::Runtime(RuntimeOptions options)
     if (options_.log_to_stderr) log_.add_sink(stderr_sink());
 }
 
+Runtime& Runtime::of(const Component& c) {
+    if (c.object_ == nullptr) throw std::logic_error("component is not attached to an object");
+    return of(*c.object_);
+}
+
+Runtime& Runtime::of(const Object& o) {
+    return of(*o.scene_);
+}
+
+Runtime& Runtime::of(const Scene& s) {
+    return *s.runtime_;
+}
+
 Runtime::~Runtime() {
     listener_ = nullptr;
     scenes_.unload();

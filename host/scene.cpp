@@ -10,6 +10,10 @@ namespace host {
 Scene::Scene(Runtime& runtime, int build_index, std::string name)
     : runtime_(&runtime), build_index_(build_index), name_(std::move(name)) {}
 
+RuntimeServices Scene::runtime() const {
+    return RuntimeServices(*runtime_);
+}
+
 Scene::~Scene() {
     tear_down();
 }

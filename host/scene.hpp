@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/fwd.hpp"
 #include "host/object.hpp"
 
 namespace host {
-
-class Runtime;
 
 class Scene {
 public:
@@ -43,7 +42,7 @@ public:
 
     int build_index() const { return build_index_; }
     const std::string& name() const { return name_; }
-    Runtime& runtime() const { return *runtime_; }
+    RuntimeServices runtime() const;
 
     // Components in scene order; rebuilt after the tree changes.
     const std::vector<Component*>& dispatch_order();

@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/fwd.hpp"
 #include "host/math.hpp"
 #include "host/name_set.hpp"
 
 namespace host {
-
-class DragSurface;
-class Log;
 
 // Seeded and portable: the same seed gives the same numbers on every
 // standard library (no implementation-defined distributions).

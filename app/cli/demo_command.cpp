@@ -12,6 +12,7 @@
 #include "app/run/clip_camera.hpp"
 #include "app/run/frame_outputs.hpp"
 #include "app/run/log_console.hpp"
+#include "app/run/output_claims.hpp"
 #include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/run/scripted_run.hpp"
@@ -79,18 +80,30 @@ struct DemoFiles {
     std::filesystem::path mp4, sheet, trace, page;
 };
 
-// Which of the files were written in the end.
-struct DemoWritten {
-    bool mp4 = false, sheet = false, page = false, trace = false;
+// Every output claimed before anything is read or drawn; false after
+// printing why one may not be written.
+bool claim_outputs(const PipelineOptions& o, const DemoFiles& files, std::ostream& err) {
+    output::OutputRule rule = scripted_run_rule(o.script, o.content);
+    rule.add_input(o.video, "the camera clip");
+    if (!claim_output(rule, o.out, "--out", err, true)) return false;
+    if (!o.no_video && !claim_output(rule, files.mp4, "--out", err)) return false;
+    for (const auto* file : {&files.sheet, &files.trace, &files.page})
+        if (!claim_output(rule, *file, "--out", err)) return false;
+    return true;
+}
+
+// Which of the files were put in place; only those are listed.
+struct Written {
+    bool video = false, sheet = false, trace = false, page = false;
 };
 
-void print_files(const DemoFiles& files, const DemoWritten& written, std::size_t moments,
-                 std::ostream& out) {
-    if (written.mp4) out << "  video:         " << files.mp4.string() << '\n';
+void print_files(const DemoFiles& files, const Written& written, std::size_t moments,
+                 std::ostream& to) {
+    if (written.video) to << "  video:         " << files.mp4.string() << '\n';
     if (written.sheet)
-        out << "  contact sheet: " << files.sheet.string() << " (" << moments << " moments)\n";
-    if (written.page) out << "  report page:   " << files.page.string() << '\n';
-    if (written.trace) out << "  trace:         " << files.trace.string() << '\n';
+        to << "  contact sheet: " << files.sheet.string() << " (" << moments << " moments)\n";
+    if (written.page) to << "  report page:   " << files.page.string() << '\n';
+    if (written.trace) to << "  trace:         " << files.trace.string() << '\n';
 }
 
 // "12.30 s: decode 1.20 s, track 5.00 s, run 0.80 s, render 2.10 s, encode 3.20 s"
@@ -118,6 +131,8 @@ std::string failure_reason(const SessionPlayer::Result& result, bool outputs_ok)
 
 int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, std::ostream& out,
                  std::ostream& err) {
+    const DemoFiles files(o.out);
+    if (!claim_outputs(o, files, err)) return kExitFailed;
     ScriptParse parsed;
     if (!read_session_script(o.script, parsed, err)) return kExitFailed;
     const int fps = parsed.script.fps.value_or(30);
@@ -133,7 +148,6 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
         err << "error: --out " << o.out.string() << ": " << ec.message() << '\n';
         return kExitFailed;
     }
-    const DemoFiles files(o.out);
     const auto &mp4 = files.mp4, &sheet_png = files.sheet, &trace_file = files.trace,
                &page = files.page;
 
@@ -193,38 +207,34 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
                                    .listeners = {&sheet}});
     if (!played) return kExitFailed;
     const SessionPlayer::Result& result = *played;
+    const auto failed = [&err](const std::string& why) {
+        err << "error: " << why << '\n';
+        return false;
+    };
     StageTimes times = run->stage_times();
-    DemoWritten written;
-    bool ok = run->output_problem().empty();
-    if (!ok) err << "error: " << run->output_problem() << '\n';
+    Written written;
+    bool ok = run->output_problem().empty() || failed(run->output_problem());
     if (ok && ffmpeg) {
         const auto start = std::chrono::steady_clock::now();
-        written.mp4 = video.finish(problem);  // the encoder's last frames
+        written.video = video.finish(problem) || failed(problem);  // the encoder's last frames
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         times.encode += seconds;
         times.total += seconds;
-        if (!written.mp4) err << "error: " << problem << '\n';
-        ok = written.mp4;
     }
-    if (!trace.finish(problem)) {
-        err << "error: " << problem << '\n';
-        return kExitFailed;
-    }
-    written.trace = true;
-    written.sheet = sheet.sheet().write(sheet_png, problem);
-    if (!written.sheet) err << "error: " << problem << '\n';
+    ok = ok && (!ffmpeg || written.video);
+    written.trace = trace.finish(problem) || failed(problem);
+    if (!written.trace) return kExitFailed;
+    written.sheet = sheet.sheet().write(sheet_png, problem) || failed(problem);
     written.page = write_report(trace_file, page, o.script.string(), problem,
-                                thumbnails.thumbnails().chosen());
-    if (!written.page) err << "error: " << problem << '\n';
+                                thumbnails.thumbnails().chosen()) ||
+                   failed(problem);
     ok = ok && written.sheet && written.page;
     if (!run->clip_end().empty()) err << "warning: " << run->clip_end() << '\n';
-    if (camera->decoded() == 0) {
-        err << "error: " << o.video.string() << ": no frame could be read\n";
-        ok = false;
-    }
+    if (camera->decoded() == 0) ok = failed(o.video.string() + ": no frame could be read");
     // The frames drawn are the script's run; they showed clip frames 0 to
-    // `shown` of the count the clip claims.
+    // `shown` of the count the clip claims. A run that could not write all
+    // its files says so on stderr, listing only those it wrote.
     const std::string of_clip =
         camera->count() > 0 ? fmt::format(" of its {}", camera->count()) : "";
     const std::string why = failure_reason(result, ok);
