@@ -56,6 +56,15 @@ private:
     pid_t pid_ = -1;
 };
 
+// A red quad `size` wide in front of the camera, drawn into a 90x160 picture.
+auto red_quad(float size) {
+    return [size](host::Scene& s) {
+        add_camera(s);
+        add_quad(s, "Quad", {0, 0, 5}, size, material("unlit/color", {1, 0, 0, 1}));
+    };
+}
+const render::RenderOptions kPicture{.width = 90, .height = 160};
+
 // Null with `problem` set when the display or the window could not be had.
 std::unique_ptr<render::WindowContext> open_window(int width, int height, std::string& problem) {
     if (!problem.empty()) return nullptr;
@@ -76,13 +85,8 @@ TEST(Window, ShowsTheRenderersPictureInAGles3Window) {
         std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))).rfind("OpenGL ES 3", 0),
         0u);
     testing_support::RuntimeFixture rt;
-    rt.load([](host::Scene& s) {
-        add_camera(s);
-        add_quad(s, "Quad", {0, 0, 5}, 2.0f, material("unlit/color", {1, 0, 0, 1}));
-    });
-    render::FrameRenderer renderer(demo_content(),
-                                   render::RenderOptions{.width = 90, .height = 160},
-                                   [](const std::string&) {});
+    rt.load(red_quad(2.0f));
+    render::FrameRenderer renderer(demo_content(), kPicture, [](const std::string&) {});
     for (int i = 0; i < 3; ++i) {
         rt.frames(1);
         renderer.draw(rt.runtime.scenes().active(), rt.frame(), 0.0);
@@ -122,13 +126,8 @@ TEST(Window, ShowsThePictureLetterboxedWithItsOverlay) {
     const auto window = open_window(200, 160, problem);
     ASSERT_TRUE(window) << problem;
     testing_support::RuntimeFixture rt;
-    rt.load([](host::Scene& s) {
-        add_camera(s);
-        add_quad(s, "Quad", {0, 0, 5}, 20.0f, material("unlit/color", {1, 0, 0, 1}));
-    });
-    render::FrameRenderer renderer(demo_content(),
-                                   render::RenderOptions{.width = 90, .height = 160},
-                                   [](const std::string&) {});
+    rt.load(red_quad(20.0f));
+    render::FrameRenderer renderer(demo_content(), kPicture, [](const std::string&) {});
     rt.frames(1);
     renderer.draw(rt.runtime.scenes().active(), rt.frame(), 0.0);
     const std::vector<std::uint8_t> white(8 * 4 * 4, 255);
