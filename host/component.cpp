@@ -37,6 +37,7 @@ void Component::sync() {
     const bool should_live = enabled_ && object_->active_in_hierarchy();
     if (should_live == live_) return;
     live_ = should_live;
+    if (update_hook_) object_->scene().updates().relist(*this);
     if (should_live) {
         if (!started_) detail::RuntimeAccess::queue_start(rt, *this);
         rt.guard(*this, "on_enable", [this] { on_enable(); });

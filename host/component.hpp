@@ -22,6 +22,11 @@
 
 namespace host {
 
+namespace detail {
+struct UpdateHook;
+class UpdateList;
+}  // namespace detail
+
 class Component {
 public:
     Component() = default;
@@ -74,6 +79,8 @@ private:
     friend class Object;
     friend class Runtime;
     friend class Scheduler;
+    friend struct detail::UpdateHook;
+    friend class detail::UpdateList;
 
     virtual void on_create() {}
     virtual void on_enable() {}
@@ -94,6 +101,12 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool start_queued_ = false;
+    // The every-frame list (host/detail/update_list.hpp): whether the class
+    // may have an update hook (true unless known otherwise), its place in
+    // scene order, and whether it is listed now.
+    bool update_hook_ = true;
+    bool update_listed_ = false;
+    std::uint32_t update_rank_ = UINT32_MAX;
 };
 
 using ComponentRef = Ref<Component>;

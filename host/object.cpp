@@ -36,6 +36,7 @@ Object::~Object() {
     children_.clear();
     HandleTable& table = Runtime::of(*this).handles();
     for (auto& c : components_) {
+        scene_->updates().forget(*c);
         Runtime::of(*this).scheduler().stop_all(*c);
         table.release(c->handle_);
     }
@@ -194,6 +195,7 @@ void Object::mark_destroying() {
     destroying_ = true;
     Runtime& rt = Runtime::of(*this);
     for (std::size_t i = 0; i < components_.size(); ++i) {
+        scene_->updates().forget(*components_[i]);
         rt.scheduler().stop_all(*components_[i]);
         rt.handles().doom(components_[i]->handle_);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/ui.hpp"
+#include "scenefile/declared_rules.hpp"
 #include "scenefile/field_value.hpp"
 #include "scenefile/json_reader.hpp"
 #include "scenefile/object_path.hpp"
@@ -244,6 +245,7 @@ private:
     bool too_many_reported_ = false;
     std::unordered_map<const host::Object*, std::vector<RefusedComponent>> refused_;
     std::unordered_map<std::string, Consequences> missing_;  // by object path
+    std::vector<PlacedComponent> placed_;  // for the rules checked after resolution
 };
 
 }  // namespace scenefile::detail

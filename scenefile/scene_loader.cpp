@@ -28,6 +28,7 @@ void Instantiator::run(const Json& doc) {
     for (const PendingReference& p : pending_)
         resolve(p, index);
     fold_consequences();
+    check_declared_rules(placed_, context_.registry, r_.diagnostics());
 }
 
 // `instance` is set for a prefab's root: what its instance overrides.
@@ -211,6 +212,11 @@ host::Component* Instantiator::build_component(const Json& j, const std::string&
     warn_unset_required(j, ptr, *type);
     warn_mail_additions(j, ptr, *type);
     note_store_link_opener(ptr, *type);
+    PlacedComponent placed{&c, type, &j, {}};
+    placed.site.file = r_.file();
+    placed.site.pointer = ptr;
+    annotate(placed.site);
+    placed_.push_back(std::move(placed));
     label_references(*type, c);
     check_target_name(j, ptr, *type, c);
     return &c;

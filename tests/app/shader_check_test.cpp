@@ -34,12 +34,12 @@ TEST(ShaderCheck, ReportsFilesWithTheGlLogAndWarnsOfUnusedProperties) {
     EXPECT_EQ(app::run_check(c.dir(), registry, false, out, err), app::kExitFailed);
     const std::string report = err.str();
     for (const char* part : {
-             "materials/Blue.json: warning: /floats/_Glow: shader \"good\" has no property "
+             "materials/Blue.json:1:67: warning: /floats/_Glow: shader \"good\" has no property "
              "\"_Glow\"",
              "shaders/syntax.frag: error: /: fragment shader failed to compile: 0:2",
              "(used by materials/Broken.json)",
              "shaders/nolink.frag: error: /: link with shaders/nolink.vert failed: ",
-             "materials/Missing.json: error: /shader: shader \"absent\": shaders/absent.vert: "
+             "materials/Missing.json:1:2: error: /shader: shader \"absent\": shaders/absent.vert: "
              "expected a readable vertex shader, found none",
              "failed: 3 errors, 1 warning",
          })
