@@ -19,10 +19,20 @@ std::string count(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// A path that names nothing is a typo, not content with problems.
+bool refuse_missing_folder(const std::filesystem::path& folder, std::ostream& err) {
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::exists(std::filesystem::symlink_status(folder, ec)))
+        return false;
+    err << "error: " << folder.string() << ": no such folder\n";
+    return true;
+}
+
 }  // namespace
 
 int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry& registry,
               bool werror, std::ostream& out, std::ostream& err) {
+    if (refuse_missing_folder(content_dir, err)) return kExitFailed;
     scenefile::Diagnostics diags;
     const auto content = scenefile::read_content(content_dir, diags);
     scenefile::CheckCounts counts;

@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
+
+#include <chrono>
 #include <memory>
 
 #include "app/cli/flags.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/clip_camera.hpp"
 #include "app/run/frame_outputs.hpp"
+#include "app/run/log_console.hpp"
 #include "app/run/output_claims.hpp"
 #include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
@@ -103,6 +106,27 @@ void print_files(const DemoFiles& files, const Written& written, std::size_t mom
     if (written.trace) to << "  trace:         " << files.trace.string() << '\n';
 }
 
+// "12.30 s: decode 1.20 s, track 5.00 s, run 0.80 s, render 2.10 s, encode 3.20 s"
+std::string stage_line(const StageTimes& t) {
+    return fmt::format(
+        "{:.2f} s: decode {:.2f} s, track {:.2f} s, run {:.2f} s, render {:.2f} s, "
+        "encode {:.2f} s",
+        t.total, t.decode, t.track, t.run(), t.render, t.encode);
+}
+
+// Why a demo failed, for its closing line; empty when it did not.
+std::string failure_reason(const SessionPlayer::Result& result, bool outputs_ok) {
+    std::string why;
+    if (result.failures > 0)
+        why = fmt::format("{} of {} expectations failed", result.failures, result.expectations);
+    if (result.refused_inputs > 0)
+        why += fmt::format("{}{} inputs could not happen", why.empty() ? "" : ", ",
+                           result.refused_inputs);
+    if (!why.empty()) why = "the run failed: " + why + " (listed above)";
+    if (!outputs_ok) why += std::string(why.empty() ? "" : "; ") + "an output was not written";
+    return why;
+}
+
 }  // namespace
 
 int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, std::ostream& out,
@@ -160,6 +184,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     ThumbnailFrames thumbnails(trace);  // the report page's pictures at its marks
     VideoFrames video_frames(video);
     ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !o.quiet);
+    LogConsole console(bar);
     ProgressFrames progress(bar, [&watch](const DrawnFrame& frame, std::uint64_t) {
         return fmt::format("{:6.2f} s  found: {:<40.40}", frame.time,
                            watch.found().empty() ? "-" : watch.found());
@@ -177,7 +202,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     sheet.sheet().offer(0, "start");
     const auto played = run->play({.script = parsed.script,
                                    .script_name = o.script.string(),
-                                   .failures = err,
+                                   .failures = console.lines(),
                                    .trace = &trace,
                                    .listeners = {&sheet}});
     if (!played) return kExitFailed;
@@ -186,9 +211,17 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
         err << "error: " << why << '\n';
         return false;
     };
+    StageTimes times = run->stage_times();
     Written written;
     bool ok = run->output_problem().empty() || failed(run->output_problem());
-    written.video = ok && ffmpeg && (video.finish(problem) || failed(problem));
+    if (ok && ffmpeg) {
+        const auto start = std::chrono::steady_clock::now();
+        written.video = video.finish(problem) || failed(problem);  // the encoder's last frames
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        times.encode += seconds;
+        times.total += seconds;
+    }
     ok = ok && (!ffmpeg || written.video);
     written.trace = trace.finish(problem) || failed(problem);
     if (!written.trace) return kExitFailed;
@@ -204,12 +237,14 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     // its files says so on stderr, listing only those it wrote.
     const std::string of_clip =
         camera->count() > 0 ? fmt::format(" of its {}", camera->count()) : "";
-    std::ostream& to = ok ? out : err;
-    to << fmt::format("{}: {} frames drawn from {} (clip frames 0 to {}{}), {} errors logged\n",
-                      ok ? "ok" : "failed", progress.drawn(), o.video.string(),
-                      run->clip_frame_shown(), of_clip, result.errors);
+    const std::string why = failure_reason(result, ok);
+    std::ostream& to = why.empty() ? out : err;
+    to << fmt::format(
+        "{}: {}{} frames drawn from {} (clip frames 0 to {}{}), {} errors logged; {}\n",
+        why.empty() ? "ok" : "failed", why.empty() ? "" : why + "; ", progress.drawn(),
+        o.video.string(), run->clip_frame_shown(), of_clip, result.errors, stage_line(times));
     print_files(files, written, sheet.sheet().size(), to);
-    return ok && result.failures == 0 && result.refused_inputs == 0 ? kExitOk : kExitFailed;
+    return why.empty() ? kExitOk : kExitFailed;
 }
 
 Command add_demo_command(CLI::App& cli, const host::TypeRegistry& registry) {

@@ -23,14 +23,15 @@ bool parse_size(std::string_view text, int& width, int& height, std::string& pro
     return true;
 }
 
-void add_size_flag(CLI::App& command, int& width, int& height, const std::string& description) {
+void add_size_flag(CLI::App& command, int& width, int& height, const std::string& description,
+                   const std::string& flag) {
     command
         .add_option_function<std::string>(
-            "--size",
-            [&width, &height](const std::string& s) {
+            flag,
+            [&width, &height, flag](const std::string& s) {
                 std::string problem;
                 if (!parse_size(s, width, height, problem))
-                    throw CLI::ValidationError("--size", problem);
+                    throw CLI::ValidationError(flag, problem);
             },
             description)
         ->type_name("WxH");

@@ -14,8 +14,9 @@ std::string refuse_empty_path(const std::string& path);
 // "720x1280" → 720, 1280; false with `problem` set (1..8192 each way).
 bool parse_size(std::string_view text, int& width, int& height, std::string& problem);
 
-// `--size WxH` into `width` and `height`; `description` names the default.
-void add_size_flag(CLI::App& command, int& width, int& height, const std::string& description);
+// `--size WxH` (or `flag`) into `width` and `height`; `description` names the default.
+void add_size_flag(CLI::App& command, int& width, int& height, const std::string& description,
+                   const std::string& flag = "--size");
 
 // A flag read by the session script's own rules, so both accept the same
 // numbers; a refusal is a usage error naming the flag.

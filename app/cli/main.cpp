@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/cli/commands.hpp"
+#include "app/cli/unknown_subcommand.hpp"
 #include "app/run/all_components.hpp"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
         app::add_schema_command(cli, registry),
     };
 
+    if (const std::string unknown = app::unknown_subcommand(cli, argc, argv); !unknown.empty()) {
+        std::cerr << unknown;
+        return app::kExitUsage;
+    }
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

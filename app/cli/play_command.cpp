@@ -9,7 +9,9 @@
 #include "app/cli/play_command.hpp"
 #include "app/cli/watch.hpp"
 #include "app/report/report_page.hpp"
+#include "app/run/log_console.hpp"
 #include "app/run/output_claims.hpp"
+#include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/run/scripted_run.hpp"
 #include "app/session/session_player.hpp"
@@ -178,19 +180,24 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
 
     const std::uint64_t seed = options.seed.value_or(parsed.script.seed.value_or(1));
 
+    ProgressBar no_bar(err, 0, false);
+    LogConsole console(no_bar);  // outlives the run, whose teardown may log
     const auto run = ScriptedRun::open({.content = *content,
                                         .folder = options.content,
                                         .registry = registry,
                                         .fps = fps,
-                                        .seed = seed,
-                                        .log_to_stderr = !options.quiet},
+                                        .seed = seed},
                                        err);
+    if (!options.quiet) run->runtime().log().add_sink(console.sink());
+    std::vector<PlayerEvents*> narration;
+    if (options.narrate) narration.push_back(&console);
     const auto played = run->play({.script = parsed.script,
                                    .script_name = script_name,
-                                   .failures = err,
+                                   .failures = console.lines(),
                                    .trace = trace.get(),
-                                   .narration = options.narrate ? &err : nullptr,
-                                   .values = std::move(values)});
+                                   .values = std::move(values),
+                                   .listeners = std::move(narration)});
+    console.flush();
     if (!played) return kExitFailed;  // the trace is dropped with its writer
     const SessionPlayer::Result& result = *played;
     if (trace) {

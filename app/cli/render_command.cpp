@@ -9,11 +9,13 @@
 #include "app/cli/watch.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/frame_outputs.hpp"
+#include "app/run/log_console.hpp"
 #include "app/run/output_claims.hpp"
 #include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/session/session_script.hpp"
 #include "app/session/trace_writer.hpp"
+#include "output/output_rule.hpp"
 #include "render/video_encoder.hpp"
 #include "scenefile/content.hpp"
 
@@ -81,7 +83,7 @@ bool claim_outputs(const RenderOptions& o, output::OutputRule& rule,
     if (o.report && !(claim_output(rule, o.out / "trace.jsonl", "the --report trace", err) &&
                       claim_output(rule, *o.report, "--report", err)))
         return false;
-    return !o.video || claim_output(rule, *o.video, "--video", err);
+    return !o.video || claim_output(rule, *o.video, "--mp4", err);
 }
 
 // The run's last line: what was written, or what failed.
@@ -141,13 +143,14 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         if (!report) return kExitFailed;
     }
 
+    ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
+    LogConsole console(bar);  // outlives the run, whose teardown may log
     const auto run = ScriptedRun::open(
         {.content = *content,
          .folder = options.content,
          .registry = registry,
          .fps = fps,
          .seed = parsed.script.seed.value_or(1),
-         .log_to_stderr = !options.quiet,
          .picture = render::RenderOptions{.width = options.width, .height = options.height}},
         err);
     if (!run) return kExitFailed;
@@ -158,7 +161,7 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
-    ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
+    if (!options.quiet) run->runtime().log().add_sink(console.sink());
     PngFrames frames(options.out, options.encoding, &rule);
     VideoFrames video_frames(video);
     ProgressFrames progress(bar, [total](const DrawnFrame&, std::uint64_t drawn) {
@@ -172,8 +175,9 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     run->add_output(progress);
     const auto played = run->play({.script = parsed.script,
                                    .script_name = script_name,
-                                   .failures = err,
+                                   .failures = console.lines(),
                                    .trace = report ? &report->trace() : nullptr});
+    console.flush();
     if (!played) return kExitFailed;
     const SessionPlayer::Result& result = *played;
     if (!run->output_problem().empty() || !frames.finish(problem)) {
@@ -197,7 +201,7 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
     struct Flags {
         RenderOptions options;
         std::string content, script, out, video, report;
-        CLI::Option *video_option = nullptr, *report_option = nullptr;
+        CLI::Option *video_option = nullptr, *old_video_option = nullptr, *report_option = nullptr;
         bool watch = false;
     };
     auto f = std::make_shared<Flags>();
@@ -206,8 +210,12 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
     render->add_option("content", f->content, "Content folder (with build.json)")->required();
     render->add_option("--script", f->script, "Session script")->required();
     render->add_option("--out", f->out, "Folder for the PNG frames")->required();
-    f->video_option = render->add_option("--video", f->video, "Also write an MP4 (needs ffmpeg)")
+    f->video_option = render->add_option("--mp4", f->video, "Also write an MP4 (needs ffmpeg)")
                           ->type_name("FILE");
+    // The old name of --mp4: elsewhere --video names an input clip.
+    f->old_video_option = render->add_option("--video", f->video, "Deprecated: use --mp4")
+                              ->type_name("FILE")
+                              ->excludes(f->video_option);
     add_size_flag(*render, f->options.width, f->options.height, "Picture size, default 720x1280");
     f->report_option =
         render
@@ -246,7 +254,11 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
             options.content = f->content;
             options.script = f->script;
             options.out = f->out;
-            if (f->video_option->count() > 0) options.video = f->video;
+            if (f->old_video_option->count() > 0)
+                err << "warning: render --video is deprecated, use --mp4 (--video names an "
+                       "input clip in demo, run and track)\n";
+            if (f->video_option->count() + f->old_video_option->count() > 0)
+                options.video = f->video;
             if (f->report_option->count() > 0) options.report = f->report;
             options.quiet = options.quiet || f->watch;  // only the results are compared
             const WatchSetup watching{

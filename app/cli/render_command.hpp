@@ -1,6 +1,6 @@
 #pragma once
 // `arprint render`: plays a session like `play` and writes every frame as a
-// PNG (frame_000000.png, ...) and, with --video, an MP4 through ffmpeg.
+// PNG (frame_000000.png, ...) and, with --mp4, an MP4 through ffmpeg.
 // With --report PAGE it also writes the run's trace (OUT/trace.jsonl) and
 // its report page, with a thumbnail of the frame drawn at each mark (see
 // report_thumbnails.hpp); the page goes where play's --report may put one.

@@ -3,6 +3,9 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -11,11 +14,13 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "app/cli/flags.hpp"
 #include "app/run/clip_camera.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/run/scripted_run.hpp"
 #include "app/run/target_models.hpp"
 #include "app/run/ui_hit.hpp"
+#include "app/run/window_overlay.hpp"
 #include "host/runtime.hpp"
 #include "render/frame_renderer.hpp"
 #include "render/window_context.hpp"
@@ -40,6 +45,7 @@ public:
     // Throws std::runtime_error with what to do when there is none.
     explicit CameraPictures(const RunOptions& o) {
         if (o.video) {
+            clip_path_ = *o.video;
             clip_ = std::make_unique<ClipCamera>(tracking::FrameSource::open_video(*o.video));
             const cv::VideoCapture probe(o.video->string());
             size_ = {static_cast<int>(probe.get(cv::CAP_PROP_FRAME_WIDTH)),
@@ -63,12 +69,34 @@ public:
     bool next(double time, cv::Mat& picture) {
         if (live_) return live_->read(picture) && !picture.empty();
         std::string problem;
-        if (!clip_->advance_to(time, problem)) return false;
+        if (!clip_->advance_to(time - clip_start_, problem)) return false;
         picture = clip_->picture();
+        return true;
+    }
+    // The clip's end, once a frame past its last was asked for: "the clip
+    // CLIP ended after N frames (T s)"; empty while it goes on (or live).
+    std::string clip_end() const {
+        if (!clip_ || !clip_->ended()) return "";
+        const std::int64_t shown = clip_->index() + 1;
+        return fmt::format("the clip {} ended after {} frames ({:.2f} s)", clip_path_.string(),
+                           shown, static_cast<double>(shown) * clip_->frame_time());
+    }
+    // At the clip's end: says so, then false to close the window, or (with
+    // `loop`) true after starting the clip again, its first frame at `time`.
+    bool go_on_after_end(double time, bool loop, std::ostream& err) {
+        if (!loop) {
+            err << "note: " << clip_end() << "; closing the window (--loop plays it again)\n";
+            return false;
+        }
+        err << "note: " << clip_end() << "; playing it again from its start (--loop)\n";
+        clip_ = std::make_unique<ClipCamera>(tracking::FrameSource::open_video(clip_path_));
+        clip_start_ = time;
         return true;
     }
 
 private:
+    std::filesystem::path clip_path_;
+    double clip_start_ = 0.0;
     std::unique_ptr<ClipCamera> clip_;
     std::unique_ptr<cv::VideoCapture> live_;
     cv::Size size_;
@@ -83,10 +111,16 @@ struct WindowInput {
     bool mouse_down = false;
     glm::vec2 last{0.0f}, drag_delta{0.0f};
 
+    bool overlay = true;  // the frame rate and the tracker's state, toggled by O
+
+    // Through the letterbox: the picture keeps its shape in the window.
     glm::vec2 picture_pixel(GLFWwindow* w, double x, double y) const {
         int ww = 1, wh = 1;
         glfwGetWindowSize(w, &ww, &wh);
-        return {static_cast<float>(x / ww * kWidth), static_cast<float>((1.0 - y / wh) * kHeight)};
+        const render::Viewport v = render::letterbox(kWidth, kHeight, ww, wh);
+        const double across = (x - v.x) / std::max(v.width, 1),
+                     down = (y - (wh - v.y - v.height)) / std::max(v.height, 1);
+        return {static_cast<float>(across * kWidth), static_cast<float>((1.0 - down) * kHeight)};
     }
     void press(glm::vec2 p) {
         queued.emplace_back([this, p] {
@@ -134,10 +168,26 @@ void install_callbacks(GLFWwindow* window) {
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
         WindowInput& in = input_of(w);
         if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, GLFW_TRUE);
+        if (key == GLFW_KEY_O && action == GLFW_PRESS) in.overlay = !in.overlay;
         if (key != GLFW_KEY_SPACE || action == GLFW_REPEAT) return;
         const bool down = action == GLFW_PRESS;
         in.queued.emplace_back([&in, down] { in.runtime->input().set_key("space", down); });
     });
+}
+
+// "29.8 fps  tracking" (or "tracking off": the AR camera's tracking
+// behaviour is not running), then the targets in view: "in view: Target_A"
+// or "in view: none of 24 targets".
+std::vector<std::string> overlay_lines(const FrameRate& rate, host::Runtime& runtime,
+                                       const std::vector<std::string>& targets) {
+    host::ArSession& ar = runtime.ar();
+    std::string in_view;
+    for (const std::string& target : targets)
+        if (ar.in_view(target)) in_view += (in_view.empty() ? "" : ", ") + target;
+    if (in_view.empty()) in_view = fmt::format("none of {} targets", targets.size());
+    return {fmt::format("{:.1f} fps  {}", rate.per_second(),
+                        ar.tracking() ? "tracking" : "tracking off"),
+            "in view: " + in_view};
 }
 
 int run_in(render::WindowContext& window_context, const RunOptions& o,
@@ -174,12 +224,23 @@ int run_in(render::WindowContext& window_context, const RunOptions& o,
         return kExitFailed;
     }
     int frames = 0;
+    FrameRate rate;
+    const std::vector<std::string> targets = content.target_names();
     while (!window_context.should_close() && (!o.frames || frames < *o.frames)) {
         runtime.step();
         renderer.draw(runtime.scenes().active(), runtime.clock().frame(), runtime.clock().time());
-        window_context.present(renderer);  // swaps, then polls the window's events
+        rate.frame(FrameRate::Clock::now());
+        OverlayPicture panel;
+        if (input.overlay) panel = overlay_picture(overlay_lines(rate, runtime, targets));
+        // Swaps, then polls the window's events.
+        window_context.present(renderer, {panel.width, panel.height, panel.rgba});
         ++frames;
-        prepare(runtime.clock().unscaled_time() + runtime.clock().nominal_step());
+        const double next = runtime.clock().unscaled_time() + runtime.clock().nominal_step();
+        prepare(next);
+        if (!camera.clip_end().empty()) {
+            if (!camera.go_on_after_end(next, o.loop, err)) break;
+            prepare(next);
+        }
     }
     runtime.set_input_source({});
     out << "ok: " << frames << " frames shown\n";
@@ -210,7 +271,7 @@ int run_window(const RunOptions& o, const host::TypeRegistry& registry, std::ost
     }
     int code = kExitFailed;
     try {
-        render::WindowContext window(kWidth, kHeight, "arprint");
+        render::WindowContext window(o.window_width, o.window_height, "arprint");
         code = run_in(window, o, registry, *content, *camera, out, err);
     } catch (const std::exception& e) {
         err << "error: " << e.what() << '\n';
@@ -237,7 +298,16 @@ Command add_run_command(CLI::App& cli, const host::TypeRegistry& registry) {
         ->excludes(camera);
     run->add_option("--frames", f->options.frames, "Close the window after N frames")
         ->check(CLI::PositiveNumber);
+    f->options.window_width = kWidth;
+    f->options.window_height = kHeight;
+    add_size_flag(*run, f->options.window_width, f->options.window_height,
+                  "Window size, default 360x640; the picture keeps its shape inside", "--window");
+    run->add_flag("--loop", f->options.loop,
+                  "Play the --video clip again from its start when it ends (default: close)");
     run->add_flag("--quiet", f->options.quiet, "Do not stream the log to stderr");
+    run->footer(
+        "Keys: O shows or hides the frame rate and tracker overlay, Space is the restart key, "
+        "Escape closes the window.");
     return {run, [&registry, f](std::ostream& out, std::ostream& err) {
                 RunOptions options = f->options;
                 options.content = f->content;

@@ -31,6 +31,8 @@ struct RunOptions {
     std::optional<int> camera;
     std::optional<std::filesystem::path> video;
     std::optional<int> frames;  // close after this many frames (tests, screenshots)
+    int window_width = 360, window_height = 640;  // the picture keeps its shape inside
+    bool loop = false;                            // play the clip again from its start when it ends
     bool quiet = false;
 };
 

@@ -302,11 +302,13 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
         int show_scaled = 0;
         int k = 0;
         for (; source.next(frame, problem); ++k) {
-            if (!problem.empty()) err << "warning: frame " << k << ": " << problem << '\n';
+            // Above the progress bar, which keeps the last line.
+            if (!problem.empty())
+                progress.print_above(fmt::format("warning: frame {}: {}\n", k, problem));
             if (source.decoded() == 1 && !frame.empty()) camera.check_frame(frame.size());
             const tracking::FrameResult& r = tracker.process(frame, 1.0 / source.fps());
             if (!r.error.empty() && !frame.empty())  // an empty one's reason is the source's
-                err << "warning: frame " << k << ": " << r.error << '\n';
+                progress.print_above(fmt::format("warning: frame {}: {}\n", k, r.error));
             for (std::size_t t = 0; t < names.size(); ++t) {
                 const TargetResult& tr = r.targets[t];
                 if (o.json) out << line_of(k, names[t].name, tr).dump() << '\n';

@@ -56,6 +56,8 @@ public:
         return moved;
     }
     const cv::Mat& picture() const { return picture_; }
+    // True once a frame past the clip's last was asked for.
+    bool ended() const { return ended_; }
     std::int64_t index() const { return index_; }
     double frame_time() const { return 1.0 / source_.fps(); }
     int count() const { return source_.count(); }

@@ -3,9 +3,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <string>
 
 namespace app {
+
+namespace {
+
+// Back to the line's start and clear it: a shorter text leaves no tail.
+constexpr std::string_view kClearLine = "\r\033[K";
+
+}  // namespace
 
 void ProgressBar::update(std::uint64_t done, std::string_view tail) {
     if (!shown_) return;
@@ -19,12 +25,20 @@ void ProgressBar::update(std::uint64_t done, std::string_view tail) {
         filled = std::min(done, total_) * kWidth / total_;
         count = fmt::format("{:3d}%", percent);
     }
-    err_ << fmt::format("\r[{}{}] {}", std::string(filled, '#'), std::string(kWidth - filled, '.'),
-                        count);
-    if (!tail.empty()) err_ << "  " << tail;
-    err_ << std::flush;
+    drawn_ = fmt::format("[{}{}] {}", std::string(filled, '#'), std::string(kWidth - filled, '.'),
+                         count);
+    if (!tail.empty()) drawn_ += fmt::format("  {}", tail);
+    err_ << kClearLine << drawn_ << std::flush;
     open_ = true;
     if (done == total_) finish();
+}
+
+void ProgressBar::print_above(std::string_view line) {
+    if (!open_) {
+        err_ << line << std::flush;
+        return;
+    }
+    err_ << kClearLine << line << drawn_ << std::flush;
 }
 
 void ProgressBar::finish() {

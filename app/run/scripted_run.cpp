@@ -2,9 +2,30 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+
 #include <opencv2/imgproc.hpp>
 
 namespace app {
+
+namespace {
+
+// Adds the seconds from its making to its end to `total`.
+class StageTimer {
+public:
+    explicit StageTimer(double& total) : total_(total) {}
+    StageTimer(const StageTimer&) = delete;
+    StageTimer& operator=(const StageTimer&) = delete;
+    ~StageTimer() {
+        total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    double& total_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
 
 void say_first_scene_did_not_load(const std::filesystem::path& content, std::ostream& err) {
     err << "error: the first scene of " << content.string() << " did not load\n";
@@ -54,7 +75,11 @@ void ScriptedRun::attach_camera(ClipCamera& camera, tracking::Tracker& tracker,
 void ScriptedRun::prepare(double time) {
     host::Runtime& runtime = *runtime_;
     std::string why;
-    const bool moved = camera_->advance_to(time, why);
+    bool moved = false;
+    {
+        const StageTimer timer(times_.decode);
+        moved = camera_->advance_to(time, why);
+    }
     if (!why.empty()) {
         const std::string line = fmt::format("{}: clip frame {}: {}", clip_.string(),
                                              camera_->index() + (moved ? 0 : 1), why);
@@ -62,8 +87,12 @@ void ScriptedRun::prepare(double time) {
         if (!moved) clip_end_ = line;  // said again after the run, where it is seen
     }
     if (moved) {
-        feed_->submit(camera_->picture(), camera_->frame_time());
+        {
+            const StageTimer timer(times_.track);
+            feed_->submit(camera_->picture(), camera_->frame_time());
+        }
         if (renderer_ && !camera_->picture().empty()) {
+            const StageTimer timer(times_.render);
             cv::cvtColor(camera_->picture(), rgb_, cv::COLOR_BGR2RGB);
             renderer_->set_camera_image(rgb_.cols, rgb_.rows,
                                         {rgb_.data, rgb_.total() * rgb_.elemSize()});
@@ -76,8 +105,12 @@ void ScriptedRun::draw() {
     const host::Clock& clock = runtime_->clock();
     if (camera_ != nullptr) shown_ = camera_->index();
     if (renderer_) {
-        renderer_->draw(runtime_->scenes().active(), clock.frame(), clock.time());
-        renderer_->read_pixels(picture_.rgba);
+        {
+            const StageTimer timer(times_.render);
+            renderer_->draw(runtime_->scenes().active(), clock.frame(), clock.time());
+            renderer_->read_pixels(picture_.rgba);
+        }
+        const StageTimer timer(times_.encode);
         const DrawnFrame drawn{clock.frame(), clock.unscaled_time(), picture_};
         for (auto it = outputs_.begin(); it != outputs_.end();) {
             std::string problem;
@@ -93,6 +126,7 @@ void ScriptedRun::draw() {
 }
 
 std::optional<SessionPlayer::Result> ScriptedRun::play(PlayerSetup setup) {
+    const StageTimer timer(times_.total);
     if (renderer_ || camera_ != nullptr) runtime_->set_draw([this] { draw(); });
     if (camera_ != nullptr) prepare(0.0);
     SessionPlayer::Result result;

@@ -75,6 +75,15 @@ struct PlayerSetup {
     std::vector<PlayerEvents*> listeners = {};
 };
 
+// Where a run's wall-clock time went, in seconds: reading the clip's
+// pictures, the tracker, drawing (with the camera picture's upload and the
+// read-back), the frame outputs (encoding and writing), and the rest of the
+// run (the runtime's frames, the script).
+struct StageTimes {
+    double decode = 0.0, track = 0.0, render = 0.0, encode = 0.0, total = 0.0;
+    double run() const { return total - decode - track - render - encode; }
+};
+
 // "error: the first scene of CONTENT did not load", for every command.
 void say_first_scene_did_not_load(const std::filesystem::path& content, std::ostream& err);
 
@@ -103,6 +112,7 @@ public:
     // when it did not; and the clip frame the last drawn frame showed (-1: none).
     const std::string& clip_end() const { return clip_end_; }
     std::int64_t clip_frame_shown() const { return shown_; }
+    const StageTimes& stage_times() const { return times_; }
 
 private:
     ScriptedRun(const ScriptedRunSetup& setup, std::unique_ptr<render::GlContext> context);
@@ -124,6 +134,7 @@ private:
     std::string clip_end_;
     std::int64_t shown_ = -1;
     cv::Mat rgb_;
+    StageTimes times_;
 };
 
 }  // namespace app

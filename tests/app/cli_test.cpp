@@ -52,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CheckHelp", "check --help", 0, "content"},
         UsageCase{"ComponentsHelp", "components --help", 0, "--json"},
         UsageCase{"ComponentsJsonAndMarkdown", "components --json --markdown", 2, "excludes"},
-        UsageCase{"UnknownSubcommand", "fly", 2, "A subcommand is required"},
+        UsageCase{"UnknownSubcommand", "fly", 2,
+                  "error: unknown subcommand \"fly\", did you mean \"play\"?\n"},
+        UsageCase{"FarFromAnySubcommand", "bogus", 2, "error: unknown subcommand \"bogus\"\n"},
+        UsageCase{"SubcommandTypo", "rendr", 2,
+                  "error: unknown subcommand \"rendr\", did you mean \"render\"?\n"},
         UsageCase{"CheckWithoutContent", "check", 2, "content is required"},
         UsageCase{"PlayWithoutScript", "play content/demo", 2, "--script is required"},
         UsageCase{"FpsZero", "play content/demo --script s --fps 0", 2, "--fps"},
@@ -78,8 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyTracePath", "play content/demo --script s --trace ''", 2,
                   "--trace: expected a file path, found an empty one"},
         UsageCase{"MisspeltFlag", "components --jsn", 2, "--jsn"},
+        // A video that cannot be written is refused before the script is read.
+        UsageCase{"Mp4WithoutItsFolder",
+                  "render content/demo --script s --out o --mp4 /nodir/x.mp4", 1,
+                  "error: --mp4 /nodir/x.mp4: "},
+        UsageCase{"RenderVideoIsDeprecated", "render content/demo --script s --out o --video v.mp4",
+                  1, "warning: render --video is deprecated, use --mp4"},
+        UsageCase{"Mp4AndVideo", "render c --script s --out o --mp4 a.mp4 --video b.mp4", 2,
+                  "excludes"},
         UsageCase{"MissingContentFolder", "check /nonexistent/arprint", 1,
-                  "build.json: error: /: expected a content folder"}),
+                  "error: /nonexistent/arprint: no such folder\n"}),
     testing_support::CaseName{});
 
 TEST(CheckCommand, SummarisesGoodContentOnStdout) {
@@ -323,7 +335,8 @@ TEST_F(PlayCommand, NarratesEventsAndSceneSwitchesInFrameOrder) {
 
 TEST_F(PlayCommand, NarratesEveryReloadOfTheRunningScene) {
     // The restart key held in the launch scene reloads it at the end of
-    // frames 6, 7 and 8: each load is told, not only a change of index.
+    // frames 6, 7 and 8: each load is told, not only a change of index, the
+    // loads in a row folded into one line with their count.
     probe::TempContent content;
     content.write("build.json", R"({"packageId": "p", "scenes": ["scenes/a.json"]})");
     content.write("scenes/a.json",
@@ -334,8 +347,7 @@ TEST_F(PlayCommand, NarratesEveryReloadOfTheRunningScene) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err,
               "[frame 0 0.000s] scene 0 is running\n[frame 6 0.100s] key space down\n"
-              "[frame 6 0.100s] scene 0 is running\n[frame 7 0.117s] scene 0 is running\n"
-              "[frame 8 0.133s] scene 0 is running\n[frame 9 0.150s] key space up\n");
+              "[frame 6 0.100s] scene 0 is running (x3)\n[frame 9 0.150s] key space up\n");
 }
 
 TEST_F(PlayCommand, FailedExpectationsExitOneAndNameTheScriptLine) {

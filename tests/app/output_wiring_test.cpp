@@ -83,11 +83,10 @@ TEST_P(RenderVideoClash, IsRefusedBeforeAnythingIsDrawn) {
     }
     const std::string before = slurp(target);
     const fs::path frames = at("frames");
-    const Outcome r =
-        render("--video " + quote(target) + " " + expand(c.extra, t.outside()), frames);
+    const Outcome r = render("--mp4 " + quote(target) + " " + expand(c.extra, t.outside()), frames);
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("error: --video " + target.string() + ": " + c.problem), std::string::npos)
+    EXPECT_NE(r.err.find("error: --mp4 " + target.string() + ": " + c.problem), std::string::npos)
         << r.err;
     EXPECT_EQ(slurp(target), before);
     EXPECT_FALSE(fs::exists(frames / "frame_000000.png")) << "nothing is drawn";

@@ -220,4 +220,42 @@ TEST_F(DemoPipeline, TheReportPageHasAThumbnailOfEachFrameWithAFoundOrLost) {
     }
 }
 
+// The closing line gives the time by stage.
+TEST_F(DemoPipeline, ClosingLineGivesTheTimeByStage) {
+    EXPECT_NE(messages_->find("ok: 616 frames drawn from "), std::string::npos) << *messages_;
+    for (const char* stage :
+         {" s: decode ", " s, track ", " s, run ", " s, render ", " s, encode "})
+        EXPECT_NE(messages_->find(stage), std::string::npos) << stage << "\n" << *messages_;
+}
+
+// A run whose expectation fails says so and why, lists only what it wrote,
+// and exits 1.
+TEST(DemoCommand, AFailedRunSaysWhyAndListsWhatWasWritten) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("arprint-e2e-failed-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path script = dir / "fails.session";
+    std::ofstream(script) << "fps 30\nat 0.5 expect active Canvas/Panel_5\nend 1\n";
+    host::TypeRegistry registry;
+    app::register_all_components(registry);
+    app::PipelineOptions o;
+    o.content = fs::path(ARPRINT_SOURCE_DIR) / "content/demo";
+    o.script = script;
+    o.video = ARPRINT_DEMO_CLIP;
+    o.out = dir / "out";
+    o.quiet = true;
+    o.no_video = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(app::run_pipeline(o, registry, out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("fails.session:2: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("failed: the run failed: 1 of 1 expectations failed (listed above); "
+                             "31 frames drawn from "),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("  contact sheet: "), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("  video: "), std::string::npos) << err.str();  // none was made
+    fs::remove_all(dir);
+}
+
 }  // namespace

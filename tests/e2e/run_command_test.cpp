@@ -9,6 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include <opencv2/videoio.hpp>
+
+#include "scenefile/temp_content.hpp"
 #include "support/shell_command.hpp"
 
 namespace {
@@ -62,6 +65,38 @@ TEST(RunCommand, ShowsTheClipInAWindowUnderXvfb) {
         run("xvfb-run -a", std::string("--video '") + ARPRINT_DEMO_CLIP + "' --frames 20 --quiet");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("ok: 20 frames shown"), std::string::npos) << r.out << r.err;
+}
+
+// A clip of `frames` grey frames at 30 fps.
+fs::path short_clip(const fs::path& dir, int frames) {
+    const fs::path clip = dir / "short.avi";
+    cv::VideoWriter writer(clip.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30.0,
+                           cv::Size(64, 96));
+    for (int i = 0; i < frames; ++i)
+        writer.write(cv::Mat(96, 64, CV_8UC3, cv::Scalar(40 * i, 90, 90)));
+    return clip;
+}
+
+// At the clip's end the window says so and closes, or plays it again.
+TEST(RunCommand, SaysWhenTheClipEndsAndClosesOrLoops) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    probe::TempContent scratch;
+    const fs::path clip = short_clip(scratch.outside(), 2);
+    const Outcome closes = run("xvfb-run -a", "--video " + quote(clip) + " --quiet");
+    EXPECT_EQ(closes.code, 0) << closes.err;
+    EXPECT_NE(closes.err.find("note: the clip " + clip.string() +
+                              " ended after 2 frames (0.07 s); closing the window (--loop plays "
+                              "it again)\n"),
+              std::string::npos)
+        << closes.err;
+    const Outcome loops =
+        run("xvfb-run -a", "--video " + quote(clip) + " --loop --frames 100 --quiet");
+    EXPECT_EQ(loops.code, 0) << loops.err;
+    EXPECT_NE(loops.out.find("ok: 100 frames shown"), std::string::npos) << loops.out;
+    EXPECT_NE(loops.err.find("ended after 2 frames (0.07 s); playing it again from its start"),
+              std::string::npos)
+        << loops.err;
 }
 
 }  // namespace
