@@ -76,6 +76,15 @@ Assets load_assets(const ContentRoot& root, const BuildSpec& build, Diagnostics&
         assets.table.add(std::move(t.texture));
         assets.textures.push_back(f.name);
     }
+    for (const AssetFile& f : list_folder(root, build.sounds_dir, {".wav"}, diags)) {
+        SoundRead s = read_wav(f.path, f.name, budget);
+        if (!s.sound) {
+            diags.add(f.file, "", "expected a WAV sound, found " + s.refusal);
+            continue;
+        }
+        assets.table.add(std::move(s.sound));
+        assets.sounds.push_back(f.name);
+    }
     for (host::MeshPtr m : builtin_meshes()) {
         assets.meshes.push_back(m->name);
         assets.table.add(std::move(m));

@@ -102,6 +102,8 @@ Json value_json(const host::ValueType& type, const void* value) {
             return asset_json<host::Texture>("texture", value);
         case K::Mesh:
             return asset_json<host::Mesh>("mesh", value);
+        case K::Sound:
+            return asset_json<host::SoundClip>("sound", value);
         case K::Binding: {
             const auto& b = *static_cast<const host::OperationBinding*>(value);
             const host::Component* target = b.target.get();

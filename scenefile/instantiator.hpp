@@ -113,6 +113,7 @@ inline const char* reference_key(FieldKind kind) {
         case FieldKind::Material:
         case FieldKind::Texture:
         case FieldKind::Mesh:
+        case FieldKind::Sound:
             return host::kind_name(kind).data();
         default:
             return nullptr;
@@ -131,6 +132,8 @@ inline std::string reference_expectation(FieldKind kind) {
             return "a texture reference {\"texture\": \"name\"} or null";
         case FieldKind::Mesh:
             return "a mesh reference {\"mesh\": \"name\"} or null";
+        case FieldKind::Sound:
+            return "a sound reference {\"sound\": \"name\"} or null";
         default:
             return "an operation binding {\"object\": \"path\", \"call\": \"Type.Operation\"}";
     }
@@ -139,7 +142,7 @@ inline std::string reference_expectation(FieldKind kind) {
 // "a material reference" when `j` looks like a reference of some kind.
 inline std::string describe_reference(const Json& j) {
     if (j.is_object() && j.size() == 1) {
-        for (const char* key : {"object", "component", "material", "texture", "mesh"}) {
+        for (const char* key : {"object", "component", "material", "texture", "mesh", "sound"}) {
             if (j.contains(key))
                 return std::string(key == std::string_view("object") ? "an " : "a ") + key +
                        " reference";

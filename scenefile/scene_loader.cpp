@@ -316,6 +316,7 @@ void Instantiator::read_value(const Json& j, const std::string& ptr, const host:
         case FieldKind::Material:
         case FieldKind::Texture:
         case FieldKind::Mesh:
+        case FieldKind::Sound:
             read_asset(j, ptr, type.kind, slot);
             break;
         case FieldKind::Object:
@@ -377,6 +378,11 @@ void Instantiator::read_asset(const Json& j, const std::string& ptr, FieldKind k
         found = t != nullptr;
         *static_cast<host::TexturePtr*>(slot) = std::move(t);
         names = &a.textures;
+    } else if (kind == FieldKind::Sound) {
+        auto s = a.table.sound(*name);
+        found = s != nullptr;
+        *static_cast<host::SoundClipPtr*>(slot) = std::move(s);
+        names = &a.sounds;
     } else {
         auto m = a.table.mesh(*name);
         found = m != nullptr;
