@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/all_components.hpp"
+#include "app/run/all_components.hpp"
 #include "host/host.hpp"
 #include "render/frame_renderer.hpp"
 #include "render/gl_context.hpp"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/all_components.hpp"
-#include "app/run_inputs.hpp"
-#include "app/session_player.hpp"
+#include "app/run/all_components.hpp"
+#include "app/run/run_inputs.hpp"
+#include "app/session/session_player.hpp"
 #include "host/host.hpp"
 #include "render/frame_renderer.hpp"
 #include "render/gl_context.hpp"

@@ -18,14 +18,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/all_components.hpp"
-#include "app/commands.hpp"
-#include "app/render_command.hpp"
-#include "app/report_command.hpp"
-#include "app/report_thumbnails.hpp"
-#include "app/run_inputs.hpp"
-#include "app/session_player.hpp"
-#include "app/trace_writer.hpp"
+#include "app/cli/commands.hpp"
+#include "app/cli/render_command.hpp"
+#include "app/report/report_page.hpp"
+#include "app/report/report_thumbnails.hpp"
+#include "app/run/all_components.hpp"
+#include "app/run/run_inputs.hpp"
+#include "app/session/session_player.hpp"
+#include "app/session/trace_writer.hpp"
 #include "render/png.hpp"
 #include "scenefile/content.hpp"
 #include "scenefile/temp_content.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/all_components.hpp"
+#include "app/run/all_components.hpp"
 #include "host/host.hpp"
 #include "scenefile/content.hpp"
 

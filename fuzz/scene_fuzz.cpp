@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/all_components.hpp"
+#include "app/run/all_components.hpp"
 #include "host/runtime.hpp"
 #include "scenefile/asset_files.hpp"
 #include "scenefile/field_json.hpp"

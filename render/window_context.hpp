@@ -22,6 +22,8 @@ public:
     bool should_close() const;
     // The renderer's last picture into the window, then swap and poll events.
     void present(const FrameRenderer& renderer);
+    // The GLFWwindow, for a caller that takes the window's input.
+    void* native_handle() const { return window_; }
 
 private:
     void* window_ = nullptr;  // GLFWwindow

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/all_components.hpp"
-#include "app/commands.hpp"
+#include "app/cli/commands.hpp"
+#include "app/run/all_components.hpp"
 #include "scenefile/json_text.hpp"
 #include "support/shell_command.hpp"
 

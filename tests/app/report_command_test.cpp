@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/report_trace.hpp"
+#include "app/report/report_trace.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/case_name.hpp"
 #include "support/report_traces.hpp"

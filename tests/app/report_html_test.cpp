@@ -1,4 +1,4 @@
-#include "app/report_html.hpp"
+#include "app/report/report_html.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <regex>
 
-#include "app/report_command.hpp"
-#include "app/report_escape.hpp"
-#include "app/report_trace.hpp"
+#include "app/report/report_escape.hpp"
+#include "app/report/report_page.hpp"
+#include "app/report/report_trace.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/report_traces.hpp"
 #include "support/shell_command.hpp"

@@ -10,7 +10,7 @@
 #include <regex>
 #include <sstream>
 
-#include "app/report_thumbnails.hpp"
+#include "app/report/report_thumbnails.hpp"
 #include "render/png.hpp"
 #include "scenefile/temp_content.hpp"
 

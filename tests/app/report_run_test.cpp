@@ -1,4 +1,4 @@
-#include "app/report_run.hpp"
+#include "app/report/report_run.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/report_thumbnails.hpp"
+#include "app/report/report_thumbnails.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "app/report_trace.hpp"
+#include "app/report/report_trace.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "app/report_command.hpp"
-#include "app/trace_writer.hpp"
+#include "app/report/report_page.hpp"
+#include "app/session/trace_writer.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/report_traces.hpp"
 

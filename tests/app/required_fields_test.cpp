@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/all_components.hpp"
+#include "app/run/all_components.hpp"
 #include "host/host.hpp"
 
 namespace {

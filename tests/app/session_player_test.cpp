@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/session_player.hpp"
+#include "app/session/session_player.hpp"
 #include "scenefile/probe.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/case_name.hpp"

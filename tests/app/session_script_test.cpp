@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/session_script.hpp"
+#include "app/session/session_script.hpp"
 #include "support/case_name.hpp"
 
 namespace {

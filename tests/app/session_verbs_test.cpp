@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "app/session_player.hpp"
+#include "app/session/session_player.hpp"
 #include "host/host.hpp"
 #include "scenefile/probe.hpp"
 #include "support/case_name.hpp"

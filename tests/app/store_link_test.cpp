@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/all_components.hpp"
+#include "app/run/all_components.hpp"
 #include "shell/menu_controller.hpp"
 #include "support/runtime_fixture.hpp"
 

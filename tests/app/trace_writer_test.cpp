@@ -1,4 +1,4 @@
-#include "app/trace_writer.hpp"
+#include "app/session/trace_writer.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

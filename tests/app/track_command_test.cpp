@@ -7,8 +7,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "app/commands.hpp"
-#include "app/track_command.hpp"
+#include "app/cli/commands.hpp"
+#include "app/cli/track_command.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/case_name.hpp"
 #include "tracking/quad.hpp"

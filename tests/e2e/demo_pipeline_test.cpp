@@ -22,8 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/all_components.hpp"
-#include "app/pipeline.hpp"
+#include "app/cli/demo_command.hpp"
+#include "app/run/all_components.hpp"
 
 namespace {
 

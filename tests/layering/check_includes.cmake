@@ -6,6 +6,9 @@
 # tests, benchmarks and fuzz targets see everything. Component folders and
 # the host include no OpenCV, GL or windowing headers either, and component
 # folders include nothing from host/detail/ (the runtime's bookkeeping).
+# Inside app/ the rooms stack up: session/ (the script language and its
+# player) under report/ (the run-report page) under run/ (running content)
+# under cli/ (the subcommands); a room includes only the rooms below it.
 #   cmake -DROOT=<source dir> -P check_includes.cmake
 cmake_minimum_required(VERSION 3.25)
 set(allowed_host host)
@@ -18,6 +21,10 @@ set(allowed_scenefile host scenefile)
 set(allowed_tracking host scenefile tracking)
 set(allowed_output output)
 set(allowed_render host scenefile output render)
+set(allowed_app_session session)
+set(allowed_app_report session report)
+set(allowed_app_run session report run)
+set(allowed_app_cli session report run cli)
 set(platform_free host shell targets sequences effects spatial output)
 set(platform_headers "opencv2/" "GLES" "EGL/" "GLFW/" "GL/")
 
@@ -45,6 +52,23 @@ foreach(folder host shell targets sequences effects spatial scenefile tracking o
             string(APPEND problems "${shown}: ${folder}/ may not include platform header <${header}>\n")
           endif()
         endforeach()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+foreach(room session report run cli)
+  file(GLOB_RECURSE sources ${ROOT}/app/${room}/*.hpp ${ROOT}/app/${room}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
+    file(RELATIVE_PATH shown ${ROOT} ${source})
+    foreach(line ${lines})
+      if(line MATCHES "#[ \t]*include[ \t]*\"app/([a-z_]+)/")
+        if(NOT CMAKE_MATCH_1 IN_LIST allowed_app_${room})
+          string(APPEND problems "${shown}: app/${room}/ may not include app/${CMAKE_MATCH_1}/: ${line}\n")
+        endif()
+      elseif(line MATCHES "#[ \t]*include[ \t]*\"app/[^/]+\"")
+        string(APPEND problems "${shown}: app/ headers live in its rooms: ${line}\n")
       endif()
     endforeach()
   endforeach()

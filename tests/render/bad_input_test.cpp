@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "app/all_components.hpp"
-#include "app/commands.hpp"
+#include "app/cli/commands.hpp"
+#include "app/run/all_components.hpp"
 #include "tests/render/render_fixture.hpp"
 #include "tests/scenefile/temp_content.hpp"
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "app/report_command.hpp"
+#include "app/report/report_page.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <map>
 
-#include "app/all_components.hpp"
+#include "app/run/all_components.hpp"
 #include "host/host.hpp"
 #include "scenefile/content.hpp"
 #include "scenefile/temp_content.hpp"

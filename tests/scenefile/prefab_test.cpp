@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "app/all_components.hpp"
+#include "app/run/all_components.hpp"
 #include "scenefile/content.hpp"
 #include "scenefile/probe.hpp"
 #include "scenefile/temp_content.hpp"

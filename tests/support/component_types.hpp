@@ -4,7 +4,7 @@
 //   class SpatialFixture : private ComponentTypes<spatial::register_components>,
 //                          public RuntimeFixture {...};
 
-#include "app/all_components.hpp"
+#include "app/run/all_components.hpp"
 #include "host/builtin_components.hpp"
 #include "host/host.hpp"
 

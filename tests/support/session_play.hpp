@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/session_player.hpp"
+#include "app/session/session_player.hpp"
 #include "host/host.hpp"
 #include "scenefile/probe.hpp"
 

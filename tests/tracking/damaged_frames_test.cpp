@@ -14,8 +14,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "app/commands.hpp"
-#include "app/track_command.hpp"
+#include "app/cli/commands.hpp"
+#include "app/cli/track_command.hpp"
 #include "scenefile/temp_content.hpp"
 #include "tracking/frame_source.hpp"
 #include "tracking/image_header.hpp"

@@ -1,0 +1,71 @@
+#include <memory>
+#include <string>
+
+#include "app/cli/check_command.hpp"
+#include "render/layout_check.hpp"
+#include "render/shader_check.hpp"
+#include "scenefile/content.hpp"
+#include "tracking/look_alikes.hpp"
+#include "tracking/quality.hpp"
+
+namespace app {
+
+namespace {
+
+std::string count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry& registry,
+              bool werror, std::ostream& out, std::ostream& err) {
+    scenefile::Diagnostics diags;
+    const auto content = scenefile::read_content(content_dir, diags);
+    scenefile::CheckCounts counts;
+    if (content) {
+        counts = scenefile::check_content(*content, registry, diags);
+        render::check_shaders(*content, diags);           // compiled and linked, with the GL log
+        render::check_layout(*content, registry, diags);  // on the build's screens
+    }
+    if (!diags.empty()) err << scenefile::format_content_report(content.get(), content_dir, diags);
+    const std::size_t warnings = diags.warnings();
+    if (diags.errors() > 0 || (werror && warnings > 0)) {
+        err << "failed: " << count(diags.errors(), "error", "errors");
+        if (warnings > 0)
+            err << ", " << count(warnings, "warning", "warnings")
+                << (werror ? " (--werror: warnings are errors)" : "");
+        err << '\n';
+        return kExitFailed;
+    }
+    std::vector<std::pair<std::string, std::filesystem::path>> images;
+    for (const auto& t : content->build.targets)
+        if (const auto image = content->root.resolve(t.image).path) {
+            out << tracking::quality_report(scenefile::printable(t.name), *image) << '\n';
+            images.emplace_back(scenefile::printable(t.name), *image);
+        }
+    for (const auto& line : tracking::look_alike_warnings(images))
+        out << line << '\n';
+    out << "ok: " << counts.scenes << " scenes, " << counts.objects << " objects, "
+        << counts.components << " components, " << counts.materials << " materials";
+    if (warnings > 0) out << ", " << count(warnings, "warning", "warnings");
+    out << '\n';
+    return kExitOk;
+}
+
+Command add_check_command(CLI::App& cli, const host::TypeRegistry& registry) {
+    struct Flags {
+        std::string content;
+        bool werror = false;
+    };
+    auto flags = std::make_shared<Flags>();
+    CLI::App* check =
+        cli.add_subcommand("check", "Check a content folder and report every problem");
+    check->add_option("content", flags->content, "Content folder (with build.json)")->required();
+    check->add_flag("--werror", flags->werror, "Treat warnings as errors (exit 1)");
+    return {check, [&registry, flags](std::ostream& out, std::ostream& err) {
+                return run_check(flags->content, registry, flags->werror, out, err);
+            }};
+}
+
+}  // namespace app

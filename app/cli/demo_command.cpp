@@ -1,0 +1,231 @@
+#include "app/cli/demo_command.hpp"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <memory>
+
+#include "app/cli/flags.hpp"
+#include "app/report/report_page.hpp"
+#include "app/run/clip_camera.hpp"
+#include "app/run/frame_outputs.hpp"
+#include "app/run/progress_bar.hpp"
+#include "app/run/run_inputs.hpp"
+#include "app/run/scripted_run.hpp"
+#include "app/run/target_models.hpp"
+#include "app/session/session_script.hpp"
+#include "app/session/trace_writer.hpp"
+#include "render/video_encoder.hpp"
+#include "scenefile/content.hpp"
+
+namespace app {
+
+namespace {
+
+// The runtime's view of which targets are in view, to name the changes in
+// the trace, on the contact sheet and in the progress line.
+class FoundWatch {
+public:
+    explicit FoundWatch(std::vector<std::string> names)
+        : names_(std::move(names)), in_view_(names_.size(), false) {}
+    // The changes since the last call, as "found NAME" / "lost NAME".
+    std::vector<std::string> changes(const host::ArSession& ar) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            const bool now = ar.in_view(names_[i]);
+            if (now != in_view_[i]) out.push_back((now ? "found " : "lost ") + names_[i]);
+            in_view_[i] = now;
+        }
+        return out;
+    }
+    std::string found() const {
+        std::string s;
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            if (in_view_[i]) s += (s.empty() ? "" : " ") + names_[i];
+        return s;
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<bool> in_view_;
+};
+
+// The clip and a tracker of the build's targets; false after printing why.
+bool open_clip(const std::filesystem::path& video, const scenefile::Content& content,
+               std::unique_ptr<ClipCamera>& camera, std::unique_ptr<tracking::Tracker>& tracker,
+               std::ostream& err) {
+    try {
+        camera = std::make_unique<ClipCamera>(tracking::FrameSource::open_video(video));
+        tracker = std::make_unique<tracking::Tracker>(
+            load_target_models(content), tracking::TrackerSettings{},
+            camera_matching_renderer(camera->frame_size()));
+        return true;
+    } catch (const std::exception& e) {
+        err << "error: " << e.what() << '\n';
+        return false;
+    }
+}
+
+// The outputs of a demo, in its --out folder.
+struct DemoFiles {
+    explicit DemoFiles(const std::filesystem::path& out)
+        : mp4(out / "demo.mp4"),
+          sheet(out / "demo-contact.png"),
+          trace(out / "demo.trace.jsonl"),
+          page(out / "demo.html") {}
+    std::filesystem::path mp4, sheet, trace, page;
+};
+
+void print_files(const DemoFiles& files, bool video, std::size_t moments, std::ostream& out) {
+    if (video) out << "  video:         " << files.mp4.string() << '\n';
+    out << "  contact sheet: " << files.sheet.string() << " (" << moments << " moments)\n";
+    out << "  report page:   " << files.page.string() << '\n';
+    out << "  trace:         " << files.trace.string() << '\n';
+}
+
+}  // namespace
+
+int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, std::ostream& out,
+                 std::ostream& err) {
+    ScriptParse parsed;
+    if (!read_session_script(o.script, parsed, err)) return kExitFailed;
+    const int fps = parsed.script.fps.value_or(30);
+    // Content warnings are `check`'s to show; the demo shows only errors.
+    const auto content = read_checked_content(
+        {.content = o.content, .script_name = o.script.string(), .fps = fps, .quiet = true},
+        parsed.script, registry, err);
+    if (!content) return kExitFailed;
+    const std::uint64_t total = frames_to_run(parsed.script, fps);
+    std::error_code ec;
+    std::filesystem::create_directories(o.out, ec);
+    if (ec) {
+        err << "error: --out " << o.out.string() << ": " << ec.message() << '\n';
+        return kExitFailed;
+    }
+    const DemoFiles files(o.out);
+    const auto &mp4 = files.mp4, &sheet_png = files.sheet, &trace_file = files.trace,
+               &page = files.page;
+
+    std::unique_ptr<tracking::Tracker> tracker;
+    std::unique_ptr<ClipCamera> camera;
+    if (!open_clip(o.video, *content, camera, tracker, err)) return kExitFailed;
+    const auto run =
+        ScriptedRun::open({.content = *content,
+                           .folder = o.content,
+                           .registry = registry,
+                           .fps = fps,
+                           .seed = parsed.script.seed.value_or(1),
+                           .picture = render::RenderOptions{.width = o.width, .height = o.height}},
+                          err);
+    if (!run) return kExitFailed;
+    std::optional<std::filesystem::path> ffmpeg;
+    if (!o.no_video) {
+        ffmpeg = render::find_ffmpeg();
+        if (!ffmpeg)
+            err << "note: ffmpeg is not on PATH, so no video is made (install the ffmpeg "
+                   "package); the contact sheet and report are still written\n";
+    }
+
+    TraceWriter trace(trace_file);
+    render::VideoEncoder video;
+    std::string problem;
+    if (ffmpeg && !video.start(*ffmpeg, mp4, o.width, o.height, fps, problem, o.encoding)) {
+        err << "error: " << problem << '\n';
+        return kExitFailed;
+    }
+
+    FoundWatch watch(content->target_names());
+    ContactSheetFrames sheet;
+    ThumbnailFrames thumbnails(trace);  // the report page's pictures at its marks
+    VideoFrames video_frames(video);
+    ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !o.quiet);
+    ProgressFrames progress(bar, [&watch](const DrawnFrame& frame, std::uint64_t) {
+        return fmt::format("{:6.2f} s  found: {:<40.40}", frame.time,
+                           watch.found().empty() ? "-" : watch.found());
+    });
+    run->add_output(sheet);
+    run->add_output(thumbnails);
+    if (ffmpeg) run->add_output(video_frames);
+    run->add_output(progress);
+    run->attach_camera(*camera, *tracker, o.video, [&](std::uint64_t next) {
+        for (std::string& change : watch.changes(run->runtime().ar())) {
+            sheet.sheet().offer(next, change);
+            trace.event(std::move(change));
+        }
+    });
+    sheet.sheet().offer(0, "start");
+    const auto played = run->play({.script = parsed.script,
+                                   .script_name = o.script.string(),
+                                   .failures = err,
+                                   .trace = &trace,
+                                   .listeners = {&sheet}});
+    if (!played) return kExitFailed;
+    const SessionPlayer::Result& result = *played;
+    const bool write_failed = !run->output_problem().empty();
+    if (write_failed) problem = run->output_problem();
+    bool ok = !write_failed;
+    if (write_failed) err << "error: " << problem << '\n';
+    if (ok && ffmpeg && !video.finish(problem)) {
+        err << "error: " << problem << '\n';
+        ok = false;
+    }
+    if (!trace.finish(problem)) {
+        err << "error: " << problem << '\n';
+        return kExitFailed;
+    }
+    if (!sheet.sheet().write(sheet_png, problem)) {
+        err << "error: " << problem << '\n';
+        ok = false;
+    }
+    if (!write_report(trace_file, page, o.script.string(), problem,
+                      thumbnails.thumbnails().chosen())) {
+        err << "error: " << problem << '\n';
+        ok = false;
+    }
+    if (!run->clip_end().empty()) err << "warning: " << run->clip_end() << '\n';
+    if (camera->decoded() == 0) {
+        err << "error: " << o.video.string() << ": no frame could be read\n";
+        ok = false;
+    }
+    // The frames drawn are the script's run; they showed clip frames 0 to
+    // `shown` of the count the clip claims.
+    const std::string of_clip =
+        camera->count() > 0 ? fmt::format(" of its {}", camera->count()) : "";
+    out << fmt::format("ok: {} frames drawn from {} (clip frames 0 to {}{}), {} errors logged\n",
+                       progress.drawn(), o.video.string(), run->clip_frame_shown(), of_clip,
+                       result.errors);
+    print_files(files, ffmpeg && ok, sheet.sheet().size(), out);
+    return ok && result.failures == 0 && result.refused_inputs == 0 ? kExitOk : kExitFailed;
+}
+
+Command add_demo_command(CLI::App& cli, const host::TypeRegistry& registry) {
+    struct Flags {
+        PipelineOptions options;
+        std::string content, script, video, out;
+    };
+    auto f = std::make_shared<Flags>();
+    CLI::App* demo = cli.add_subcommand(
+        "demo",
+        "Run content on a recorded camera clip through tracker and renderer: MP4, "
+        "contact sheet and report page");
+    demo->add_option("content", f->content, "Content folder (with build.json)")->required();
+    demo->add_option("--script", f->script, "Session script of the taps")->required();
+    demo->add_option("--video", f->video, "The camera clip")->required()->type_name("FILE");
+    demo->add_option("--out", f->out, "Folder for demo.mp4, demo-contact.png, demo.html")
+        ->required();
+    add_size_flag(*demo, f->options.width, f->options.height, "Picture size, default 360x640");
+    demo->add_flag("--quiet", f->options.quiet, "Do not show the progress bar");
+    demo->add_flag("--no-video", f->options.no_video, "Do not write the MP4");
+    demo->add_flag("--quality", f->options.encoding.video_quality,
+                   "Encode the MP4 with x264's slower default preset: smaller, ~2.3x slower");
+    return {demo, [&registry, f](std::ostream& out, std::ostream& err) {
+                PipelineOptions options = f->options;
+                options.content = f->content;
+                options.script = f->script;
+                options.video = f->video;
+                options.out = f->out;
+                return run_pipeline(options, registry, out, err);
+            }};
+}
+
+}  // namespace app

@@ -1,0 +1,219 @@
+#include "app/cli/render_command.hpp"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <memory>
+
+#include "app/cli/flags.hpp"
+#include "app/report/report_page.hpp"
+#include "app/run/frame_outputs.hpp"
+#include "app/run/progress_bar.hpp"
+#include "app/run/run_inputs.hpp"
+#include "app/session/session_script.hpp"
+#include "app/session/trace_writer.hpp"
+#include "render/video_encoder.hpp"
+#include "scenefile/content.hpp"
+
+namespace app {
+
+namespace {
+
+// The trace and pictures of a --report run, and its page once it is over.
+class RenderReport {
+public:
+    // The page's place, or nothing after printing why the page may not be
+    // written there. Asked before the output folder is made, so a refused
+    // run leaves nothing behind.
+    static std::optional<std::filesystem::path> place(const RenderOptions& o, std::ostream& err) {
+        const auto resolved = [](const std::filesystem::path& p) {
+            std::error_code ec;
+            return std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+        };
+        const std::filesystem::path trace = o.out / "trace.jsonl";
+        TraceTarget page;
+        if (resolved(*o.report) == resolved(trace))
+            page.problem = "expected a file other than the trace, found " + trace.string();
+        else
+            page = resolve_trace_target(*o.report, o.script, o.content, "report page");
+        const std::string& problem = page.problem;
+        if (!problem.empty()) {
+            err << "error: --report " << o.report->string() << ": " << problem << '\n';
+            return std::nullopt;
+        }
+        return page.path;
+    }
+    // Null after printing why when the trace cannot be opened.
+    static std::unique_ptr<RenderReport> open(std::filesystem::path page, const RenderOptions& o,
+                                              std::ostream& err) {
+        try {
+            return std::unique_ptr<RenderReport>(
+                new RenderReport(std::move(page), o.out / "trace.jsonl"));
+        } catch (const std::exception& e) {
+            err << "error: --report " << o.report->string() << ": " << e.what() << '\n';
+            return nullptr;
+        }
+    }
+    TraceWriter& trace() { return trace_; }
+    ThumbnailFrames& thumbnails() { return thumbnails_; }
+    bool finish(const std::string& title, std::string& problem) {
+        return trace_.finish(problem) &&
+               write_report(trace_path_, page_, title, problem, thumbnails_.thumbnails().chosen());
+    }
+    const std::filesystem::path& page() const { return page_; }
+
+private:
+    RenderReport(std::filesystem::path page, std::filesystem::path trace)
+        : page_(std::move(page)), trace_path_(trace), trace_(std::move(trace)) {}
+    std::filesystem::path page_, trace_path_;
+    TraceWriter trace_;
+    ThumbnailFrames thumbnails_{trace_};
+};
+
+// The run's last line: what was written, or what failed.
+int summary(const SessionPlayer::Result& result, std::uint64_t written,
+            const RenderOptions& options, bool video, const std::filesystem::path* page,
+            std::ostream& out, std::ostream& err) {
+    std::ostream& to = result.failures > 0 || result.refused_inputs > 0 ? err : out;
+    if (&to == &err)
+        err << "failed: " << result.failures << " of " << result.expectations << " expectations, "
+            << result.refused_inputs << " inputs that could not happen; ";
+    else
+        out << "ok: ";
+    to << written << " frames in " << options.out.string();
+    if (video) to << ", video " << options.video->string();
+    if (page != nullptr) to << ", report " << page->string();
+    to << '\n';
+    return &to == &err ? kExitFailed : kExitOk;
+}
+
+}  // namespace
+
+int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,
+               std::ostream& err) {
+    ScriptParse parsed;
+    if (!read_session_script(options.script, parsed, err)) return kExitFailed;
+    const std::string script_name = options.script.string();
+
+    std::optional<std::filesystem::path> ffmpeg;
+    if (options.video) {
+        ffmpeg = render::find_ffmpeg();
+        if (!ffmpeg)
+            err << "note: ffmpeg is not on PATH, so no video is made (install the ffmpeg "
+                   "package); PNG frames are still written\n";
+    }
+
+    const int fps = parsed.script.fps.value_or(60);
+    const auto content = read_checked_content({.content = options.content,
+                                               .script_name = script_name,
+                                               .fps = fps,
+                                               .quiet = options.quiet},
+                                              parsed.script, registry, err);
+    if (!content) return kExitFailed;
+    const std::uint64_t total = frames_to_run(parsed.script, fps);
+    std::optional<std::filesystem::path> page;
+    if (options.report && !(page = RenderReport::place(options, err))) return kExitFailed;
+    std::error_code ec;
+    std::filesystem::create_directories(options.out, ec);
+    if (ec) {
+        err << "error: --out " << options.out.string() << ": " << ec.message() << '\n';
+        return kExitFailed;
+    }
+
+    std::unique_ptr<RenderReport> report;
+    if (options.report) {
+        report = RenderReport::open(std::move(*page), options, err);
+        if (!report) return kExitFailed;
+    }
+
+    const auto run = ScriptedRun::open(
+        {.content = *content,
+         .folder = options.content,
+         .registry = registry,
+         .fps = fps,
+         .seed = parsed.script.seed.value_or(1),
+         .log_to_stderr = !options.quiet,
+         .picture = render::RenderOptions{.width = options.width, .height = options.height}},
+        err);
+    if (!run) return kExitFailed;
+    render::VideoEncoder video;
+    std::string problem;
+    if (ffmpeg && !video.start(*ffmpeg, *options.video, options.width, options.height, fps, problem,
+                               options.encoding)) {
+        err << "error: " << problem << '\n';
+        return kExitFailed;
+    }
+    ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
+    PngFrames frames(options.out, options.encoding);
+    VideoFrames video_frames(video);
+    ProgressFrames progress(bar, [total](const DrawnFrame&, std::uint64_t drawn) {
+        return fmt::format("frame {} of {}", drawn, total);
+    });
+    if (report) run->add_output(report->thumbnails());
+    run->add_output(frames);
+    if (ffmpeg) run->add_output(video_frames);
+    run->add_output(progress);
+    const auto played = run->play({.script = parsed.script,
+                                   .script_name = script_name,
+                                   .failures = err,
+                                   .trace = report ? &report->trace() : nullptr});
+    if (!played) return kExitFailed;
+    const SessionPlayer::Result& result = *played;
+    if (!run->output_problem().empty() || !frames.finish(problem)) {
+        err << "error: " << (run->output_problem().empty() ? problem : run->output_problem())
+            << '\n';
+        return kExitFailed;  // the encoder's destructor leaves no partial video
+    }
+    if (ffmpeg && !video.finish(problem)) {
+        err << "error: " << problem << '\n';
+        return kExitFailed;
+    }
+    if (report && !report->finish(script_name, problem)) {
+        err << "error: --report: " << problem << '\n';
+        return kExitFailed;
+    }
+    return summary(result, frames.written(), options, ffmpeg.has_value(),
+                   report ? &report->page() : nullptr, out, err);
+}
+
+Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
+    struct Flags {
+        RenderOptions options;
+        std::string content, script, out, video, report;
+        CLI::Option *video_option = nullptr, *report_option = nullptr;
+    };
+    auto f = std::make_shared<Flags>();
+    CLI::App* render =
+        cli.add_subcommand("render", "Run content headless and write PNG frames (and an MP4)");
+    render->add_option("content", f->content, "Content folder (with build.json)")->required();
+    render->add_option("--script", f->script, "Session script")->required();
+    render->add_option("--out", f->out, "Folder for the PNG frames")->required();
+    f->video_option = render->add_option("--video", f->video, "Also write an MP4 (needs ffmpeg)")
+                          ->type_name("FILE");
+    add_size_flag(*render, f->options.width, f->options.height, "Picture size, default 720x1280");
+    f->report_option =
+        render
+            ->add_option("--report", f->report,
+                         "Also write the run's report page, with thumbnails at its marks, here")
+            ->check(refuse_empty_path, "")
+            ->type_name("PATH");
+    render->add_flag("--quiet", f->options.quiet,
+                     "Do not stream the log or the progress bar to stderr");
+    render
+        ->add_option("--png-level", f->options.encoding.png_level,
+                     "PNG compression from 0 to 12, default 1 (fast); higher makes smaller files")
+        ->check(CLI::Range(render::kLowestPngLevel, render::kHighestPngLevel));
+    render->add_flag("--quality", f->options.encoding.video_quality,
+                     "Encode the MP4 with x264's slower default preset: smaller, ~2.3x slower");
+    return {render, [&registry, f](std::ostream& out, std::ostream& err) {
+                RenderOptions options = f->options;
+                options.content = f->content;
+                options.script = f->script;
+                options.out = f->out;
+                if (f->video_option->count() > 0) options.video = f->video;
+                if (f->report_option->count() > 0) options.report = f->report;
+                return run_render(options, registry, out, err);
+            }};
+}
+
+}  // namespace app

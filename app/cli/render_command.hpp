@@ -1,0 +1,35 @@
+#pragma once
+// `arprint render`: plays a session like `play` and writes every frame as a
+// PNG (frame_000000.png, ...) and, with --video, an MP4 through ffmpeg.
+// With --report PAGE it also writes the run's trace (OUT/trace.jsonl) and
+// its report page, with a thumbnail of the frame drawn at each mark (see
+// report_thumbnails.hpp); the page goes where play's --report may put one.
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "app/cli/command.hpp"
+#include "host/registry.hpp"
+#include "render/encoder_settings.hpp"
+
+namespace app {
+
+struct RenderOptions {
+    std::filesystem::path content;
+    std::filesystem::path script;
+    std::filesystem::path out;
+    std::optional<std::filesystem::path> video;
+    std::optional<std::filesystem::path> report;
+    int width = 720;
+    int height = 1280;
+    bool quiet = false;
+    render::EncoderSettings encoding;
+};
+
+int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,
+               std::ostream& err);
+
+Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry);
+
+}  // namespace app

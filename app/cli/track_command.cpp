@@ -1,0 +1,303 @@
+#include "app/cli/track_command.hpp"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "app/cli/command.hpp"
+#include "app/run/progress_bar.hpp"
+#include "scenefile/build_file.hpp"
+#include "scenefile/diagnostics.hpp"
+#include "tracking/error.hpp"
+#include "tracking/feature_cache.hpp"
+#include "tracking/frame_bounds.hpp"
+#include "tracking/frame_source.hpp"
+#include "tracking/tracker.hpp"
+
+namespace app {
+
+TargetFlag parse_target_flag(const std::string& text) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw CLI::ValidationError("--target", "expected NAME=IMAGE[:WIDTH_M], found \"" +
+                                                   scenefile::printable(text) + "\"");
+    TargetFlag t;
+    t.name = text.substr(0, eq);
+    std::string image = text.substr(eq + 1);
+    // The width follows the last ':' when that part is a number; a path may
+    // hold colons of its own.
+    if (const auto colon = image.rfind(':'); colon != std::string::npos) {
+        const std::string width = image.substr(colon + 1);
+        char* end = nullptr;
+        const float w = std::strtof(width.c_str(), &end);
+        const bool numeric = !width.empty() && end == width.c_str() + width.size();
+        if (numeric) {
+            if (!(w > 0.0f) || !std::isfinite(w) || w > 100.0f)
+                throw CLI::ValidationError("--target",
+                                           "expected a width in metres, 0 to 100, found " + width);
+            t.width_m = w;
+            image.resize(colon);
+        }
+    }
+    if (image.empty())
+        throw CLI::ValidationError(
+            "--target", "expected an image file after \"" + scenefile::printable(t.name) + "=\"");
+    t.image = image;
+    return t;
+}
+
+CLI::App* add_track_command(CLI::App& cli, TrackOptions& o) {
+    CLI::App* track = cli.add_subcommand(
+        "track", "Track image targets in a video or a folder of frames and print what was seen");
+    track
+        ->add_option_function<std::string>(
+            "content", [&o](const std::string& s) { o.content = s; },
+            "Content folder whose build.json lists the targets")
+        ->type_name("DIR");
+    track
+        ->add_option_function<std::vector<std::string>>(
+            "--target",
+            [&o](const std::vector<std::string>& all) {
+                for (const auto& s : all)
+                    o.targets.push_back(parse_target_flag(s));
+            },
+            "A target image, with its printed width in metres (default 0.21)")
+        ->type_name("NAME=IMAGE[:WIDTH_M]")
+        ->allow_extra_args(false);
+    CLI::Option* video = track->add_option_function<std::string>(
+        "--video", [&o](const std::string& s) { o.video = s; }, "Video file to read");
+    CLI::Option* images = track->add_option_function<std::string>(
+        "--images", [&o](const std::string& s) { o.images = s; },
+        "Folder of frames, read in name order");
+    video->type_name("FILE")->excludes(images);
+    images->type_name("DIR")->excludes(video);
+    track
+        ->add_option_function<std::string>(
+            "--calibration", [&o](const std::string& s) { o.calibration = s; },
+            "Camera calibration (OpenCV YAML/XML with camera_matrix); default a 60 degree view")
+        ->type_name("FILE");
+    track
+        ->add_option_function<std::string>(
+            "--show", [&o](const std::string& s) { o.show = s; },
+            "Write the frames with the targets' quads drawn to this video")
+        ->type_name("OUT.mp4");
+    if (const auto cache = tracking::FeatureCache::user_default()) o.cache = cache->dir();
+    track
+        ->add_option_function<std::string>(
+            "--cache", [&o](const std::string& s) { o.cache = s; },
+            "Folder for the target feature cache (default ~/.cache/arprint/targets)")
+        ->type_name("DIR");
+    track->add_flag_callback(
+        "--no-cache", [&o] { o.cache.reset(); }, "Extract every target's features afresh");
+    track->add_flag("--json", o.json, "One JSON object per line, per target and frame");
+    track->callback([video, images] {
+        if (video->count() == 0 && images->count() == 0)
+            throw CLI::RequiredError("--video FILE or --images DIR");
+    });
+    return track;
+}
+
+namespace {
+
+using tracking::TargetResult;
+using tracking::TargetState;
+
+// `v` to `decimals` places; dividing by a power of ten yields the double
+// that prints as the short decimal.
+double rounded(double v, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(v * scale) / scale;
+}
+
+nlohmann::ordered_json line_of(int frame, const std::string& name, const TargetResult& r) {
+    nlohmann::ordered_json j{{"frame", frame},
+                             {"target", name},
+                             {"state", r.state == TargetState::Found ? "found" : "lost"},
+                             {"corners", nullptr},
+                             {"pose", nullptr}};
+    if (!r.located) return j;
+    j["corners"] = nlohmann::ordered_json::array();
+    for (const auto& c : r.corners)
+        j["corners"].push_back({rounded(c.x, 2), rounded(c.y, 2)});
+    if (r.pose) {
+        j["pose"] = {{"rotation",
+                      {rounded(r.pose->rvec[0], 5), rounded(r.pose->rvec[1], 5),
+                       rounded(r.pose->rvec[2], 5)}},
+                     {"translation",
+                      {rounded(r.pose->tvec[0], 5), rounded(r.pose->tvec[1], 5),
+                       rounded(r.pose->tvec[2], 5)}}};
+    }
+    return j;
+}
+
+// "900 frames", or "363 frames of the 900 the clip claims" for a clip that
+// ends short: every frame read counts, decoded or not (each one that was
+// not has had its warning).
+std::string frames_read(const tracking::FrameSource& source) {
+    if (source.count() > source.delivered())
+        return fmt::format("{} frames of the {} the clip claims", source.delivered(),
+                           source.count());
+    return fmt::format("{} frames", source.delivered());
+}
+
+struct Tally {
+    int located = 0;
+    int founds = 0;
+    int losts = 0;
+    int first_found = -1;
+    bool found = false;
+};
+
+void draw(cv::Mat& frame, const std::string& name, const TargetResult& r) {
+    if (!r.located) return;
+    std::vector<cv::Point> poly;
+    for (const auto& c : r.corners)
+        poly.emplace_back(cvRound(c.x), cvRound(c.y));
+    const cv::Scalar colour =
+        r.state == TargetState::Found ? cv::Scalar(60, 220, 60) : cv::Scalar(0, 200, 255);
+    cv::polylines(frame, poly, true, colour, 2, cv::LINE_AA);
+    cv::circle(frame, poly[0], 5, colour, cv::FILLED);  // the picture's top-left
+    cv::putText(frame, name, poly[0] + cv::Point(6, -6), cv::FONT_HERSHEY_SIMPLEX, 0.6, colour, 2);
+}
+
+// The targets of the content's build and of the flags, each name once.
+std::vector<tracking::TargetModel> load_targets(const TrackOptions& o,
+                                                const tracking::TrackerSettings& settings,
+                                                std::ostream& err, bool& usage) {
+    std::vector<TargetFlag> all;
+    if (o.content) {
+        scenefile::Diagnostics diags;
+        const scenefile::ContentRoot root(*o.content);
+        const auto build = scenefile::read_build(root, diags);
+        if (!diags.empty()) err << diags.to_string();
+        if (!build) throw tracking::TrackingError(o.content->string() + ": no usable build.json");
+        for (const auto& t : build->targets) {
+            const auto resolved = root.resolve(t.image);
+            if (!resolved.path)
+                throw tracking::TrackingError(
+                    o.content->string() + ": target \"" + scenefile::printable(t.name) +
+                    "\" image " + scenefile::printable(t.image) + ": " + resolved.refusal);
+            all.push_back({t.name, *resolved.path, t.width});
+        }
+    }
+    all.insert(all.end(), o.targets.begin(), o.targets.end());
+    std::map<std::string, int> seen;
+    for (const auto& t : all)
+        if (++seen[t.name] == 2) {
+            usage = true;
+            throw tracking::TrackingError("target \"" + scenefile::printable(t.name) +
+                                          "\" is given twice");
+        }
+    if (all.empty()) {
+        usage = true;
+        throw tracking::TrackingError(
+            "no targets: give a content folder with targets in its build.json, or --target "
+            "NAME=IMAGE");
+    }
+    std::vector<tracking::TargetModel> models;
+    for (const auto& t : all)
+        models.push_back(
+            o.cache ? tracking::FeatureCache(*o.cache).load(t.name, t.image, t.width_m, settings)
+                    : tracking::load_target(t.name, t.image, t.width_m, settings));
+    return models;
+}
+
+}  // namespace
+
+int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
+    const tracking::TrackerSettings settings;
+    bool usage = false;
+    try {
+        auto models = load_targets(o, settings, err, usage);
+        const tracking::Camera camera = o.calibration ? tracking::Camera::from_file(*o.calibration)
+                                                      : tracking::Camera::from_fov();
+        tracking::FrameSource source = o.video ? tracking::FrameSource::open_video(*o.video)
+                                               : tracking::FrameSource::open_images(*o.images);
+        tracking::Tracker tracker(std::move(models), settings, camera);
+        const auto& names = tracker.models();
+        std::vector<Tally> tally(names.size());
+        cv::VideoWriter writer;
+        const auto total = static_cast<std::uint64_t>(std::max(source.count(), 0));
+        ProgressBar progress(err, total, !o.json && ::isatty(STDERR_FILENO) == 1);
+        cv::Mat frame;
+        std::string problem;
+        cv::Size show_size;  // the first frame's: every frame of --show has it
+        int show_scaled = 0;
+        int k = 0;
+        for (; source.next(frame, problem); ++k) {
+            if (!problem.empty()) err << "warning: frame " << k << ": " << problem << '\n';
+            if (source.decoded() == 1 && !frame.empty()) camera.check_frame(frame.size());
+            const tracking::FrameResult& r = tracker.process(frame, 1.0 / source.fps());
+            if (!r.error.empty() && !frame.empty())  // an empty one's reason is the source's
+                err << "warning: frame " << k << ": " << r.error << '\n';
+            for (std::size_t t = 0; t < names.size(); ++t) {
+                const TargetResult& tr = r.targets[t];
+                if (o.json) out << line_of(k, names[t].name, tr).dump() << '\n';
+                Tally& s = tally[t];
+                s.located += tr.located;
+                const bool found = tr.state == TargetState::Found;
+                if (found && !s.found)
+                    ++s.founds, s.first_found = s.first_found < 0 ? k : s.first_found;
+                if (!found && s.found) ++s.losts;
+                s.found = found;
+            }
+            if (o.show && !frame.empty() && frame.channels() == 3) {
+                if (!writer.isOpened() && !writer.open(o.show->string(), cv::CAP_FFMPEG,
+                                                       cv::VideoWriter::fourcc('m', 'p', '4', 'v'),
+                                                       source.fps(), frame.size()))
+                    throw tracking::TrackingError(o.show->string() +
+                                                  ": cannot write a video there");
+                cv::Mat drawn = frame.clone();
+                for (std::size_t t = 0; t < names.size(); ++t)
+                    draw(drawn, names[t].name, r.targets[t]);
+                show_size = show_size.empty() ? drawn.size() : show_size;
+                if (tracking::fit_to_size(drawn, show_size) && !show_scaled++)
+                    err << "warning: frame " << k << ": " << frame.cols << "x" << frame.rows
+                        << " frames are scaled to the first frame's " << show_size.width << "x"
+                        << show_size.height << " in " << o.show->string() << '\n';
+                writer.write(drawn);
+            }
+            progress.update(static_cast<std::uint64_t>(k) + 1,
+                            total > 0 ? fmt::format("frame {} of {}", k + 1, total) : "frames");
+        }
+        progress.finish();
+        if (!problem.empty()) err << "warning: frame " << k << ": " << problem << '\n';
+        const std::string input = (o.video ? *o.video : *o.images).string();
+        if (k == 0) throw tracking::TrackingError(input + ": holds no frames");
+        if (source.decoded() == 0)
+            throw tracking::TrackingError(input + ": no frame could be read");
+        if (!o.json) {
+            out << frames_read(source) << ", " << names.size()
+                << (names.size() == 1 ? " target" : " targets") << '\n';
+            for (std::size_t t = 0; t < names.size(); ++t) {
+                const Tally& s = tally[t];
+                out << "  " << scenefile::printable(names[t].name) << ": located in " << s.located
+                    << " frames, found " << s.founds << (s.founds == 1 ? " time" : " times");
+                if (s.first_found >= 0) out << " (first in frame " << s.first_found << ")";
+                out << ", lost " << s.losts << (s.losts == 1 ? " time" : " times") << '\n';
+            }
+        }
+        return kExitOk;
+    } catch (const tracking::TrackingError& e) {
+        err << "error: " << e.what() << '\n';
+        return usage ? kExitUsage : kExitFailed;
+    }
+}
+
+Command add_track_command(CLI::App& cli) {
+    auto options = std::make_shared<TrackOptions>();
+    CLI::App* track = add_track_command(cli, *options);
+    return {track, [options](std::ostream& out, std::ostream& err) {
+                return run_track(*options, out, err);
+            }};
+}
+
+}  // namespace app

@@ -1,0 +1,72 @@
+#pragma once
+// The camera of a headless run: frames of a recorded clip, given to the
+// renderer as the camera image and to the tracker feed, on the fixed clock
+// (see the frame rule in app/cli/demo_command.hpp).
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "tracking/camera.hpp"
+#include "tracking/frame_source.hpp"
+
+namespace app {
+
+// The tracker's intrinsics for frames of `frame` size, matched to the
+// renderer's camera, whose field of view is vertical (60 degrees unless the
+// scene says otherwise) while the tracker's is horizontal: with both the
+// same, content placed at a tracked pose is drawn over its picture when
+// the camera image fills the output exactly (same aspect). A 60 degree
+// vertical view over a 360x640 portrait frame is 2 atan(tan 30 deg x 9/16)
+// = 36.0 degrees across.
+inline tracking::Camera camera_matching_renderer(cv::Size frame, double vertical_fov_deg = 60.0) {
+    if (frame.width <= 0 || frame.height <= 0) return tracking::Camera::from_fov();
+    const double half = vertical_fov_deg * CV_PI / 360.0;
+    const double across = 2.0 * std::atan(std::tan(half) * frame.width / frame.height);
+    return tracking::Camera::from_fov(across * 180.0 / CV_PI);
+}
+
+class ClipCamera {
+public:
+    explicit ClipCamera(tracking::FrameSource source) : source_(std::move(source)) {}
+
+    // Moves to the clip frame shown at `time`; true when that is a new
+    // frame (then `picture()` is it, BGR). A frame the source could not
+    // decode is passed on empty, with `problem` set, so the tracker counts
+    // it as a miss; a clip that ends short of its count sets `problem` too.
+    bool advance_to(double time, std::string& problem) {
+        const auto wanted = static_cast<std::int64_t>(std::floor(time * source_.fps() + 1e-6));
+        bool moved = false;
+        while (!ended_ && index_ < wanted) {
+            cv::Mat next;
+            std::string why;
+            if (!source_.next(next, why)) {
+                ended_ = true;
+                problem = why;  // a clip that ends short of its count says so
+                break;
+            }
+            ++index_;
+            picture_ = next;
+            problem = why;
+            moved = true;
+        }
+        return moved;
+    }
+    const cv::Mat& picture() const { return picture_; }
+    std::int64_t index() const { return index_; }
+    double frame_time() const { return 1.0 / source_.fps(); }
+    int count() const { return source_.count(); }
+    int decoded() const { return source_.decoded(); }
+    cv::Size frame_size() const { return source_.frame_size(); }
+
+private:
+    tracking::FrameSource source_;
+    cv::Mat picture_;
+    std::int64_t index_ = -1;
+    bool ended_ = false;
+};
+
+}  // namespace app

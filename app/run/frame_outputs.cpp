@@ -1,0 +1,44 @@
+#include "app/run/frame_outputs.hpp"
+
+#include <fmt/format.h>
+
+#include "render/png.hpp"
+
+namespace app {
+
+bool PngFrames::frame_drawn(const DrawnFrame& frame, std::string& problem) {
+    const auto file = folder_ / fmt::format("frame_{:06d}.png", frame.frame);
+    staging_.width = frame.picture.width;
+    staging_.height = frame.picture.height;
+    staging_.rgba.assign(frame.picture.rgba.begin(), frame.picture.rgba.end());
+    if (!queue_.push(file, staging_, problem)) return false;
+    ++written_;
+    return true;
+}
+
+bool ThumbnailFrames::frame_drawn(const DrawnFrame& frame, std::string&) {
+    const render::Picture& p = frame.picture;
+    thumbnails_.frame_drawn(frame.frame, trace_.last_marks(), p.width, p.height, p.rgba);
+    return true;
+}
+
+bool ContactSheetFrames::frame_drawn(const DrawnFrame& frame, std::string&) {
+    for (std::string& label : heard_)
+        sheet_.offer(frame.frame, std::move(label));
+    heard_.clear();
+    const render::Picture& p = frame.picture;
+    sheet_.frame_drawn(frame.frame, frame.time, p.width, p.height, p.rgba);
+    return true;
+}
+
+void ContactSheetFrames::event(std::uint64_t, double, const std::string& text) {
+    heard_.push_back(text);
+}
+
+bool ProgressFrames::frame_drawn(const DrawnFrame& frame, std::string&) {
+    ++drawn_;
+    bar_.update(drawn_, text_(frame, drawn_));
+    return true;
+}
+
+}  // namespace app

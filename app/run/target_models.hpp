@@ -1,0 +1,16 @@
+#pragma once
+// The tracker's models of a build's targets, alike for every command that
+// tracks: from the user's feature cache when there is one, and a target
+// whose image cannot be read refuses the run.
+
+#include <vector>
+
+#include "scenefile/content.hpp"
+#include "tracking/target_model.hpp"
+
+namespace app {
+
+// Throws tracking::TrackingError naming the target and why.
+std::vector<tracking::TargetModel> load_target_models(const scenefile::Content& content);
+
+}  // namespace app
