@@ -56,8 +56,7 @@ SoundRead decode(const std::vector<char>& bytes, const std::string& name) {
         return refuse(std::to_string(channels) + " channels (expected 1 or 2)");
     if (rate < kMinSoundRate || rate > kMaxSoundRate)
         return refuse("a rate of " + std::to_string(rate) + " Hz (expected " +
-                      std::to_string(kMinSoundRate) + " to " + std::to_string(kMaxSoundRate) +
-                      ")");
+                      std::to_string(kMinSoundRate) + " to " + std::to_string(kMaxSoundRate) + ")");
     const auto data = find_chunk(bytes, "data");
     if (!data) return refuse("no complete \"data\" chunk");
     auto clip = std::make_shared<host::SoundClip>();
@@ -73,8 +72,7 @@ SoundRead decode(const std::vector<char>& bytes, const std::string& name) {
 
 }  // namespace
 
-SoundRead read_wav(const std::filesystem::path& path, const std::string& name,
-                   LoadBudget& budget) {
+SoundRead read_wav(const std::filesystem::path& path, const std::string& name, LoadBudget& budget) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return refuse("a file that cannot be read (" + ec.message() + ")");

@@ -129,7 +129,8 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     TraceWriter trace(trace_file);
     render::VideoEncoder video;
     std::string problem;
-    if (ffmpeg && !video.start(*ffmpeg, mp4, o.width, o.height, fps, problem, o.encoding)) {
+    if (ffmpeg &&
+        !video.start(*ffmpeg, mp4, o.width, o.height, fps, problem, with_sound_track(o.encoding))) {
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
@@ -165,7 +166,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     if (write_failed) problem = run->output_problem();
     bool ok = !write_failed;
     if (write_failed) err << "error: " << problem << '\n';
-    if (ok && ffmpeg && !video.finish(problem)) {
+    if (ok && ffmpeg && !video_frames.finish(run->runtime().audio(), fps, problem)) {
         err << "error: " << problem << '\n';
         ok = false;
     }

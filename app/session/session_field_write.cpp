@@ -129,7 +129,8 @@ std::string write_value(const host::ValueType& type, const Json& j, void* slot,
         }
         case FieldKind::Material:
         case FieldKind::Texture:
-        case FieldKind::Mesh: {
+        case FieldKind::Mesh:
+        case FieldKind::Sound: {
             const std::string key(host::kind_name(type.kind));
             const std::string name = j.is_null() ? "" : j[key].get<std::string>();
             const host::AssetTable& assets = s.runtime.assets();
@@ -142,6 +143,10 @@ std::string write_value(const host::ValueType& type, const Json& j, void* slot,
                 auto t = name.empty() ? nullptr : assets.texture(name);
                 if (!name.empty() && !t) return none();
                 *static_cast<host::TexturePtr*>(slot) = std::move(t);
+            } else if (type.kind == FieldKind::Sound) {
+                auto c = name.empty() ? nullptr : assets.sound(name);
+                if (!name.empty() && !c) return none();
+                *static_cast<host::SoundClipPtr*>(slot) = std::move(c);
             } else {
                 auto m = name.empty() ? nullptr : assets.mesh(name);
                 if (!name.empty() && !m) return none();
