@@ -2,6 +2,8 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <map>
@@ -44,9 +46,29 @@ struct OpenAlOutput::Device {
     }
 };
 
+namespace {
+
+// The sound libraries print their own lines on stderr while looking for a
+// device ("ALSA lib ... Unknown PCM default"); the caller says it once, in
+// our words, so they are sent to /dev/null for the length of the search.
+ALCdevice* open_quietly() {
+    const int kept = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (kept >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (kept >= 0) {
+        ::dup2(kept, STDERR_FILENO);
+        ::close(kept);
+    }
+    if (null >= 0) ::close(null);
+    return device;
+}
+
+}  // namespace
+
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open(std::string& why) {
     auto d = std::make_unique<Device>();
-    d->device = alcOpenDevice(nullptr);
+    d->device = open_quietly();
     if (d->device == nullptr) {
         why = "no audio device could be opened";
         return nullptr;
