@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "render/video_encoder.hpp"
 #include "tests/output/read_back.hpp"
 #include "tests/render/render_fixture.hpp"
 #include "tests/scenefile/temp_content.hpp"
@@ -67,8 +68,8 @@ std::string found_at_9_5(const std::string& before) {
 // The loudest sample of the MP4's sound between `from` and `to` seconds.
 int loudest(const fs::path& video, double from, double to, const fs::path& scratch) {
     const fs::path raw = scratch / "sound.raw";
-    const std::string decode = "ffmpeg -v error -i " + quote(video) +
-                               " -vn -f s16le -ac 1 -ar 48000 -y " + quote(raw);
+    const std::string decode =
+        "ffmpeg -v error -i " + quote(video) + " -vn -f s16le -ac 1 -ar 48000 -y " + quote(raw);
     if (testing_support::run_captured(decode, scratch).code != 0) return -1;
     const std::string pcm = output_testing::slurp(raw);
     int peak = 0;
@@ -87,7 +88,8 @@ TEST(RenderCommand, TheVideosSoundTrackChimesWhenAPictureIsFoundUnlessSoundIsOff
         const char* before;
         bool heard;
     };
-    for (const Case c : {Case{"", true}, Case{"at 9 call Canvas#MainUIManager.SoundOff\n", false}}) {
+    for (const Case c :
+         {Case{"", true}, Case{"at 9 call Canvas#MainUIManager.SoundOff\n", false}}) {
         probe::TempContent scratch;
         const fs::path video = scratch.outside() / "out.mp4";
         const Outcome r = render_demo(scratch.outside(), "--video " + quote(video), "", "36x64",
