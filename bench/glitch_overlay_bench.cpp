@@ -14,6 +14,7 @@
 #include "allocation_counter.hpp"
 #include "effects/glitch_overlay.hpp"
 #include "host/host.hpp"
+#include "host/runtime.hpp"
 
 namespace {
 

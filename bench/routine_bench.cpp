@@ -20,6 +20,7 @@
 
 #include "allocation_counter.hpp"
 #include "host/host.hpp"
+#include "host/runtime.hpp"
 
 namespace {
 

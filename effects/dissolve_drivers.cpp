@@ -24,6 +24,7 @@ void DemoHelper::describe(host::Fields<DemoHelper>& f) {
         "activation hides the mesh for 1 s and toggles the Dissolver every frame for 2 s, "
         "so one dissolve plays (0 to 1 over its Duration); shows the Dissolver's queue "
         "length in an optional label.");
+    f.needs_on_object<Dissolver>().needs_on_object<host::MeshRenderer>();
     f.state("dissolver", &DemoHelper::dissolver,
             "The Dissolver on this object, looked up on every activation.")
         .field("m_text", &DemoHelper::m_text,
@@ -69,6 +70,7 @@ host::Routine DemoHelper::OneSec() {
 
 void MeshHack::describe(host::Fields<MeshHack>& f) {
     f.about("The mesh blink: hides its object's renderer for 1 s after each activation.");
+    f.needs_on_object<host::Renderer>();
     f.field("SkindMeshRenderer", &MeshHack::SkindMeshRenderer,
             "Skinned mesh renderer: blink the SkinnedMeshRenderer instead of the "
             "MeshRenderer.");

@@ -46,6 +46,7 @@ void Dissolver::describe(host::Fields<Dissolver>& f) {
                "Every slot of every collected renderer, as that renderer's own copy.")
         .field("Duration", &Dissolver::Duration,
                "Seconds of one ramp, read when a toggle is made (0 or less: no ramp).")
+        .positive()
         .field("meshesDetection", &Dissolver::meshesDetection,
                "Where renderers are collected: GetComponents on this object, "
                "GetComponentsInChildren also on its descendants active at start, "

@@ -28,9 +28,11 @@ void GlitchEffect::describe(host::Fields<GlitchEffect>& f) {
         .field("time_", &GlitchEffect::time_,
                "Seconds of run time left, lowered every frame; at 0 the overlay switches its "
                "object off. Never raised again.")
+        .positive()
         .field("GlichPanel", &GlitchEffect::GlichPanel,
                "The glitch (glich) panels: exactly six used, entries 0 and 5 carrying an Image "
                "(off for the first second, then drawn at fill Z_fill).")
+        .min_length(static_cast<std::size_t>(kPanelCount))
         .field("x", &GlitchEffect::x, "The panel drawn this frame, 0 to 5, at random.")
         .field("Z_fill", &GlitchEffect::Z_fill,
                "Fill of the images of panels 0 and 5, every frame; 0 becomes 0.2 and 1 becomes "

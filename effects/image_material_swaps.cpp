@@ -11,6 +11,7 @@ void GlitchFix::describe(host::Fields<GlitchFix>& f) {
         "The delayed material swap, on an object with a RawImage: from the second "
         "showing on, puts From_m on the image at activation and To_m 2 s later; every "
         "deactivation puts From_m back.");
+    f.needs_on_object<host::RawImage>();
     f.field("From_m", &GlitchFix::From_m,
             "Material from: on the image before the swap and after each deactivation.")
         .field("To_m", &GlitchFix::To_m, "Material to: on the image 2 s after activation.")
@@ -50,6 +51,7 @@ void ChangeColorVE::describe(host::Fields<ChangeColorVE>& f) {
         "The captioned material swap, on an object with a RawImage: each activation puts "
         "From_m on the image, and 2.2 s later To_m and shows the caption Txt; "
         "deactivation puts From_m back and hides the frame Ramka.");
+    f.needs_on_object<host::RawImage>();
     f.field("From_m", &ChangeColorVE::From_m,
             "Material from: on the image at each activation and after each deactivation.")
         .field("To_m", &ChangeColorVE::To_m, "Material to: on the image after 2.2 s.")

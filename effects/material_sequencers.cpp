@@ -56,6 +56,7 @@ void ChangeTextre::describe(host::Fields<ChangeTextre>& f) {
         "The texture flipper (change texture): every frame puts the next of T1, T2, T3 "
         "onto its object's renderer and raises the opacity of a cyan main colour by "
         "0.006 (full after 167 frames), on the renderer's own material copy.");
+    f.needs_on_object<host::Renderer>();
     f.field("T1", &ChangeTextre::T1, "First texture (x 0).")
         .field("T2", &ChangeTextre::T2, "Second texture (x 1).")
         .field("T3", &ChangeTextre::T3, "Third texture (x 2).")
@@ -100,6 +101,7 @@ void ColorFadePlus::describe(host::Fields<ColorFadePlus>& f) {
         "The colour fade with material swap: puts Mat1 onto its object's renderer, raises "
         "the opacity of a cyan main colour by 0.006 per frame, and swaps in Mat2 when it "
         "reaches 1 (the 167th frame).");
+    f.needs_on_object<host::Renderer>();
     f.field("rend", &ColorFadePlus::rend, "The renderer: set at start to the one on this object.")
         .field("Mat1", &ColorFadePlus::Mat1, "The material put on at start.")
         .required()

@@ -39,6 +39,7 @@ protected:
     static void describe_fields(host::Fields<T>& f) {
         f.field("MyMat", &MaterialSlideshow::MyMat,
                 "The materials shown, by index; the list must reach the last index used.")
+            .min_length(static_cast<std::size_t>(T::kSteps))
             .field("x", &MaterialSlideshow::x,
                    "Index of the next material, advanced after each; kept across showings.")
             .field("time_to_wait", &MaterialSlideshow::time_to_wait,
@@ -64,6 +65,7 @@ public:
             "The material slideshow, from its first start: puts 17 materials of MyMat, "
             "from index x on, onto its object's renderer, one every time_to_wait seconds "
             "(68 s), and shows the index in a label. ChangeMe2 shows 22.");
+        f.needs_on_object<host::Renderer>();
         describe_fields(f);
     }
 };
@@ -74,6 +76,7 @@ public:
     ChangeMe2() : MaterialSlideshow(kSteps) {}
     static void describe(host::Fields<ChangeMe2>& f) {
         f.about("The longer material slideshow: as ChangeMe, with 22 materials (88 s).");
+        f.needs_on_object<host::Renderer>();
         describe_fields(f);
     }
 };

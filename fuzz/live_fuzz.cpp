@@ -11,6 +11,7 @@
 
 #include "app/run/all_components.hpp"
 #include "host/host.hpp"
+#include "host/runtime.hpp"
 #include "scenefile/content.hpp"
 
 namespace {

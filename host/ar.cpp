@@ -12,13 +12,13 @@ namespace host {
 // Registered on creation; unregistered by the destroy hook and again when
 // the component itself goes, so a skipped hook never leaves it listed.
 void TrackingBehaviour::on_create() {
-    runtime().ar().add(*this);
+    Runtime::of(*this).ar().add(*this);
 }
 void TrackingBehaviour::on_destroy() {
-    runtime().ar().remove(*this);
+    Runtime::of(*this).ar().remove(*this);
 }
 TrackingBehaviour::~TrackingBehaviour() {
-    if (attached()) runtime().ar().remove(*this);
+    if (attached()) Runtime::of(*this).ar().remove(*this);
 }
 
 void TrackingBehaviour::describe(Fields<TrackingBehaviour>& f) {
@@ -27,6 +27,7 @@ void TrackingBehaviour::describe(Fields<TrackingBehaviour>& f) {
         "enabled. Disabling it pauses tracking: no target is found, and tracked ones are "
         "reported lost. The menu controller switches it around the onboarding; author it "
         "disabled.");
+    f.tracks_targets();
 }
 
 void ImageTarget::describe(Fields<ImageTarget>& f) {
@@ -45,20 +46,22 @@ void ImageTarget::describe(Fields<ImageTarget>& f) {
                "first status of a picture not in view. No arguments.");
 }
 void ImageTarget::on_create() {
-    runtime().ar().add(*this);
+    Runtime::of(*this).ar().add(*this);
 }
 void ImageTarget::on_destroy() {
-    runtime().ar().remove(*this);
+    Runtime::of(*this).ar().remove(*this);
 }
 ImageTarget::~ImageTarget() {
-    if (attached()) runtime().ar().remove(*this);
+    if (attached()) Runtime::of(*this).ar().remove(*this);
 }
 
 bool hidden_by_tracking(const Object& object) {
     for (const Object* o = &object; o != nullptr; o = o->parent()) {
         const ImageTarget* t = o->get_component<ImageTarget>();
-        if (t != nullptr && t->status() == ImageTarget::Status::Tracked)
-            return !o->runtime().ar().pose_trusted(t->targetName);
+        if (t != nullptr && t->status() == ImageTarget::Status::Tracked) {
+            ArSession& ar = Runtime::of(*o).ar();
+            return !ar.pose_trusted(ar.target_id(*t));
+        }
     }
     return false;
 }
@@ -79,6 +82,28 @@ void switch_rendering(ImageTarget& target, bool on) {
 
 }  // namespace
 
+TargetId ArSession::target_id(std::string_view target) {
+    for (std::size_t i = 0; i < states_.size(); ++i)
+        if (states_[i].name == target) return static_cast<TargetId>(i);
+    states_.push_back(TargetState{std::string(target)});
+    return static_cast<TargetId>(states_.size() - 1);
+}
+
+TargetId ArSession::target_id(const ImageTarget& t) {
+    if (!t.has_id_ || t.id_name_ != t.targetName) {
+        t.target_id_ = target_id(t.targetName);
+        t.id_name_ = t.targetName;
+        t.has_id_ = true;
+    }
+    return t.target_id_;
+}
+
+bool ArSession::in_view(std::string_view target) const {
+    for (const TargetState& s : states_)
+        if (s.name == target) return s.in_view;
+    return false;
+}
+
 bool ArSession::tracking() const {
     return std::any_of(trackers_.begin(), trackers_.end(),
                        [](const TrackingBehaviour* t) { return t->active_and_enabled(); });
@@ -95,7 +120,7 @@ void ArSession::update() {
         using Status = ImageTarget::Status;
         Status next = t->status_;
         if (running) {
-            next = in_view(t->targetName) ? Status::Tracked : Status::NotTracked;
+            next = in_view(target_id(*t)) ? Status::Tracked : Status::NotTracked;
         } else if (t->status_ == Status::Tracked) {
             next = Status::NotTracked;  // paused: nothing stays tracked
         }

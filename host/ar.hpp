@@ -9,20 +9,20 @@
 // tracked are reported lost. The first status of a target that is not in
 // view is reported as lost, once, before any found.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/component.hpp"
 #include "host/event.hpp"
-#include "host/name_set.hpp"
+#include "host/fwd.hpp"
 
 namespace host {
 
-class ArSession;
-class TypeRegistry;
-template <class T>
-class Fields;
+// A target name as the session knows it; the same name has the same id for
+// the whole run.
+using TargetId = std::uint32_t;
 
 class TrackingBehaviour final : public Component {
 public:
@@ -54,6 +54,11 @@ private:
     void on_create() override;
     void on_destroy() override;
     Status status_ = Status::Unknown;
+    // targetName's id, and the name it was taken for: a frame compares the
+    // name once instead of searching the session's names for it.
+    mutable TargetId target_id_ = 0;
+    mutable std::string id_name_;
+    mutable bool has_id_ = false;
 };
 
 // True when `object` is at or below a found target whose pose is not
@@ -64,16 +69,26 @@ bool hidden_by_tracking(const Object& object);
 
 class ArSession {
 public:
-    // Whether the named target is in the camera's view.
-    void set_in_view(std::string_view target, bool in_view) { in_view_.set(target, in_view); }
-    bool in_view(std::string_view target) const { return in_view_.contains(target); }
+    // The id of a target name, made on first use.
+    TargetId target_id(std::string_view target);
+    // The id of the name `t` has now.
+    TargetId target_id(const ImageTarget& t);
+
+    // Whether the target is in the camera's view.
+    void set_in_view(TargetId target, bool in_view) { states_[target].in_view = in_view; }
+    void set_in_view(std::string_view target, bool in_view) {
+        set_in_view(target_id(target), in_view);
+    }
+    bool in_view(TargetId target) const { return states_[target].in_view; }
+    bool in_view(std::string_view target) const;
     // Whether the tracker vouches for the pose at which a found target's
     // objects stand this frame; true unless a tracker says otherwise (a
     // session script's found has no pose to doubt).
+    void set_pose_trusted(TargetId target, bool trusted) { states_[target].trusted = trusted; }
     void set_pose_trusted(std::string_view target, bool trusted) {
-        untrusted_.set(target, !trusted);
+        set_pose_trusted(target_id(target), trusted);
     }
-    bool pose_trusted(std::string_view target) const { return !untrusted_.contains(target); }
+    bool pose_trusted(TargetId target) const { return states_[target].trusted; }
     // Whether any tracking behaviour is running.
     bool tracking() const;
     // Turns the view and tracking state into found/lost events.
@@ -86,8 +101,14 @@ public:
     std::size_t target_count() const { return targets_.size(); }
 
 private:
-    NameSet in_view_;
-    NameSet untrusted_;
+    struct TargetState {
+        std::string name;
+        bool in_view = false;
+        bool trusted = true;
+    };
+    // A handful of targets: a flat vector, searched only when a name is new
+    // to a caller.
+    std::vector<TargetState> states_;
     std::vector<TrackingBehaviour*> trackers_;
     std::vector<ImageTarget*> targets_;
 };

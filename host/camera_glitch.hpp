@@ -3,11 +3,9 @@
 // component is enabled. Strengths are 0..1.
 
 #include "host/component.hpp"
+#include "host/fwd.hpp"
 
 namespace host {
-
-template <class T>
-class Fields;
 
 class CameraGlitch final : public Component {
 public:

@@ -12,13 +12,12 @@ Transform& Component::transform() const {
     return object_->transform();
 }
 
-Runtime& Component::runtime() const {
-    if (object_ == nullptr) throw std::logic_error("component is not attached to an object");
-    return object_->runtime();
+RuntimeServices Component::runtime() const {
+    return RuntimeServices(Runtime::of(*this));
 }
 
 const HandleTable& Component::handle_table() const {
-    return runtime().handles();
+    return Runtime::of(*this).handles();
 }
 
 void Component::set_enabled(bool enabled) {
@@ -28,7 +27,7 @@ void Component::set_enabled(bool enabled) {
 }
 
 void Component::sync() {
-    Runtime& rt = runtime();
+    Runtime& rt = Runtime::of(*this);
     const bool object_active = object_->active_in_hierarchy();
     if (object_active && !created_) {
         created_ = true;
@@ -38,6 +37,7 @@ void Component::sync() {
     const bool should_live = enabled_ && object_->active_in_hierarchy();
     if (should_live == live_) return;
     live_ = should_live;
+    if (update_hook_) object_->scene().updates().relist(*this);
     if (should_live) {
         if (!started_) detail::RuntimeAccess::queue_start(rt, *this);
         rt.guard(*this, "on_enable", [this] { on_enable(); });
@@ -47,23 +47,23 @@ void Component::sync() {
 }
 
 RoutineId Component::start_routine(Routine routine, std::string_view name) {
-    return runtime().scheduler().start(*this, std::move(routine), name);
+    return Runtime::of(*this).scheduler().start(*this, std::move(routine), name);
 }
 
 void Component::stop_routine(RoutineId id) {
-    runtime().scheduler().stop(id);
+    Runtime::of(*this).scheduler().stop(id);
 }
 
 void Component::stop_all_routines() {
-    runtime().scheduler().stop_all(*this);
+    Runtime::of(*this).scheduler().stop_all(*this);
 }
 
 void Component::log(std::string_view line) const {
-    runtime().log().info(line);
+    Runtime::of(*this).log().info(line);
 }
 
 float Component::delta_time() const {
-    return runtime().clock().delta();
+    return Runtime::of(*this).clock().delta();
 }
 
 }  // namespace host

@@ -18,12 +18,14 @@
 
 #include "host/handle.hpp"
 #include "host/routine.hpp"
+#include "host/runtime_services.hpp"
 
 namespace host {
 
-class Object;
-class Runtime;
-class Transform;
+namespace detail {
+struct UpdateHook;
+class UpdateList;
+}  // namespace detail
 
 class Component {
 public:
@@ -34,7 +36,8 @@ public:
 
     Object& object() const { return *object_; }
     Transform& transform() const;
-    Runtime& runtime() const;
+    // What the component may ask of the runtime running it.
+    RuntimeServices runtime() const;
     bool attached() const { return object_ != nullptr; }
 
     bool enabled() const { return enabled_; }
@@ -76,6 +79,8 @@ private:
     friend class Object;
     friend class Runtime;
     friend class Scheduler;
+    friend struct detail::UpdateHook;
+    friend class detail::UpdateList;
 
     virtual void on_create() {}
     virtual void on_enable() {}
@@ -96,8 +101,19 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool start_queued_ = false;
+    // The every-frame list (host/detail/update_list.hpp): whether the class
+    // may have an update hook (true unless known otherwise), its place in
+    // scene order, and whether it is listed now.
+    bool update_hook_ = true;
+    bool update_listed_ = false;
+    std::uint32_t update_rank_ = UINT32_MAX;
 };
 
 using ComponentRef = Ref<Component>;
+
+template <class C, class R>
+void Component::invoke(C& target, R (C::*operation)(), std::string_view operation_name) const {
+    target.runtime().guard(target, operation_name, [&] { (target.*operation)(); });
+}
 
 }  // namespace host

@@ -27,28 +27,29 @@ Object::Object(Scene& scene, Object* parent, std::string name, bool active)
       name_(std::move(name)),
       active_self_(active),
       transform_(*this) {
-    handle_ = scene.runtime().handles().acquire(this);
+    handle_ = Runtime::of(scene).handles().acquire(this);
 }
 
 Object::~Object() {
     // Children and components go first; handles are released here, doomed
     // or not.
     children_.clear();
-    HandleTable& table = runtime().handles();
+    HandleTable& table = Runtime::of(*this).handles();
     for (auto& c : components_) {
-        runtime().scheduler().stop_all(*c);
+        scene_->updates().forget(*c);
+        Runtime::of(*this).scheduler().stop_all(*c);
         table.release(c->handle_);
     }
     components_.clear();
     table.release(handle_);
 }
 
-Runtime& Object::runtime() const {
-    return scene_->runtime();
+RuntimeServices Object::runtime() const {
+    return RuntimeServices(Runtime::of(*this));
 }
 
 const HandleTable& Object::handle_table() const {
-    return runtime().handles();
+    return Runtime::of(*this).handles();
 }
 
 std::string Object::path() const {
@@ -124,10 +125,10 @@ Component& Object::attach(std::unique_ptr<Component> component) {
     if (component->object_ != nullptr) throw std::logic_error("attach: component already attached");
     Component& c = *component;
     c.object_ = this;
-    c.type_name_ = runtime().type_name_of(c);
+    c.type_name_ = Runtime::of(*this).type_name_of(c);
     // On an object on its way out the component never gets a live handle:
     // references to it read as empty, and it runs no hooks.
-    if (!destroying_) c.handle_ = runtime().handles().acquire(&c);
+    if (!destroying_) c.handle_ = Runtime::of(*this).handles().acquire(&c);
     components_.push_back(std::move(component));
     scene_->structure_changed();
     if (destroying_) return c;
@@ -145,7 +146,7 @@ void Object::set_active(bool active) {
     // Counts changes started from inside the hooks of other changes, not the
     // depth of the tree: a hook that keeps toggling its own object fails
     // cleanly instead of exhausting the stack.
-    Runtime& rt = runtime();
+    Runtime& rt = Runtime::of(*this);
     int& depth = detail::RuntimeAccess::activation_depth(rt);
     if (depth >= detail::RuntimeAccess::kMaxActivationDepth) {
         throw std::runtime_error("activation changes nested too deeply at " + path());
@@ -162,7 +163,7 @@ void Object::set_active(bool active) {
 void Object::refresh_activity() {
     const bool target = wanted_activity();
     if (target == active_in_hierarchy_) return;
-    Runtime& rt = runtime();
+    Runtime& rt = Runtime::of(*this);
     active_in_hierarchy_ = target;
     if (RuntimeListener* l = rt.listener()) {
         target ? l->object_activated(*this) : l->object_deactivated(*this);
@@ -187,13 +188,14 @@ void Object::refresh_activity() {
 void Object::destroy() {
     if (destroying_) return;
     mark_destroying();
-    detail::RuntimeAccess::queue_destroy(runtime(), *this);
+    detail::RuntimeAccess::queue_destroy(Runtime::of(*this), *this);
 }
 
 void Object::mark_destroying() {
     destroying_ = true;
-    Runtime& rt = runtime();
+    Runtime& rt = Runtime::of(*this);
     for (std::size_t i = 0; i < components_.size(); ++i) {
+        scene_->updates().forget(*components_[i]);
         rt.scheduler().stop_all(*components_[i]);
         rt.handles().doom(components_[i]->handle_);
     }
@@ -217,7 +219,7 @@ void Object::set_tearing(bool tearing) {
     // What is born during the hooks (destroyed from birth) was doomed
     // without ever being reachable, and stays so: only what was there
     // before they began is opened.
-    HandleTable& table = runtime().handles();
+    HandleTable& table = Runtime::of(*this).handles();
     for (std::size_t i = 0; i < components_.size(); ++i)
         table.doom(components_[i]->handle_, tearing);
     table.doom(handle_, tearing);
@@ -230,7 +232,7 @@ void Object::run_destroy_hooks() {
     // tree order; then the memory goes with the owner. Hooks may add
     // components or children here (born destroyed), hence the index loops.
     refresh_activity();
-    Runtime& rt = runtime();
+    Runtime& rt = Runtime::of(*this);
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
         if (c.created_) rt.guard(c, "on_destroy", [&c] { c.on_destroy(); });

@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "host/component.hpp"
+#include "host/detail/update_hook.hpp"
+#include "host/fwd.hpp"
 #include "host/handle.hpp"
 #include "host/transform.hpp"
 
 namespace host {
-
-class Scene;
-class Runtime;
 
 // "ns::Foo" -> "Foo".
 std::string demangled_class_name(const std::type_info& type);
@@ -74,10 +73,13 @@ public:
     template <class T, class... Args>
     T& add_component(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        detail::UpdateHook::mark(*owned);
         T& ref = *owned;
         attach(std::move(owned));
         return ref;
     }
+    // A component attached here counts as having an update hook unless it
+    // came from add_component or the registry, which know its class.
     Component& attach(std::unique_ptr<Component> component);
 
     std::size_t component_count() const { return components_.size(); }
@@ -119,7 +121,7 @@ public:
     bool destroyed() const { return destroying_; }
 
     Scene& scene() const { return *scene_; }
-    Runtime& runtime() const;
+    RuntimeServices runtime() const;
     Handle handle() const { return handle_; }
     const HandleTable& handle_table() const;
 

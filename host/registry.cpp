@@ -110,7 +110,7 @@ std::vector<std::string> missing_descriptions(const TypeRegistry& registry) {
 }
 
 bool call_operation(Component& target, std::string_view operation, OperationResult* result) {
-    Runtime& rt = target.runtime();
+    Runtime& rt = Runtime::of(target);
     const TypeRegistry* registry = rt.registry();
     const TypeInfo* type = registry != nullptr ? registry->find_of(target) : nullptr;
     const OperationInfo* op = type != nullptr ? type->operation(operation) : nullptr;

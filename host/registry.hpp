@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -85,6 +86,21 @@ struct ValueType {
     void (*set_label)(void* ref, std::string_view field) = nullptr;
 };
 
+// A component kind an object must carry: its C++ type (named in messages
+// through the registry) and a test of a component against it.
+struct ComponentNeed {
+    const std::type_info* type = nullptr;
+    bool (*accepts)(const Component&) = nullptr;
+};
+
+namespace detail {
+template <class C>
+ComponentNeed component_need() {
+    static_assert(std::is_base_of_v<Component, C>, "a need is a component kind");
+    return {&typeid(C), [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; }};
+}
+}  // namespace detail
+
 struct FieldType {
     ValueType value;
     bool list = false;
@@ -102,6 +118,16 @@ struct FieldInfo {
     // A string opened after "mailto:": `check` shows the headers and the
     // further recipients it adds to the mail, which are the author's to add.
     bool mail_address = false;
+    // A list the component reads at fixed positions 0 .. min_length - 1:
+    // `check` warns when it is shorter. 0: no such use.
+    std::size_t min_length = 0;
+    // A number that freezes or cuts short what the component animates when
+    // it is 0 or less: `check` warns at such a value.
+    bool positive = false;
+    // The component looks up a component of this kind on each object the
+    // reference (or each entry of the list) names: `check` warns when that
+    // object carries none. Unset: no such lookup.
+    ComponentNeed carrying;
     // Meaning, unit and effect, in one or two sentences.
     std::string description;
     std::function<void*(Component&)> address;
@@ -132,6 +158,11 @@ struct PlacementRules {
     std::string one_per_object_of_kind;
     // A string field that must name one of the build's targets; empty: none.
     std::string names_build_target;
+    // Component kinds the type looks up on its own object.
+    std::vector<ComponentNeed> needs_on_object;
+    // Tracks the build's targets while running: without one anywhere in the
+    // build no target is ever found.
+    bool tracks_targets = false;
 };
 
 // An event the type raises, which other components subscribe to.
@@ -307,6 +338,34 @@ public:
         info_.fields.back().mail_address = true;
         return *this;
     }
+    // The list field declared last is read at positions 0 .. n - 1:
+    //   f.field("PanelsMenu", &MainUIManager::PanelsMenu).min_length(6);
+    Fields& min_length(std::size_t n) {
+        if (!info_.fields.back().type.list)
+            throw std::logic_error("min_length: \"" + info_.fields.back().name + "\" is no list");
+        info_.fields.back().min_length = n;
+        return *this;
+    }
+    // The number field declared last must be greater than 0 to work (a
+    // duration that freezes an animation at 0, a divisor).
+    Fields& positive() {
+        const FieldType& t = info_.fields.back().type;
+        if (t.list || (t.value.kind != FieldKind::Float && t.value.kind != FieldKind::Int))
+            throw std::logic_error("positive: \"" + info_.fields.back().name + "\" is no number");
+        info_.fields.back().positive = true;
+        return *this;
+    }
+    // The object reference (or list of them) declared last must name objects
+    // carrying a `C`:
+    //   f.field("Cam", &OnOffCamGlitch::Cam).carrying<host::CameraGlitch>();
+    template <class C>
+    Fields& carrying() {
+        if (info_.fields.back().type.value.kind != FieldKind::Object)
+            throw std::logic_error("carrying: \"" + info_.fields.back().name +
+                                   "\" is no object reference");
+        info_.fields.back().carrying = detail::component_need<C>();
+        return *this;
+    }
     // Marks the operation declared last as one that opens a store link.
     Fields& opens_store_link() {
         info_.operations.back().opens_store_link = true;
@@ -322,6 +381,18 @@ public:
     }
     Fields& one_per_object_of_kind(std::string_view kind) {
         info_.placement.one_per_object_of_kind = std::string(kind);
+        return *this;
+    }
+    // The type looks up a `C` on its own object:
+    //   f.needs_on_object<host::ImageTarget>();
+    template <class C>
+    Fields& needs_on_object() {
+        info_.placement.needs_on_object.push_back(detail::component_need<C>());
+        return *this;
+    }
+    // The type tracks the build's targets (see PlacementRules).
+    Fields& tracks_targets() {
+        info_.placement.tracks_targets = true;
         return *this;
     }
     // `field` must already be declared, as a string.
@@ -372,7 +443,11 @@ public:
         auto info = std::make_unique<TypeInfo>();
         info->name = std::move(name);
         info->type = std::type_index(typeid(T));
-        info->create = [] { return std::make_unique<T>(); };
+        info->create = [] {
+            auto c = std::make_unique<T>();
+            detail::UpdateHook::mark(*c);
+            return c;
+        };
         info->group = group_;
         Fields<T> fields(*info);
         T::describe(fields);

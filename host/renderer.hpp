@@ -5,12 +5,10 @@
 
 #include "host/assets.hpp"
 #include "host/component.hpp"
+#include "host/fwd.hpp"
 #include "host/math.hpp"
 
 namespace host {
-
-template <class T>
-class Fields;
 
 enum class RendererKind { Mesh, SkinnedMesh };
 

@@ -6,7 +6,7 @@
 namespace host {
 
 FramePool* detail::frame_pool_of(const Component& component) {
-    return component.attached() ? &component.runtime().frame_pool() : nullptr;
+    return component.attached() ? &Runtime::of(component).frame_pool() : nullptr;
 }
 
 }  // namespace host

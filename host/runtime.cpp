@@ -15,6 +15,19 @@ Runtime::Runtime(RuntimeOptions options)
     if (options_.log_to_stderr) log_.add_sink(stderr_sink());
 }
 
+Runtime& Runtime::of(const Component& c) {
+    if (c.object_ == nullptr) throw std::logic_error("component is not attached to an object");
+    return of(*c.object_);
+}
+
+Runtime& Runtime::of(const Object& o) {
+    return of(*o.scene_);
+}
+
+Runtime& Runtime::of(const Scene& s) {
+    return *s.runtime_;
+}
+
 Runtime::~Runtime() {
     listener_ = nullptr;
     scenes_.unload();
@@ -113,6 +126,7 @@ void Runtime::run_start_phase() {
         c->start_queued_ = false;
         if (c->started_ || !c->live_) continue;  // requeued by its next on_enable
         c->started_ = true;
+        c->object_->scene().updates().relist(*c);
         guard(*c, "start", [c] { c->start(); });
     }
     pending_start_.clear();
@@ -121,17 +135,15 @@ void Runtime::run_start_phase() {
 void Runtime::run_update_phase() {
     Scene* scene = scenes_.active();
     if (scene == nullptr) return;
-    // The order is frozen for the walk: hooks that add or remove objects
-    // change the next frame's order, not this one. Destroyed objects stay
-    // allocated until the end of the frame, so every pointer stays valid.
-    const std::vector<Component*>& order = scene->dispatch_order();
-    scene->freeze_order(true);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        Component* c = order[i];
-        if (!c->live_ || !c->started_ || c->object_->destroyed()) continue;
-        guard(*c, "update", [c] { c->update(); });
-    }
-    scene->freeze_order(false);
+    // Ranks are frozen for the walk: hooks that add objects change the next
+    // frame's order, not this one. A component enabled during the walk runs
+    // in this frame when its place is after the hook running now; destroyed
+    // objects stay allocated until the end of the frame, so every listed
+    // pointer stays valid.
+    detail::UpdateList& updates = scene->ranked_updates();
+    scene->freeze_updates(true);
+    updates.walk([this](Component& c) { guard(c, "update", [&c] { c.update(); }); });
+    scene->freeze_updates(false);
 }
 
 void Runtime::queue_destroy(Object& o) {

@@ -3,6 +3,11 @@
 // services, assets, input and AR state. No singletons: tests create as many
 // runtimes as they like.
 //
+// This is the tools' header (the loader, the renderer, the tracker feed, the
+// app and tests): components see the runtime only through RuntimeServices
+// (host/runtime_services.hpp), and the layering test keeps this header out
+// of their folders.
+//
 // One frame, in order:
 //   advance the clock (due waits are collected here)
 //   deliver queued events: posted from other threads, then tool input
@@ -29,12 +34,12 @@
 #include "host/assets.hpp"
 #include "host/clock.hpp"
 #include "host/component.hpp"
-#include "host/frame_pool.hpp"
+#include "host/detail/frame_pool.hpp"
+#include "host/detail/scheduler.hpp"
 #include "host/handle.hpp"
 #include "host/log.hpp"
 #include "host/object.hpp"
 #include "host/scene.hpp"
-#include "host/scheduler.hpp"
 #include "host/services.hpp"
 
 namespace host {
@@ -68,6 +73,11 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
     ~Runtime() override;
+
+    // The runtime an attached component, an object or a scene belongs to.
+    static Runtime& of(const Component& c);
+    static Runtime& of(const Object& o);
+    static Runtime& of(const Scene& s);
 
     // Loads the scene of build index `first_scene` at once, replacing any
     // scene (its start hooks run in the next frame). Only between frames.
@@ -214,10 +224,5 @@ private:
     std::function<void()> draw_;
     RuntimeListener* listener_ = nullptr;
 };
-
-template <class C, class R>
-void Component::invoke(C& target, R (C::*operation)(), std::string_view operation_name) const {
-    target.runtime().guard(target, operation_name, [&] { (target.*operation)(); });
-}
 
 }  // namespace host

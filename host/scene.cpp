@@ -10,6 +10,10 @@ namespace host {
 Scene::Scene(Runtime& runtime, int build_index, std::string name)
     : runtime_(&runtime), build_index_(build_index), name_(std::move(name)) {}
 
+RuntimeServices Scene::runtime() const {
+    return RuntimeServices(*runtime_);
+}
+
 Scene::~Scene() {
     tear_down();
 }
@@ -45,8 +49,8 @@ void Scene::go_live() {
     }
 }
 
-const std::vector<Component*>& Scene::dispatch_order() {
-    if (!order_dirty_ || order_frozen_) return order_;
+detail::UpdateList& Scene::ranked_updates() {
+    if (!order_dirty_ || order_frozen_) return updates_;
     order_.clear();
     struct Walk {
         std::vector<Component*>& out;
@@ -60,8 +64,10 @@ const std::vector<Component*>& Scene::dispatch_order() {
     };
     for (const auto& r : roots_)
         Walk{order_}(*r);
+    updates_.rebuild(order_);
+    order_.clear();
     order_dirty_ = false;
-    return order_;
+    return updates_;
 }
 
 void Scene::tear_down() {
@@ -87,7 +93,6 @@ void Scene::tear_down() {
     }
     detail::RuntimeAccess::drop_pending_destroys(*runtime_, *this);
     roots_.clear();
-    order_.clear();
     tearing_down_ = false;
 }
 

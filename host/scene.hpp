@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/detail/update_list.hpp"
+#include "host/fwd.hpp"
 #include "host/object.hpp"
 
 namespace host {
-
-class Runtime;
 
 class Scene {
 public:
@@ -43,20 +43,24 @@ public:
 
     int build_index() const { return build_index_; }
     const std::string& name() const { return name_; }
-    Runtime& runtime() const { return *runtime_; }
+    RuntimeServices runtime() const;
 
-    // Components in scene order; rebuilt after the tree changes.
-    const std::vector<Component*>& dispatch_order();
     void structure_changed() { order_dirty_ = true; }
-    // While frozen, the order is not rebuilt (the runtime is walking it).
-    void freeze_order(bool frozen) { order_frozen_ = frozen; }
 
 private:
     friend class Runtime;
     friend class SceneManager;
     friend class Object;
+    friend class Component;
     void tear_down();
     void remove_root(Object& root);
+
+    // The components whose update hook runs (see detail::UpdateList).
+    detail::UpdateList& updates() { return updates_; }
+    // Re-ranks them in scene order if the tree changed since; not while
+    // frozen (the runtime is walking them).
+    detail::UpdateList& ranked_updates();
+    void freeze_updates(bool frozen) { order_frozen_ = frozen; }
 
     Runtime* runtime_;
     int build_index_;
@@ -66,7 +70,8 @@ private:
     bool order_dirty_ = true;
     bool order_frozen_ = false;
     std::vector<std::unique_ptr<Object>> roots_;
-    std::vector<Component*> order_;
+    std::vector<Component*> order_;  // scratch for re-ranking
+    detail::UpdateList updates_;
 };
 
 // Fills a fresh scene with objects and components. Throwing refuses the load.

@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "host/assets.hpp"
+#include "host/fwd.hpp"
 #include "host/math.hpp"
 #include "host/name_set.hpp"
 
 namespace host {
-
-class DragSurface;
-class Log;
 
 // Seeded and portable: the same seed gives the same numbers on every
 // standard library (no implementation-defined distributions).

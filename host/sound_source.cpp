@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 
+#include "host/clock.hpp"
 #include "host/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/runtime_services.hpp"
+#include "host/services.hpp"
 
 namespace host {
 
@@ -22,7 +24,7 @@ void SoundSource::describe(Fields<SoundSource>& f) {
 
 void SoundSource::Play() {
     if (!clip) throw std::runtime_error("clip is not set");
-    Runtime& rt = runtime();
+    const RuntimeServices rt = runtime();
     rt.audio().play(clip, volume, rt.clock().frame(), rt.clock().unscaled_time());
 }
 

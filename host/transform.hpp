@@ -1,11 +1,10 @@
 #pragma once
 // Position, rotation and scale of an object relative to its parent.
 
+#include "host/fwd.hpp"
 #include "host/math.hpp"
 
 namespace host {
-
-class Object;
 
 class Transform {
 public:

@@ -98,8 +98,8 @@ bool Button::click() {
         const OperationBinding& b = onClick[i];
         Component* target = b.target.get();
         if (target == nullptr) {
-            runtime().report_failure(*this, "onClick",
-                                     "missing reference: the bound component is gone");
+            Runtime::of(*this).report_failure(*this, "onClick",
+                                              "missing reference: the bound component is gone");
             continue;
         }
         call_operation(*target, b.operation);

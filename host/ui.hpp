@@ -8,15 +8,11 @@
 #include "host/assets.hpp"
 #include "host/component.hpp"
 #include "host/event.hpp"
+#include "host/fwd.hpp"
 #include "host/math.hpp"
 #include "host/registry.hpp"  // OperationBinding: a vector of it needs the complete type
 
 namespace host {
-
-class Input;
-
-template <class T>
-class Fields;
 
 // How a canvas turns reference pixels into screen pixels. `Fit` scales by
 // the smaller of width / reference width and height / reference height, so

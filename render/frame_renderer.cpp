@@ -12,7 +12,9 @@
 #include "render/builtin_shaders.hpp"
 #include "render/draw_call.hpp"
 #include "render/gl_texture.hpp"
+#include "render/gpu_cache.hpp"
 #include "render/material_binding.hpp"
+#include "render/shader_library.hpp"
 #include "render/ui_pass.hpp"
 
 namespace render {
@@ -38,8 +40,46 @@ float clamp01(float v) {
 
 }  // namespace
 
-FrameRenderer::FrameRenderer(std::filesystem::path content_folder, RenderOptions options,
-                             Reporter report)
+class FrameRenderer::State {
+public:
+    State(std::filesystem::path content_folder, RenderOptions options, Reporter report);
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    void set_camera_image(int width, int height, std::span<const std::uint8_t> rgb);
+    FrameStats draw(const host::Scene* scene, std::uint64_t frame, double time);
+    void read_pixels(std::vector<std::uint8_t>& rgba) const;
+    std::size_t gl_objects_created() const;
+
+    RenderOptions options_;
+    GLuint last_framebuffer_ = 0;
+
+private:
+    struct Target {
+        GLuint framebuffer = 0, color = 0, depth = 0;
+    };
+    Target make_target();
+    void free_target(Target& t);
+    void draw_background(const host::Scene* scene, FrameStats& stats);
+    void draw_cameras(const host::Scene& scene, double time, FrameStats& stats,
+                      const host::CameraGlitch*& glitch);
+    void draw_glitch(const host::CameraGlitch& glitch, std::uint64_t frame, FrameStats& stats);
+
+    Reporter report_;
+    ShaderLibrary shaders_;
+    GpuCache cache_;
+    std::unique_ptr<UiPass> ui_;
+    Target scene_target_, post_target_;
+    const host::Scene* last_scene_ = nullptr;
+    GLuint camera_texture_ = 0;
+    int camera_width_ = 0, camera_height_ = 0;
+    bool has_camera_image_ = false;
+    std::size_t own_objects_ = 0;
+};
+
+FrameRenderer::State::State(std::filesystem::path content_folder, RenderOptions options,
+                            Reporter report)
     : options_(std::move(options)),
       report_(std::move(report)),
       shaders_(std::move(content_folder), report_),
@@ -60,13 +100,13 @@ FrameRenderer::FrameRenderer(std::filesystem::path content_folder, RenderOptions
     shaders_.internal("ui/text", builtin::kTextVertex, builtin::kTextFragment);
 }
 
-FrameRenderer::~FrameRenderer() {
+FrameRenderer::State::~State() {
     glDeleteTextures(1, &camera_texture_);
     free_target(scene_target_);
     free_target(post_target_);
 }
 
-FrameRenderer::Target FrameRenderer::make_target() {
+FrameRenderer::State::Target FrameRenderer::State::make_target() {
     Target t;
     glGenFramebuffers(1, &t.framebuffer);
     glGenTextures(1, &t.color);
@@ -86,19 +126,20 @@ FrameRenderer::Target FrameRenderer::make_target() {
     return t;
 }
 
-void FrameRenderer::free_target(Target& t) {
+void FrameRenderer::State::free_target(Target& t) {
     glDeleteFramebuffers(1, &t.framebuffer);
     glDeleteTextures(1, &t.color);
     glDeleteRenderbuffers(1, &t.depth);
     t = {};
 }
 
-std::size_t FrameRenderer::gl_objects_created() const {
+std::size_t FrameRenderer::State::gl_objects_created() const {
     return own_objects_ + cache_.objects_created() + shaders_.programs_built() +
            ui_->objects_created();
 }
 
-void FrameRenderer::set_camera_image(int width, int height, std::span<const std::uint8_t> rgb) {
+void FrameRenderer::State::set_camera_image(int width, int height,
+                                            std::span<const std::uint8_t> rgb) {
     if (width <= 0 || height <= 0 ||
         rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
         report_("render: camera image: expected " + std::to_string(width) + "x" +
@@ -122,7 +163,7 @@ void FrameRenderer::set_camera_image(int width, int height, std::span<const std:
     has_camera_image_ = true;
 }
 
-void FrameRenderer::draw_background(const host::Scene* scene, FrameStats& stats) {
+void FrameRenderer::State::draw_background(const host::Scene* scene, FrameStats& stats) {
     host::Color bg{0.0f, 0.0f, 0.0f, 1.0f};
     if (scene != nullptr) {
         std::vector<host::Camera*> cameras;
@@ -163,8 +204,8 @@ void FrameRenderer::draw_background(const host::Scene* scene, FrameStats& stats)
     draw_mesh(cache_.quad(), stats.draw_calls);
 }
 
-void FrameRenderer::draw_cameras(const host::Scene& scene, double time, FrameStats& stats,
-                                 const host::CameraGlitch*& glitch) {
+void FrameRenderer::State::draw_cameras(const host::Scene& scene, double time, FrameStats& stats,
+                                        const host::CameraGlitch*& glitch) {
     std::vector<host::Camera*> cameras;
     scene.find_components(cameras, false);
     std::vector<host::Renderer*> renderers;
@@ -238,8 +279,8 @@ void FrameRenderer::draw_cameras(const host::Scene& scene, double time, FrameSta
     glFrontFace(GL_CCW);
 }
 
-void FrameRenderer::draw_glitch(const host::CameraGlitch& g, std::uint64_t frame,
-                                FrameStats& stats) {
+void FrameRenderer::State::draw_glitch(const host::CameraGlitch& g, std::uint64_t frame,
+                                       FrameStats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, post_target_.framebuffer);
     const LinkedProgram& p =
         shaders_.internal("glitch", builtin::kQuadVertex, builtin::kGlitchFragment);
@@ -262,7 +303,7 @@ void FrameRenderer::draw_glitch(const host::CameraGlitch& g, std::uint64_t frame
     draw_mesh(cache_.quad(), stats.draw_calls);
 }
 
-FrameStats FrameRenderer::draw(const host::Scene* scene, std::uint64_t frame, double time) {
+FrameStats FrameRenderer::State::draw(const host::Scene* scene, std::uint64_t frame, double time) {
     FrameStats stats;
     glViewport(0, 0, options_.width, options_.height);
     glBindFramebuffer(GL_FRAMEBUFFER, scene_target_.framebuffer);
@@ -285,7 +326,7 @@ FrameStats FrameRenderer::draw(const host::Scene* scene, std::uint64_t frame, do
     return stats;
 }
 
-void FrameRenderer::read_pixels(std::vector<std::uint8_t>& rgba) const {
+void FrameRenderer::State::read_pixels(std::vector<std::uint8_t>& rgba) const {
     const auto w = static_cast<std::size_t>(options_.width);
     const auto h = static_cast<std::size_t>(options_.height);
     rgba.resize(w * h * 4);
@@ -297,6 +338,37 @@ void FrameRenderer::read_pixels(std::vector<std::uint8_t>& rgba) const {
         std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * w * 4),
                          rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * w * 4),
                          rgba.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * w * 4));
+}
+
+FrameRenderer::FrameRenderer(std::filesystem::path content_folder, RenderOptions options,
+                             Reporter report)
+    : state_(std::make_unique<State>(std::move(content_folder), std::move(options),
+                                     std::move(report))) {}
+
+FrameRenderer::~FrameRenderer() = default;
+
+void FrameRenderer::set_camera_image(int width, int height, std::span<const std::uint8_t> rgb) {
+    state_->set_camera_image(width, height, rgb);
+}
+
+FrameStats FrameRenderer::draw(const host::Scene* scene, std::uint64_t frame, double time) {
+    return state_->draw(scene, frame, time);
+}
+
+void FrameRenderer::read_pixels(std::vector<std::uint8_t>& rgba) const {
+    state_->read_pixels(rgba);
+}
+
+const RenderOptions& FrameRenderer::options() const {
+    return state_->options_;
+}
+
+std::uint32_t FrameRenderer::picture_framebuffer() const {
+    return state_->last_framebuffer_;
+}
+
+std::size_t FrameRenderer::gl_objects_created() const {
+    return state_->gl_objects_created();
 }
 
 }  // namespace render

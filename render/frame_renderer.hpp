@@ -11,8 +11,6 @@
 // Failures (a broken shader, texture or mesh) are reported once through
 // the reporter and drawn magenta; nothing here throws after construction.
 
-#include <GLES3/gl3.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,16 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "host/camera_glitch.hpp"
-#include "host/scene.hpp"
-#include "render/gpu_cache.hpp"
-#include "render/shader_library.hpp"
-#include "render/text_atlas.hpp"
+#include <glm/vec2.hpp>
+
+#include "host/fwd.hpp"
 #include "render/ui_layout.hpp"
 
 namespace render {
 
-class UiPass;
+inline constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 struct RenderOptions {
     int width = 720;
@@ -66,35 +62,17 @@ public:
     // The last drawn picture, RGBA, rows top to bottom.
     void read_pixels(std::vector<std::uint8_t>& rgba) const;
 
-    const RenderOptions& options() const { return options_; }
-    // The framebuffer holding the last drawn picture (for a window to show).
-    GLuint picture_framebuffer() const { return last_framebuffer_; }
+    const RenderOptions& options() const;
+    // The name of the GL framebuffer holding the last drawn picture (for a
+    // window to show).
+    std::uint32_t picture_framebuffer() const;
     // Programs, textures, buffers, vertex arrays and framebuffers made so far.
     std::size_t gl_objects_created() const;
 
 private:
-    struct Target {
-        GLuint framebuffer = 0, color = 0, depth = 0;
-    };
-    Target make_target();
-    void free_target(Target& t);
-    void draw_background(const host::Scene* scene, FrameStats& stats);
-    void draw_cameras(const host::Scene& scene, double time, FrameStats& stats,
-                      const host::CameraGlitch*& glitch);
-    void draw_glitch(const host::CameraGlitch& glitch, std::uint64_t frame, FrameStats& stats);
-
-    RenderOptions options_;
-    Reporter report_;
-    ShaderLibrary shaders_;
-    GpuCache cache_;
-    std::unique_ptr<UiPass> ui_;
-    Target scene_target_, post_target_;
-    GLuint last_framebuffer_ = 0;
-    const host::Scene* last_scene_ = nullptr;
-    GLuint camera_texture_ = 0;
-    int camera_width_ = 0, camera_height_ = 0;
-    bool has_camera_image_ = false;
-    std::size_t own_objects_ = 0;
+    // The passes, targets and caches: GL objects, kept out of this header.
+    class State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace render

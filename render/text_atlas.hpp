@@ -18,8 +18,6 @@
 
 namespace render {
 
-inline constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 struct PlacedGlyph {
     float x0, y0, x1, y1;  // pixels from the pen origin, y up
     float u0, v0, u1, v1;  // atlas coordinates

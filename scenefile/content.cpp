@@ -1,7 +1,9 @@
 #include "scenefile/content.hpp"
 
+#include <list>
 #include <stdexcept>
 
+#include "scenefile/build_usage.hpp"
 #include "scenefile/source_positions.hpp"
 
 namespace scenefile {
@@ -92,17 +94,24 @@ CheckCounts check_content(const Content& content, const host::TypeRegistry& regi
     // A scratch runtime that never steps: scenes are built, never made live.
     host::Runtime scratch(host::RuntimeOptions{1.0 / 60.0, 1, false, &registry});
     const SceneContext context = content.scene_context(registry);
+    BuildUsage usage;
+    bool every_scene = true;  // a scene that could not be read may track or name anything
     for (std::size_t i = 0; i < content.scenes.size(); ++i) {
         const SceneSource& source = content.scenes[i];
+        every_scene = every_scene && source.doc.has_value();
         if (!source.doc) continue;
         host::Scene scene(scratch, static_cast<int>(i), source.name);
         SceneCounts c;
         instantiate_scene(*source.doc, source.file, context, scene, diags, &c);
         counts.objects += c.objects;
         counts.components += c.components;
+        usage.collect(scene, registry);
         if (!opener && c.store_link_opener) opener = std::move(c.store_link_opener);
     }
     if (opener) check_store_base(content.build.store_base, *opener, diags);
+    // After an error (a refused ImageTarget, a scene cut short) what the
+    // scenes track and name is not known whole.
+    if (every_scene && diags.errors() == 0) usage.report(content.build, diags);
     return counts;
 }
 
@@ -110,6 +119,7 @@ std::string format_content_report(const Content* content, const std::filesystem:
                                   const Diagnostics& diags) {
     const ContentRoot root(folder);
     const FileText build = read_text_file(root.path() / kBuildFile);
+    std::list<std::string> material_texts;  // read here; `texts` holds views of them
     SourceTexts texts;
     if (build.text) texts.emplace(kBuildFile, *build.text);
     if (content != nullptr) {
@@ -117,6 +127,13 @@ std::string format_content_report(const Content* content, const std::filesystem:
             texts.emplace(s.file, s.text);
         for (const auto& p : content->prefabs.files())
             texts.emplace(p->file, p->text);
+        // Material files, read again for the positions of what the checks found there.
+        for (const std::string& name : content->assets.materials) {
+            const std::string file = content->build.materials_dir + "/" + name + ".json";
+            if (const auto resolved = root.resolve(file); resolved.path)
+                if (FileText f = read_text_file(*resolved.path); f.text)
+                    texts.emplace(file, material_texts.emplace_back(std::move(*f.text)));
+        }
     }
     return format_report(diags, texts);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/registry.hpp"
+#include "scenefile/field_value.hpp"
 #include "scenefile/json_text.hpp"
 
 namespace scenefile {
@@ -18,9 +19,6 @@ std::string value_type_name(const host::ValueType& type, const host::TypeRegistr
 // is 2.7, not 2.700000047683716).
 Json float_json(float v);
 
-// One value; references as {"object": path}, {"component": "path#Type"},
-// {"material": name}, …; unset or destroyed references as null.
-Json value_json(const host::ValueType& type, const void* value);
 // A whole field (a list field as an array).
 Json field_json(const host::FieldInfo& field, host::Component& component);
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "host/ui.hpp"
+#include "scenefile/declared_rules.hpp"
+#include "scenefile/field_value.hpp"
 #include "scenefile/json_reader.hpp"
 #include "scenefile/object_path.hpp"
 #include "scenefile/scene_loader.hpp"
@@ -105,52 +107,6 @@ inline bool is_prefab_relative(std::string_view path) {
     return path == "." || path.starts_with("./");
 }
 
-// The key a reference uses in a scene file: the kind's own name.
-inline const char* reference_key(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Object:
-        case FieldKind::Component:
-        case FieldKind::Material:
-        case FieldKind::Texture:
-        case FieldKind::Mesh:
-        case FieldKind::Sound:
-            return host::kind_name(kind).data();
-        default:
-            return nullptr;
-    }
-}
-
-inline std::string reference_expectation(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Object:
-            return "an object reference {\"object\": \"path\"} or null";
-        case FieldKind::Component:
-            return "a component reference {\"component\": \"path#Type\"} or null";
-        case FieldKind::Material:
-            return "a material reference {\"material\": \"name\"} or null";
-        case FieldKind::Texture:
-            return "a texture reference {\"texture\": \"name\"} or null";
-        case FieldKind::Mesh:
-            return "a mesh reference {\"mesh\": \"name\"} or null";
-        case FieldKind::Sound:
-            return "a sound reference {\"sound\": \"name\"} or null";
-        default:
-            return "an operation binding {\"object\": \"path\", \"call\": \"Type.Operation\"}";
-    }
-}
-
-// "a material reference" when `j` looks like a reference of some kind.
-inline std::string describe_reference(const Json& j) {
-    if (j.is_object() && j.size() == 1) {
-        for (const char* key : {"object", "component", "material", "texture", "mesh", "sound"}) {
-            if (j.contains(key))
-                return std::string(key == std::string_view("object") ? "an " : "a ") + key +
-                       " reference";
-        }
-    }
-    return describe_json(j);
-}
-
 inline bool under_canvas(const host::Object& o) {
     for (const host::Object* at = &o; at != nullptr; at = at->parent()) {
         if (at->get_component<host::Canvas>() != nullptr) return true;
@@ -158,7 +114,7 @@ inline bool under_canvas(const host::Object& o) {
     return false;
 }
 
-class Instantiator {
+class Instantiator final : private ReferenceResolver {
 public:
     Instantiator(const std::string& file, const SceneContext& context, host::Scene& scene,
                  Diagnostics& diags)
@@ -224,26 +180,22 @@ private:
     // Failures name the field: every reference field, authored or not.
     static void label_references(const host::TypeInfo& type, host::Component& c);
 
-    void read_value(const Json& j, const std::string& ptr, const host::ValueType& type, void* slot);
+    // ---- references, as the field reader hands them over -------------------
 
-    template <class T>
-    static void assign(std::optional<T> v, void* slot) {
-        if (v) *static_cast<T*>(slot) = std::move(*v);
-    }
+    const host::AssetTable& assets() const override { return context_.assets.table; }
+    AssetNames asset_names() const override;
+    bool null_clears() const override { return false; }
+    std::string object(const ReferenceText& ref, const host::ValueType& type, void* slot) override;
+    std::string component(const ReferenceText& ref, const host::ValueType& type,
+                          void* slot) override;
+    std::string binding(const ReferenceText& ref, const host::ValueType& type, void* slot) override;
+    // Keeps a reference to resolve once every object exists.
+    std::string defer(const ReferenceText& ref, FieldKind kind, const host::ValueType& type,
+                      void* slot);
 
-    void read_enum(const Json& j, const std::string& ptr, const host::ValueType& type, void* slot);
-
-    // The name inside {"<kind>": "name"}, after checking the shape.
-    std::optional<std::string> reference_name(const Json& j, const std::string& ptr,
-                                              FieldKind kind);
-
-    void read_asset(const Json& j, const std::string& ptr, FieldKind kind, void* slot);
-
-    void read_reference(const Json& j, const std::string& ptr, const host::ValueType& type,
-                        void* slot);
-
-    // "./…" is relative to the prefab root, and only inside a prefab.
-    bool set_path(PendingReference& p, std::string_view path, const std::string& ptr);
+    // "./…" is relative to the prefab root, and only inside a prefab; says
+    // why when the path is not allowed here.
+    std::string set_path(PendingReference& p, std::string_view path);
 
     // ---- resolution ---------------------------------------------------------
 
@@ -293,6 +245,7 @@ private:
     bool too_many_reported_ = false;
     std::unordered_map<const host::Object*, std::vector<RefusedComponent>> refused_;
     std::unordered_map<std::string, Consequences> missing_;  // by object path
+    std::vector<PlacedComponent> placed_;  // for the rules checked after resolution
 };
 
 }  // namespace scenefile::detail

@@ -7,61 +7,47 @@
 
 namespace scenefile::detail {
 
-void Instantiator::read_reference(const Json& j, const std::string& ptr,
-                                  const host::ValueType& type, void* slot) {
-    if (j.is_null()) return;  // unset
-    PendingReference p{ptr, type.kind, &type, slot, {}, {}, current_, site_};
-    if (type.kind == FieldKind::Binding) {
-        if (!j.is_object() || !j.contains("object") || !j.contains("call")) {
-            r_.error(ptr, "expected " + reference_expectation(type.kind) + ", found " +
-                              describe_reference(j));
-            return;
-        }
-        if (!r_.known_keys(j, ptr, "an operation binding", {"object", "call"})) return;
-        auto path = r_.string(j["object"], ptr + "/object");
-        auto call = r_.string(j["call"], ptr + "/call");
-        if (!path || !call) return;
-        if (call->find('.') == std::string::npos) {
-            r_.mismatch(j["call"], ptr + "/call", "\"Type.Operation\"");
-            return;
-        }
-        p.qualifier = *call;
-        if (!set_path(p, *path, ptr + "/object")) return;
-    } else if (type.kind == FieldKind::Component) {
-        auto text = reference_name(j, ptr, type.kind);
-        if (!text) return;
-        std::string_view path, component_type;
-        if (!split_component_path(*text, path, component_type) || component_type.empty()) {
-            r_.mismatch(j["component"], ptr + "/component", "\"path#Type\"");
-            return;
-        }
-        p.pointer = ptr + "/component";
-        p.qualifier = std::string(component_type);
-        if (!set_path(p, path, p.pointer)) return;
-    } else {
-        auto path = reference_name(j, ptr, type.kind);
-        if (!path) return;
-        p.pointer = ptr + "/object";
-        if (!set_path(p, *path, p.pointer)) return;
-    }
-    pending_.push_back(std::move(p));
+AssetNames Instantiator::asset_names() const {
+    const Assets& a = context_.assets;
+    return {a.materials, a.textures, a.meshes, a.sounds};
 }
 
-// "./…" is relative to the prefab root, and only inside a prefab.
-bool Instantiator::set_path(PendingReference& p, std::string_view path, const std::string& ptr) {
+std::string Instantiator::object(const ReferenceText& ref, const host::ValueType& type,
+                                 void* slot) {
+    return defer(ref, FieldKind::Object, type, slot);
+}
+
+std::string Instantiator::component(const ReferenceText& ref, const host::ValueType& type,
+                                    void* slot) {
+    return defer(ref, FieldKind::Component, type, slot);
+}
+
+std::string Instantiator::binding(const ReferenceText& ref, const host::ValueType& type,
+                                  void* slot) {
+    return defer(ref, FieldKind::Binding, type, slot);
+}
+
+std::string Instantiator::defer(const ReferenceText& ref, FieldKind kind,
+                                const host::ValueType& type, void* slot) {
+    PendingReference p{ref.pointer, kind, &type, slot, {}, ref.qualifier, current_, site_};
+    if (std::string problem = set_path(p, ref.name); !problem.empty()) return problem;
+    pending_.push_back(std::move(p));
+    return "";
+}
+
+std::string Instantiator::set_path(PendingReference& p, std::string_view path) {
     if (!is_prefab_relative(path)) {
         p.path = std::string(path);
-        return true;
+        return "";
     }
     if (site_ == kInScene) {
-        r_.error(ptr, "expected an object path from the scene root, found \"" + std::string(path) +
-                          "\" (a path starting with ./ is relative to a prefab's root, "
-                          "and only inside a prefab)");
-        return false;
+        return "expected an object path from the scene root, found \"" + std::string(path) +
+               "\" (a path starting with ./ is relative to a prefab's root, "
+               "and only inside a prefab)";
     }
     p.path = std::string(path.substr(1));  // "" or "/rest"
     p.relative = true;
-    return true;
+    return "";
 }
 
 // Diagnostics of a reference name where it was read.

@@ -28,6 +28,7 @@ void Instantiator::run(const Json& doc) {
     for (const PendingReference& p : pending_)
         resolve(p, index);
     fold_consequences();
+    check_declared_rules(placed_, context_.registry, r_.diagnostics());
 }
 
 // `instance` is set for a prefab's root: what its instance overrides.
@@ -211,6 +212,11 @@ host::Component* Instantiator::build_component(const Json& j, const std::string&
     warn_unset_required(j, ptr, *type);
     warn_mail_additions(j, ptr, *type);
     note_store_link_opener(ptr, *type);
+    PlacedComponent placed{&c, type, &j, {}};
+    placed.site.file = r_.file();
+    placed.site.pointer = ptr;
+    annotate(placed.site);
+    placed_.push_back(std::move(placed));
     label_references(*type, c);
     check_target_name(j, ptr, *type, c);
     return &c;
@@ -242,20 +248,7 @@ void Instantiator::read_fields(const Json& j, const std::string& ptr, const host
 
 void Instantiator::read_field(const Json& j, const std::string& ptr, const host::FieldInfo& field,
                               host::Component& c) {
-    void* address = field.address(c);
-    const host::FieldType& type = field.type;
-    if (type.list) {
-        if (!j.is_array()) {
-            r_.mismatch(j, ptr,
-                        "a list (array) of " + value_type_name(type.value, context_.registry));
-            return;
-        }
-        type.resize(address, j.size());
-        for (std::size_t i = 0; i < j.size(); ++i)
-            read_value(j[i], child_pointer(ptr, i), type.value, type.at(address, i));
-    } else {
-        read_value(j, ptr, type.value, address);
-    }
+    read_field_value(r_, j, ptr, field.type, field.address(c), context_.registry, *this);
 }
 
 // Failures name the field: every reference field, authored or not.
@@ -273,127 +266,6 @@ void Instantiator::label_references(const host::TypeInfo& type, host::Component&
             for (std::size_t i = 0, n = field.type.size(address); i < n; ++i)
                 label(field.type.at(address, i));
         }
-    }
-}
-
-void Instantiator::read_value(const Json& j, const std::string& ptr, const host::ValueType& type,
-                              void* slot) {
-    switch (type.kind) {
-        case FieldKind::Bool:
-            assign(r_.boolean(j, ptr), slot);
-            break;
-        case FieldKind::Int:
-            assign(r_.int32(j, ptr), slot);
-            break;
-        case FieldKind::Float:
-            assign(r_.number(j, ptr), slot);
-            break;
-        case FieldKind::String:
-            assign(r_.string(j, ptr), slot);
-            break;
-        case FieldKind::Color:
-            if (auto v = r_.floats<4>(j, ptr, "a colour [r,g,b,a]")) {
-                *static_cast<host::Color*>(slot) = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
-            }
-            break;
-        case FieldKind::Vector2:
-            if (auto v = r_.floats<2>(j, ptr, "a vector [x,y]"))
-                *static_cast<host::Vec2*>(slot) = {(*v)[0], (*v)[1]};
-            break;
-        case FieldKind::Vector3:
-            if (auto v = r_.floats<3>(j, ptr, "a vector [x,y,z]")) {
-                *static_cast<host::Vec3*>(slot) = {(*v)[0], (*v)[1], (*v)[2]};
-            }
-            break;
-        case FieldKind::Rotation:
-            if (auto v = r_.floats<4>(j, ptr, "a quaternion [x,y,z,w]")) {
-                *static_cast<host::Quat*>(slot) = host::Quat((*v)[3], (*v)[0], (*v)[1], (*v)[2]);
-            }
-            break;
-        case FieldKind::Enum:
-            read_enum(j, ptr, type, slot);
-            break;
-        case FieldKind::Material:
-        case FieldKind::Texture:
-        case FieldKind::Mesh:
-        case FieldKind::Sound:
-            read_asset(j, ptr, type.kind, slot);
-            break;
-        case FieldKind::Object:
-        case FieldKind::Component:
-        case FieldKind::Binding:
-            read_reference(j, ptr, type, slot);
-            break;
-    }
-}
-
-void Instantiator::read_enum(const Json& j, const std::string& ptr, const host::ValueType& type,
-                             void* slot) {
-    std::vector<std::string_view> names;
-    for (const auto& [name, value] : type.enumeration->values)
-        names.push_back(name);
-    std::string expected = "one of the names of " + value_type_name(type, context_.registry) + " (";
-    for (std::size_t i = 0; i < names.size(); ++i)
-        expected += (i ? ", " : "") + std::string(names[i]);
-    expected += ")";
-    if (!j.is_string()) {
-        r_.mismatch(j, ptr, expected);
-        return;
-    }
-    const std::string& name = j.get_ref<const std::string&>();
-    if (const std::int32_t* v = type.enumeration->value_of(name)) {
-        type.set_enum(slot, *v);
-    } else {
-        r_.error(ptr,
-                 "expected " + expected + ", found \"" + name + "\"" + did_you_mean(name, names));
-    }
-}
-
-// The name inside {"<kind>": "name"}, after checking the shape.
-std::optional<std::string> Instantiator::reference_name(const Json& j, const std::string& ptr,
-                                                        FieldKind kind) {
-    const char* key = reference_key(kind);
-    if (!j.is_object() || j.size() != 1 || !j.contains(key)) {
-        r_.error(ptr,
-                 "expected " + reference_expectation(kind) + ", found " + describe_reference(j));
-        return std::nullopt;
-    }
-    return r_.string(j[key], child_pointer(ptr, key));
-}
-
-void Instantiator::read_asset(const Json& j, const std::string& ptr, FieldKind kind, void* slot) {
-    if (j.is_null()) return;  // unset
-    auto name = reference_name(j, ptr, kind);
-    if (!name) return;
-    const Assets& a = context_.assets;
-    bool found = false;
-    const std::vector<std::string>* names = nullptr;
-    if (kind == FieldKind::Material) {
-        auto m = a.table.material(*name);
-        found = m != nullptr;
-        *static_cast<host::MaterialPtr*>(slot) = std::move(m);
-        names = &a.materials;
-    } else if (kind == FieldKind::Texture) {
-        auto t = a.table.texture(*name);
-        found = t != nullptr;
-        *static_cast<host::TexturePtr*>(slot) = std::move(t);
-        names = &a.textures;
-    } else if (kind == FieldKind::Sound) {
-        auto s = a.table.sound(*name);
-        found = s != nullptr;
-        *static_cast<host::SoundClipPtr*>(slot) = std::move(s);
-        names = &a.sounds;
-    } else {
-        auto m = a.table.mesh(*name);
-        found = m != nullptr;
-        *static_cast<host::MeshPtr*>(slot) = std::move(m);
-        names = &a.meshes;
-    }
-    if (!found) {
-        r_.error(child_pointer(ptr, reference_key(kind)),
-                 std::string("expected the name of a ") + reference_key(kind) +
-                     " of the build, found \"" + *name + "\"" +
-                     did_you_mean(*name, name_views(*names)));
     }
 }
 

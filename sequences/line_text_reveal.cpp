@@ -56,23 +56,27 @@ void TextManager::describe(host::Fields<TextManager>& f) {
         "each activation (at 1, 2, 3 s, or 2.5, 4, 5.5 s with Later2and5). In each group a "
         "first line fills in 0.5 s, a second in 1.5 s after it, and the captions fade in "
         "over 2 s. Lines are objects with an Image, captions objects with a Text.");
-    f.field("Txt1", &TM::Txt1, "Caption of group 1.").required();
-    f.field("Line1", &TM::Line1, "First line of group 1 (fills at 2 per second).").required();
-    f.field("Line2", &TM::Line2, "Second line of group 1 (from 0.5 s, 1/1.5 per second).")
+    f.field("Txt1", &TM::Txt1, "Caption of group 1.").carrying<host::Text>().required();
+    f.field("Line1", &TM::Line1, "First line of group 1 (fills at 2 per second).")
+        .carrying<host::Image>()
         .required();
-    f.field("Txt2", &TM::Txt2, "First caption of group 2.").required();
-    f.field("Txt22", &TM::Txt22, "Second caption of group 2.").required();
-    f.field("Line11", &TM::Line11, "First line of group 2.").required();
-    f.field("Line22", &TM::Line22, "Second line of group 2.").required();
-    f.field("Txt3", &TM::Txt3, "Caption of group 3.").required();
-    f.field("Line111", &TM::Line111, "First line of group 3.").required();
-    f.field("Line222", &TM::Line222, "Second line of group 3.").required();
+    f.field("Line2", &TM::Line2, "Second line of group 1 (from 0.5 s, 1/1.5 per second).")
+        .carrying<host::Image>()
+        .required();
+    f.field("Txt2", &TM::Txt2, "First caption of group 2.").carrying<host::Text>().required();
+    f.field("Txt22", &TM::Txt22, "Second caption of group 2.").carrying<host::Text>().required();
+    f.field("Line11", &TM::Line11, "First line of group 2.").carrying<host::Image>().required();
+    f.field("Line22", &TM::Line22, "Second line of group 2.").carrying<host::Image>().required();
+    f.field("Txt3", &TM::Txt3, "Caption of group 3.").carrying<host::Text>().required();
+    f.field("Line111", &TM::Line111, "First line of group 3.").carrying<host::Image>().required();
+    f.field("Line222", &TM::Line222, "Second line of group 3.").carrying<host::Image>().required();
     f.field("Later2and5", &TM::Later2and5,
             "Later timing (2.5 s, then 1.5 s apart) instead of 1 s apart; cleared on every "
             "deactivation, so only the first showing uses it.");
     f.field("TxtDOB1", &TM::TxtDOB1,
             "An extra caption of group 1 (dob: addition), faded with Txt1 when NeedDob1 is "
-            "set.");
+            "set.")
+        .carrying<host::Text>();
     f.field("NeedDob1", &TM::NeedDob1,
             "Needs the addition of group 1: TxtDOB1 takes part; cleared on every deactivation.");
     f.field("x1", &TM::x1, "Run flag of group 1, set by the timer; cleared on deactivation.")

@@ -15,6 +15,7 @@ void TypeText::describe(host::Fields<TypeText>& f) {
         "The typewriter: on each activation types its own Text's authored text into "
         "textUI, one more letter per step (the default speed gives a letter per frame). "
         "Deactivation stops it where it is.");
+    f.needs_on_object<host::Text>();
     f.field("textUI", &TypeText::textUI, "The label typed into.").required();
     f.field("text", &TypeText::text,
             "The text typed: replaced on creation by the text of the Text on this object; "
@@ -58,8 +59,12 @@ void RefreshMove::describe(host::Fields<RefreshMove>& f) {
         "The typing restarter: at start and then every frame, restarts the typing of the "
         "TypeText on Text1 and on Text2, so both labels are typed once at a letter per "
         "frame and then stay whole.");
-    f.field("Text1", &RefreshMove::Text1, "First object carrying a TypeText.").required();
-    f.field("Text2", &RefreshMove::Text2, "Second object carrying a TypeText.").required();
+    f.field("Text1", &RefreshMove::Text1, "First object carrying a TypeText.")
+        .carrying<TypeText>()
+        .required();
+    f.field("Text2", &RefreshMove::Text2, "Second object carrying a TypeText.")
+        .carrying<TypeText>()
+        .required();
 }
 
 void RefreshMove::start() {

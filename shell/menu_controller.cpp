@@ -53,6 +53,7 @@ void MainUIManager::describe(host::Fields<MainUIManager>& f) {
             "Exactly six onboarding panels: entries 0 to 4 are the onboarding screens, entry 5 "
             "the scanning panel that stays up after the onboarding. With fewer, each step that "
             "needs a missing entry fails.")
+        .min_length(6)
         .field("PanelSettings", &MainUIManager::PanelSettings,
                "The settings panel, opened by Settrings_A and closed by Settrings_F.")
         .field("PanelRules", &MainUIManager::PanelRules,
@@ -73,6 +74,7 @@ void MainUIManager::describe(host::Fields<MainUIManager>& f) {
         .field("ARCam", &MainUIManager::ARCam,
                "The AR camera object; its TrackingBehaviour is enabled and disabled (looked "
                "up at each use).")
+        .carrying<host::TrackingBehaviour>()
         .field("zzz", &MainUIManager::zzz,
                "The sound state: 1 on (master volume 1), 2 off (volume 0), 3 or more wraps "
                "to 1 the next frame, 0 or less does nothing.")

@@ -22,8 +22,10 @@ void ImageCicle2::describe(host::Fields<ImageCicle2>& f) {
         .required()
         .field("circleTime", &ImageCicle2::circleTime,
                "Seconds for one full fill; the scene loads after about that long.")
+        .positive()
         .field("step", &ImageCicle2::step,
                "Seconds between two fill steps (0: a step every frame, and never a load).")
+        .positive()
         .field("sceneNumber", &ImageCicle2::sceneNumber,
                "Build index of the scene loaded when the fill is complete.");
 }
@@ -73,6 +75,7 @@ void ImageSicle::describe(host::Fields<ImageSicle>& f) {
                "every frame); when clear, only fills and x stays -1.")
         .field("ServerLogo", &ImageSicle::ServerLogo,
                "The object carrying the MainUIManager whose onboarding step is set to 0.")
+        .carrying<MainUIManager>()
         .field("PanelLogo", &ImageSicle::PanelLogo, "The logo panel, hidden at the hand-over.");
 }
 

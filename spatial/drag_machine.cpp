@@ -22,6 +22,7 @@ void TouchController::describe(host::Fields<TouchController>& f) {
         "moves the moving part up or down its own up axis by 1200 x the frame time (1200 "
         "units per second while the finger moves; \"1\" is logged per upward move), within "
         "the travel that two gauge objects bound.");
+    f.needs_on_object<host::DragSurface>();
     f.field("Maschine", &TouchController::Maschine,
             "The machine (maschine) as a whole; carried for the scene, not read.")
         .field("MUpDown", &TouchController::MUpDown, "The moving part (moves up and down).")

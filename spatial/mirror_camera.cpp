@@ -9,6 +9,7 @@ void MirCam::describe(host::Fields<MirCam>& f) {
         "The mirror camera: at its first start flips the projection of the Camera on its "
         "object left to right, from that moment's settings (later changes of the camera "
         "are not followed).");
+    f.needs_on_object<host::Camera>();
     f.field("Cam", &MirCam::Cam,
             "The Camera on this object, set at start (the authored value is replaced).")
         .field("x", &MirCam::x, "Not read: the flip is always (-1, 1, 1).")

@@ -22,6 +22,7 @@ void EffectGlitchAR::describe(host::Fields<EffectGlitchAR>& f) {
     f.field("AR_Cam", &EffectGlitchAR::AR_Cam,
             "The AR camera object carrying the CameraGlitch to switch (looked up at each "
             "switch).")
+        .carrying<host::CameraGlitch>()
         .required();
 }
 
@@ -50,6 +51,7 @@ void OnOffCamGlitch::describe(host::Fields<OnOffCamGlitch>& f) {
         "pulse of about 0.5 s.");
     f.field("Cam", &OnOffCamGlitch::Cam,
             "The camera object carrying the CameraGlitch (looked up every frame).")
+        .carrying<host::CameraGlitch>()
         .required()
         .field("x", &OnOffCamGlitch::x,
                "Switch counter, applied every frame: 1 holds the effect off, 2 on, 3 or more "

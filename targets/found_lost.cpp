@@ -9,6 +9,7 @@ void LostFound::describe(host::Fields<LostFound>& f) {
         "activates the content root (which starts everything below it) and optionally "
         "flashes a camera-effects object for 5 s; on lost it deactivates the content root "
         "and the info button again, so the next found replays the content.");
+    f.needs_on_object<host::ImageTarget>();
     // Found and Lost use these on every found and lost (myObject unless OneTime).
     f.field("myObject", &LostFound::myObject,
             "The target's content root, authored inactive: activated on found, deactivated "

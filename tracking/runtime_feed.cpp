@@ -2,6 +2,8 @@
 
 #include <opencv2/calib3d.hpp>
 
+#include "host/runtime.hpp"
+
 namespace tracking {
 
 host::Quat host_rotation(const Pose& pose) {

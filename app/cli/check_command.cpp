@@ -5,6 +5,7 @@
 #include "render/layout_check.hpp"
 #include "render/shader_check.hpp"
 #include "scenefile/content.hpp"
+#include "scenefile/shader_presence.hpp"
 #include "tracking/look_alikes.hpp"
 #include "tracking/quality.hpp"
 
@@ -25,6 +26,8 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
     scenefile::CheckCounts counts;
     if (content) {
         counts = scenefile::check_content(*content, registry, diags);
+        // The renderer has no built-in material shaders: every shader is content.
+        scenefile::check_shaders_provided(*content, {}, diags);
         render::check_shaders(*content, diags);           // compiled and linked, with the GL log
         render::check_layout(*content, registry, diags);  // on the build's screens
     }

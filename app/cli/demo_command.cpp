@@ -9,6 +9,7 @@
 #include "app/report/report_page.hpp"
 #include "app/run/clip_camera.hpp"
 #include "app/run/frame_outputs.hpp"
+#include "app/run/output_claims.hpp"
 #include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/run/scripted_run.hpp"
@@ -76,17 +77,38 @@ struct DemoFiles {
     std::filesystem::path mp4, sheet, trace, page;
 };
 
-void print_files(const DemoFiles& files, bool video, std::size_t moments, std::ostream& out) {
-    if (video) out << "  video:         " << files.mp4.string() << '\n';
-    out << "  contact sheet: " << files.sheet.string() << " (" << moments << " moments)\n";
-    out << "  report page:   " << files.page.string() << '\n';
-    out << "  trace:         " << files.trace.string() << '\n';
+// Every output claimed before anything is read or drawn; false after
+// printing why one may not be written.
+bool claim_outputs(const PipelineOptions& o, const DemoFiles& files, std::ostream& err) {
+    output::OutputRule rule = scripted_run_rule(o.script, o.content);
+    rule.add_input(o.video, "the camera clip");
+    if (!claim_output(rule, o.out, "--out", err, true)) return false;
+    if (!o.no_video && !claim_output(rule, files.mp4, "--out", err)) return false;
+    for (const auto* file : {&files.sheet, &files.trace, &files.page})
+        if (!claim_output(rule, *file, "--out", err)) return false;
+    return true;
+}
+
+// Which of the files were put in place; only those are listed.
+struct Written {
+    bool video = false, sheet = false, trace = false, page = false;
+};
+
+void print_files(const DemoFiles& files, const Written& written, std::size_t moments,
+                 std::ostream& to) {
+    if (written.video) to << "  video:         " << files.mp4.string() << '\n';
+    if (written.sheet)
+        to << "  contact sheet: " << files.sheet.string() << " (" << moments << " moments)\n";
+    if (written.page) to << "  report page:   " << files.page.string() << '\n';
+    if (written.trace) to << "  trace:         " << files.trace.string() << '\n';
 }
 
 }  // namespace
 
 int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, std::ostream& out,
                  std::ostream& err) {
+    const DemoFiles files(o.out);
+    if (!claim_outputs(o, files, err)) return kExitFailed;
     ScriptParse parsed;
     if (!read_session_script(o.script, parsed, err)) return kExitFailed;
     const int fps = parsed.script.fps.value_or(30);
@@ -102,7 +124,6 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
         err << "error: --out " << o.out.string() << ": " << ec.message() << '\n';
         return kExitFailed;
     }
-    const DemoFiles files(o.out);
     const auto &mp4 = files.mp4, &sheet_png = files.sheet, &trace_file = files.trace,
                &page = files.page;
 
@@ -129,8 +150,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     TraceWriter trace(trace_file);
     render::VideoEncoder video;
     std::string problem;
-    if (ffmpeg &&
-        !video.start(*ffmpeg, mp4, o.width, o.height, fps, problem, with_sound_track(o.encoding))) {
+    if (ffmpeg && !video.start(*ffmpeg, mp4, o.width, o.height, fps, problem, o.encoding)) {
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
@@ -162,40 +182,34 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
                                    .listeners = {&sheet}});
     if (!played) return kExitFailed;
     const SessionPlayer::Result& result = *played;
-    const bool write_failed = !run->output_problem().empty();
-    if (write_failed) problem = run->output_problem();
-    bool ok = !write_failed;
-    if (write_failed) err << "error: " << problem << '\n';
-    if (ok && ffmpeg && !video_frames.finish(run->runtime().audio(), fps, problem)) {
-        err << "error: " << problem << '\n';
-        ok = false;
-    }
-    if (!trace.finish(problem)) {
-        err << "error: " << problem << '\n';
-        return kExitFailed;
-    }
-    if (!sheet.sheet().write(sheet_png, problem)) {
-        err << "error: " << problem << '\n';
-        ok = false;
-    }
-    if (!write_report(trace_file, page, o.script.string(), problem,
-                      thumbnails.thumbnails().chosen())) {
-        err << "error: " << problem << '\n';
-        ok = false;
-    }
+    const auto failed = [&err](const std::string& why) {
+        err << "error: " << why << '\n';
+        return false;
+    };
+    Written written;
+    bool ok = run->output_problem().empty() || failed(run->output_problem());
+    written.video = ok && ffmpeg &&
+                    (video_frames.finish(run->runtime().audio(), fps, problem) || failed(problem));
+    ok = ok && (!ffmpeg || written.video);
+    written.trace = trace.finish(problem) || failed(problem);
+    if (!written.trace) return kExitFailed;
+    written.sheet = sheet.sheet().write(sheet_png, problem) || failed(problem);
+    written.page = write_report(trace_file, page, o.script.string(), problem,
+                                thumbnails.thumbnails().chosen()) ||
+                   failed(problem);
+    ok = ok && written.sheet && written.page;
     if (!run->clip_end().empty()) err << "warning: " << run->clip_end() << '\n';
-    if (camera->decoded() == 0) {
-        err << "error: " << o.video.string() << ": no frame could be read\n";
-        ok = false;
-    }
+    if (camera->decoded() == 0) ok = failed(o.video.string() + ": no frame could be read");
     // The frames drawn are the script's run; they showed clip frames 0 to
-    // `shown` of the count the clip claims.
+    // `shown` of the count the clip claims. A run that could not write all
+    // its files says so on stderr, listing only those it wrote.
     const std::string of_clip =
         camera->count() > 0 ? fmt::format(" of its {}", camera->count()) : "";
-    out << fmt::format("ok: {} frames drawn from {} (clip frames 0 to {}{}), {} errors logged\n",
-                       progress.drawn(), o.video.string(), run->clip_frame_shown(), of_clip,
-                       result.errors);
-    print_files(files, ffmpeg && ok, sheet.sheet().size(), out);
+    std::ostream& to = ok ? out : err;
+    to << fmt::format("{}: {} frames drawn from {} (clip frames 0 to {}{}), {} errors logged\n",
+                      ok ? "ok" : "failed", progress.drawn(), o.video.string(),
+                      run->clip_frame_shown(), of_clip, result.errors);
+    print_files(files, written, sheet.sheet().size(), to);
     return ok && result.failures == 0 && result.refused_inputs == 0 ? kExitOk : kExitFailed;
 }
 

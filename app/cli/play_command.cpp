@@ -8,6 +8,7 @@
 #include "app/cli/flags.hpp"
 #include "app/cli/play_command.hpp"
 #include "app/report/report_page.hpp"
+#include "app/run/output_claims.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/run/scripted_run.hpp"
 #include "app/session/session_player.hpp"
@@ -102,6 +103,15 @@ bool check_report_target(const PlayOptions& options, std::ostream& err) {
     return false;
 }
 
+// The trace and the page claimed against the run's inputs, the list of
+// --trace-values among them, and against each other.
+bool claim_outputs(const PlayOptions& options, std::ostream& err) {
+    output::OutputRule rule = scripted_run_rule(options.script, options.content);
+    if (options.trace_values) rule.add_input(*options.trace_values, "the --trace-values list");
+    return (!options.trace || claim_output(rule, *options.trace, "--trace", err)) &&
+           (!options.report || claim_output(rule, *options.report, "--report", err));
+}
+
 // The run's last line: ok, or what failed (with --strict, errors no
 // `expect errors` line accounted for fail it too).
 int verdict(const SessionPlayer::Result& result, bool strict, const std::string& script_name,
@@ -134,6 +144,7 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
     // A bad trace location fails at once, before the script or content is read.
     std::unique_ptr<TraceWriter> trace;
     if (options.report && !check_report_target(options, err)) return kExitFailed;
+    if (!claim_outputs(options, err)) return kExitFailed;
     std::unique_ptr<ScratchTrace> scratch;
     if (options.trace) {
         trace = open_trace(*options.trace, options, err);

@@ -8,6 +8,7 @@
 #include "app/cli/flags.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/frame_outputs.hpp"
+#include "app/run/output_claims.hpp"
 #include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/session/session_script.hpp"
@@ -70,6 +71,18 @@ private:
     ThumbnailFrames thumbnails_{trace_};
 };
 
+// Every output claimed before anything is read or drawn; false after
+// printing why one may not be written. `page` is where the report goes.
+bool claim_outputs(const RenderOptions& o, output::OutputRule& rule,
+                   std::optional<std::filesystem::path>& page, std::ostream& err) {
+    if (o.report && !(page = RenderReport::place(o, err))) return false;
+    if (!claim_output(rule, o.out, "--out", err, true)) return false;
+    if (o.report && !(claim_output(rule, o.out / "trace.jsonl", "the --report trace", err) &&
+                      claim_output(rule, *o.report, "--report", err)))
+        return false;
+    return !o.video || claim_output(rule, *o.video, "--video", err);
+}
+
 // The run's last line: what was written, or what failed.
 int summary(const SessionPlayer::Result& result, std::uint64_t written,
             const RenderOptions& options, bool video, const std::filesystem::path* page,
@@ -91,6 +104,9 @@ int summary(const SessionPlayer::Result& result, std::uint64_t written,
 
 int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,
                std::ostream& err) {
+    output::OutputRule rule = scripted_run_rule(options.script, options.content);
+    std::optional<std::filesystem::path> page;
+    if (!claim_outputs(options, rule, page, err)) return kExitFailed;
     ScriptParse parsed;
     if (!read_session_script(options.script, parsed, err)) return kExitFailed;
     const std::string script_name = options.script.string();
@@ -111,8 +127,6 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
                                               parsed.script, registry, err);
     if (!content) return kExitFailed;
     const std::uint64_t total = frames_to_run(parsed.script, fps);
-    std::optional<std::filesystem::path> page;
-    if (options.report && !(page = RenderReport::place(options, err))) return kExitFailed;
     std::error_code ec;
     std::filesystem::create_directories(options.out, ec);
     if (ec) {
@@ -144,7 +158,7 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         return kExitFailed;
     }
     ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
-    PngFrames frames(options.out, options.encoding);
+    PngFrames frames(options.out, options.encoding, &rule);
     VideoFrames video_frames(video);
     ProgressFrames progress(bar, [total](const DrawnFrame&, std::uint64_t drawn) {
         return fmt::format("frame {} of {}", drawn, total);

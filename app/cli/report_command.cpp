@@ -5,11 +5,15 @@
 
 #include "app/cli/flags.hpp"
 #include "app/report/report_page.hpp"
+#include "app/run/output_claims.hpp"
 
 namespace app {
 
 int run_report(const std::filesystem::path& trace, const std::filesystem::path& page,
                std::ostream& out, std::ostream& err) {
+    output::OutputRule rule;
+    rule.add_input(trace, "the trace itself");
+    if (!claim_output(rule, page, "-o", err)) return kExitFailed;
     std::string problem;
     if (!write_report(trace, page, trace.filename().string(), problem)) {
         err << "error: " << problem << '\n';

@@ -10,10 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 #include "app/cli/command.hpp"
 #include "app/run/progress_bar.hpp"
+#include "output/output_rule.hpp"
+#include "render/video_encoder.hpp"
 #include "scenefile/build_file.hpp"
 #include "scenefile/diagnostics.hpp"
 #include "tracking/error.hpp"
@@ -168,6 +169,74 @@ void draw(cv::Mat& frame, const std::string& name, const TargetResult& r) {
     cv::putText(frame, name, poly[0] + cv::Point(6, -6), cv::FONT_HERSHEY_SIMPLEX, 0.6, colour, 2);
 }
 
+// The --show video through the MP4 encoder: every frame with its targets'
+// quads, at the first frame's size. Claimed against the run's inputs (the
+// clip or frames folder, the calibration, the content, the target pictures)
+// before any work, so that it can never replace one of them.
+class ShowVideo {
+public:
+    explicit ShowVideo(const TrackOptions& o) : path_(*o.show) {
+        output::OutputRule rule;
+        if (o.video) rule.add_input(*o.video, "the --video clip");
+        if (o.images) rule.add_input_folder(*o.images, "the --images folder");
+        if (o.calibration) rule.add_input(*o.calibration, "the --calibration file");
+        if (o.content) rule.add_input_folder(*o.content, "the content folder");
+        for (const TargetFlag& t : o.targets)
+            rule.add_input(t.image, "the picture of target \"" + t.name + "\"");
+        std::string problem = rule.claim_file(path_, "--show");
+        const auto ffmpeg = render::find_ffmpeg();
+        if (problem.empty() && !ffmpeg)
+            problem =
+                "expected ffmpeg on PATH to write the video, found none (install the "
+                "ffmpeg package)";
+        if (!problem.empty())
+            throw tracking::TrackingError("--show " + path_.string() + ": " + problem);
+        ffmpeg_ = *ffmpeg;
+    }
+    // The first frame's size, once one was written.
+    cv::Size size() const { return size_; }
+    // The first frame starts the video at the clip's rate, to the nearest whole.
+    void write(const cv::Mat& bgr, double fps) {
+        std::string problem;
+        if (size_.empty()) {
+            size_ = bgr.size();
+            const int rate = static_cast<int>(std::lround(fps));
+            if (!encoder_.start(ffmpeg_, path_, size_.width, size_.height, rate, problem))
+                throw tracking::TrackingError(problem);
+        }
+        cv::cvtColor(bgr, rgba_, cv::COLOR_BGR2RGBA);
+        if (!encoder_.write_frame({rgba_.data, rgba_.total() * rgba_.elemSize()}, problem))
+            throw tracking::TrackingError(problem);
+    }
+    // Puts the video in place; nothing is left when no frame was written.
+    void finish() {
+        std::string problem;
+        if (!size_.empty() && !encoder_.finish(problem)) throw tracking::TrackingError(problem);
+    }
+
+private:
+    std::filesystem::path path_, ffmpeg_;
+    render::VideoEncoder encoder_;
+    cv::Size size_;
+    cv::Mat rgba_;
+};
+
+// The frame with its quads drawn into `show`, scaled to its first frame's
+// size with one warning (counted in `scaled`).
+void show_frame(ShowVideo& show, const cv::Mat& frame, double fps, const tracking::Tracker& tracker,
+                const tracking::FrameResult& r, int k, int& scaled, const std::string& name,
+                std::ostream& err) {
+    cv::Mat drawn = frame.clone();
+    for (std::size_t t = 0; t < tracker.models().size(); ++t)
+        draw(drawn, tracker.models()[t].name, r.targets[t]);
+    const cv::Size size = show.size().empty() ? drawn.size() : show.size();
+    if (tracking::fit_to_size(drawn, size) && !scaled++)
+        err << "warning: frame " << k << ": " << frame.cols << "x" << frame.rows
+            << " frames are scaled to the first frame's " << size.width << "x" << size.height
+            << " in " << name << '\n';
+    show.write(drawn, fps);
+}
+
 // The targets of the content's build and of the flags, each name once.
 std::vector<tracking::TargetModel> load_targets(const TrackOptions& o,
                                                 const tracking::TrackerSettings& settings,
@@ -216,6 +285,8 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
     const tracking::TrackerSettings settings;
     bool usage = false;
     try {
+        std::unique_ptr<ShowVideo> show;
+        if (o.show) show = std::make_unique<ShowVideo>(o);
         auto models = load_targets(o, settings, err, usage);
         const tracking::Camera camera = o.calibration ? tracking::Camera::from_file(*o.calibration)
                                                       : tracking::Camera::from_fov();
@@ -224,12 +295,10 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
         tracking::Tracker tracker(std::move(models), settings, camera);
         const auto& names = tracker.models();
         std::vector<Tally> tally(names.size());
-        cv::VideoWriter writer;
         const auto total = static_cast<std::uint64_t>(std::max(source.count(), 0));
         ProgressBar progress(err, total, !o.json && ::isatty(STDERR_FILENO) == 1);
         cv::Mat frame;
         std::string problem;
-        cv::Size show_size;  // the first frame's: every frame of --show has it
         int show_scaled = 0;
         int k = 0;
         for (; source.next(frame, problem); ++k) {
@@ -249,22 +318,9 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
                 if (!found && s.found) ++s.losts;
                 s.found = found;
             }
-            if (o.show && !frame.empty() && frame.channels() == 3) {
-                if (!writer.isOpened() && !writer.open(o.show->string(), cv::CAP_FFMPEG,
-                                                       cv::VideoWriter::fourcc('m', 'p', '4', 'v'),
-                                                       source.fps(), frame.size()))
-                    throw tracking::TrackingError(o.show->string() +
-                                                  ": cannot write a video there");
-                cv::Mat drawn = frame.clone();
-                for (std::size_t t = 0; t < names.size(); ++t)
-                    draw(drawn, names[t].name, r.targets[t]);
-                show_size = show_size.empty() ? drawn.size() : show_size;
-                if (tracking::fit_to_size(drawn, show_size) && !show_scaled++)
-                    err << "warning: frame " << k << ": " << frame.cols << "x" << frame.rows
-                        << " frames are scaled to the first frame's " << show_size.width << "x"
-                        << show_size.height << " in " << o.show->string() << '\n';
-                writer.write(drawn);
-            }
+            if (show && !frame.empty() && frame.channels() == 3)
+                show_frame(*show, frame, source.fps(), tracker, r, k, show_scaled, o.show->string(),
+                           err);
             progress.update(static_cast<std::uint64_t>(k) + 1,
                             total > 0 ? fmt::format("frame {} of {}", k + 1, total) : "frames");
         }
@@ -274,6 +330,7 @@ int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
         if (k == 0) throw tracking::TrackingError(input + ": holds no frames");
         if (source.decoded() == 0)
             throw tracking::TrackingError(input + ": no frame could be read");
+        if (show) show->finish();
         if (!o.json) {
             out << frames_read(source) << ", " << names.size()
                 << (names.size() == 1 ? " target" : " targets") << '\n';

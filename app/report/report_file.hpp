@@ -1,7 +1,8 @@
 #pragma once
 // Output pages are written to a new file of their own beside the target and
-// renamed into place only when complete, so a failed write never leaves a
-// partial page nor touches an existing one.
+// renamed into place only when complete (output/atomic_file.hpp), so a
+// failed write never leaves a partial page nor touches an existing one, and
+// a FIFO or device at the target is never replaced.
 
 #include <filesystem>
 #include <string>

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "app/report/scaled_picture.hpp"
+#include "render/png.hpp"
 
 namespace app {
 
@@ -80,14 +80,12 @@ bool ContactSheet::write(const std::filesystem::path& file, std::string& problem
         for (std::size_t l = 0; l < std::min<std::size_t>(lines.size(), 4); ++l)
             put(lines[l], cv::Scalar(170, 220, 255));
     }
-    try {
-        if (cv::imwrite(file.string(), sheet)) return true;
-    } catch (const cv::Exception& e) {
-        problem = file.string() + ": " + e.what();
-        return false;
-    }
-    problem = file.string() + ": cannot write a PNG there";
-    return false;
+    // Through the PNG writer, so the sheet is put in place whole or not at all.
+    cv::Mat rgba;
+    cv::cvtColor(sheet, rgba, cv::COLOR_BGR2RGBA);
+    render::Picture picture{.width = rgba.cols, .height = rgba.rows, .rgba = {}};
+    picture.rgba.assign(rgba.data, rgba.data + rgba.total() * rgba.elemSize());
+    return render::write_png(file, picture, problem);
 }
 
 }  // namespace app

@@ -18,17 +18,20 @@
 namespace app {
 
 // frame_000000.png, ... in a folder, encoded on a worker thread; finish()
-// waits for the last of them.
+// waits for the last of them. With a `rule` (which must outlive the frames),
+// each file is checked against the run's inputs and other outputs first.
 class PngFrames final : public FrameOutput {
 public:
-    explicit PngFrames(std::filesystem::path folder, const render::EncoderSettings& settings = {})
-        : folder_(std::move(folder)), queue_(settings) {}
+    explicit PngFrames(std::filesystem::path folder, const render::EncoderSettings& settings = {},
+                       const output::OutputRule* rule = nullptr)
+        : folder_(std::move(folder)), queue_(settings, kQueueDepth, rule) {}
     bool frame_drawn(const DrawnFrame& frame, std::string& problem) override;
     // False with the first file that failed.
     bool finish(std::string& problem) { return queue_.finish(problem); }
     std::uint64_t written() const { return written_; }
 
 private:
+    static constexpr std::size_t kQueueDepth = 4;
     std::filesystem::path folder_;
     render::PngQueue queue_;
     render::Picture staging_;  // the later outputs still read the drawn picture

@@ -1,7 +1,7 @@
 #pragma once
-// Writes a JSON value into a component's field, in the notation scene files
-// use (numbers, [r,g,b,a], [x,y,z], enum names, {"object": path},
-// {"component": "path#Type"}, {"material": name}, null for no reference).
+// Writes a JSON value into a component's field through the scene files'
+// field reader (scenefile/field_value.hpp): a script's `set` accepts what a
+// scene file accepts, with the same messages; null clears a reference.
 
 #include <string>
 
@@ -18,8 +18,8 @@ std::string field_value_problem(const host::FieldInfo& field, const scenefile::J
 
 // Writes `value` (already checked by field_value_problem) into the field;
 // returns why a named object, component or asset cannot be found, or empty.
-// A single value is written only once it resolves; a list stops at the
-// first element that does not (the run fails there anyway).
+// A reference is written only once it resolves; a list's other elements are
+// still written (the run fails there anyway).
 std::string write_field(const host::FieldInfo& field, host::Component& component,
                         const scenefile::Json& value, const PlayState& state);
 

@@ -361,6 +361,11 @@ bool TraceWriter::finish(std::string& problem) {
         problem = problem_;
         return false;
     }
+    // A FIFO or device put at the target since the run began is never replaced.
+    if (std::string kind = output::kind_problem(target_, false); !kind.empty()) {
+        problem = target_.string() + ": " + kind;
+        return false;
+    }
     std::error_code ec;
     fs::rename(temporary_, target_, ec);
     if (ec) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "host/frame_pool.hpp"
+#include "host/detail/frame_pool.hpp"
 
 namespace host {
 

@@ -154,21 +154,23 @@ TEST_F(Verbs, RoutinesCountWhatIsStillRunning) {
 }
 
 TEST_F(Verbs, SetResolvesReferencesWhenAppliedAndFailsTheRunWhenTheyAreNotThere) {
-    EXPECT_EQ(play("at 0.1 set Pad#Probe.target {\"object\": \"Pad\"}\n"
-                   "at 0.1 set Pad#Probe.image {\"component\": \"Pad#Image\"}\n"
-                   "at 0.1 set Pad#Probe.targets [{\"object\": \"Pad\"}, null]\n"
-                   "at 0.1 set Pad#Probe.material {\"material\": \"Red\"}\n"
-                   "at 0.1 set Nowhere#Probe.count 1\n"
-                   "at 0.1 set Pad#Probe.mood \"Busy\"\n"
-                   "at 0.1 expect field Pad#Probe.target == {\"object\": \"Pad\"}\n"
-                   "at 0.1 expect field Pad#Probe.targets == [{\"object\": \"Pad\"}, null]\n"
-                   "at 0.1 expect field Pad#Probe.mood == \"Busy\"\n"
-                   "at 0.2 expect errors 1\n"),
-              "s.session:2: cannot set Pad#Probe.image: \"Pad\" has no Image (it has: "
-              "MeshRenderer Clocked Probe)\n"
-              "s.session:4: cannot set Pad#Probe.material: no material \"Red\"\n"
-              "s.session:5: cannot set Nowhere#Probe.count: no object \"Nowhere\" at the scene "
-              "root\n");
+    EXPECT_EQ(
+        play("at 0.1 set Pad#Probe.target {\"object\": \"Pad\"}\n"
+             "at 0.1 set Pad#Probe.image {\"component\": \"Pad#Image\"}\n"
+             "at 0.1 set Pad#Probe.targets [{\"object\": \"Pad\"}, null]\n"
+             "at 0.1 set Pad#Probe.material {\"material\": \"Red\"}\n"
+             "at 0.1 set Nowhere#Probe.count 1\n"
+             "at 0.1 set Pad#Probe.mood \"Busy\"\n"
+             "at 0.1 expect field Pad#Probe.target == {\"object\": \"Pad\"}\n"
+             "at 0.1 expect field Pad#Probe.targets == [{\"object\": \"Pad\"}, null]\n"
+             "at 0.1 expect field Pad#Probe.mood == \"Busy\"\n"
+             "at 0.2 expect errors 1\n"),
+        "s.session:2: cannot set Pad#Probe.image: \"Pad\" has no Image (it has: "
+        "MeshRenderer Clocked Probe)\n"
+        "s.session:4: cannot set Pad#Probe.material: expected the name of a material of the build, "
+        "found \"Red\"\n"
+        "s.session:5: cannot set Nowhere#Probe.count: no object \"Nowhere\" at the scene "
+        "root\n");
     EXPECT_EQ(result.refused_inputs, 3u);
     // Frame 0's update ran before the target was set; from frame 1 on it is.
     EXPECT_EQ(result.errors, 1u);
@@ -201,12 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, PokeRefused,
     ::testing::Values(
         BadPoke{"FloatGetsString", "at 0 set A#Probe.speed \"fast\"", "Probe.speed: expected a number, found the string \"fast\""},
-        BadPoke{"IntGetsFraction", "at 0 set A#Probe.count 1.5", "Probe.count: expected a whole number (32 bits), found the number 1.5"},
-        BadPoke{"IntTooLarge", "at 0 set A#Probe.count 4294967296", "Probe.count: expected a whole number (32 bits), found the integer 4294967296"},
+        BadPoke{"IntGetsFraction", "at 0 set A#Probe.count 1.5", "Probe.count: expected an integer in the int32 range, found the number 1.5"},
+        BadPoke{"IntTooLarge", "at 0 set A#Probe.count 4294967296", "Probe.count: expected an integer in the int32 range, found the integer 4294967296"},
         BadPoke{"ColourTooShort", "at 0 set A#Probe.tint [1, 1, 1]", "Probe.tint: expected a colour [r,g,b,a], found an array of 3 values"},
-        BadPoke{"UnknownEnumName", "at 0 set A#Probe.mood \"Sad\"", "Probe.mood: expected one of the names of enum<Mood>, found the string \"Sad\""},
-        BadPoke{"ListGetsOne", "at 0 set A#Probe.targets {\"object\": \"A\"}", "Probe.targets: expected a list (array), found an object with key \"object\""},
-        BadPoke{"ReferenceShape", "at 0 set A#Probe.target \"A\"", "Probe.target: expected null or {\"object\": \"…\"}, found the string \"A\""},
+        BadPoke{"UnknownEnumName", "at 0 set A#Probe.mood \"Sad\"", "Probe.mood: expected one of the names of enum<Mood> (Calm, Busy), found \"Sad\""},
+        BadPoke{"ListGetsOne", "at 0 set A#Probe.targets {\"object\": \"A\"}", "Probe.targets: expected a list (array) of object, found an object with key \"object\""},
+        BadPoke{"ReferenceShape", "at 0 set A#Probe.target \"A\"", "Probe.target: expected an object reference {\"object\": \"path\"} or null, found the string \"A\""},
+        BadPoke{"ListElementShape", "at 0 set A#Probe.targets [null, \"A\"]", "Probe.targets: element 1: expected an object reference {\"object\": \"path\"} or null, found the string \"A\""},
+        BadPoke{"FloatOutOfRange", "at 0 set A#Probe.speed 1e300", "Probe.speed: expected a finite number within float range, found the number 1e+300"},
+        BadPoke{"RotationOutOfRange", "at 0 set A#Probe.turn [0, 0, -1e300, 1]", "Probe.turn: expected a finite number within float range, found the number -1e+300"},
         BadPoke{"UnknownField", "at 0 set A#Probe.sped 1", "expected a field of Probe, found \"sped\", did you mean \"speed\"?"},
         BadPoke{"NotJson", "at 0 set A#Probe.speed fast", "expected a JSON value after \"A#Probe.speed\", found \"fast\": expected valid JSON, found an error at line 1, column 3: syntax error while parsing value - invalid literal; last read: 'fas'"},
         BadPoke{"UnknownOperation", "at 0 call A#Probe.poke", "expected a public operation of Probe, found \"poke\", did you mean \"Poke\"?"},

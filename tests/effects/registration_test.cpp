@@ -6,6 +6,7 @@
 #include "effects/dissolve_drivers.hpp"
 #include "effects/dissolver.hpp"
 #include "effects/effects_fixture.hpp"
+#include "support/component_types.hpp"
 #include "targets/camera_glitch_switch.hpp"
 
 namespace {
@@ -32,8 +33,7 @@ class EffectTypes : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(EffectTypes, UnderItsAuthoredNamesInDeclarationOrder) {
     const TypeCase& c = GetParam();
-    host::TypeRegistry types;
-    app::register_all_components(types);
+    host::TypeRegistry types = testing_support::all_component_types();
     const host::TypeInfo* t = types.find(c.type);
     ASSERT_NE(t, nullptr);
     std::vector<std::string> fields, operations;

@@ -129,7 +129,7 @@ TEST(Reentrancy, BeginInsideAFrameIsRefused) {
     bool accepted = true;
     f.load([&](host::Scene& s) {
         s.create_root("O").add_component<OnceInUpdate>().action = [&](OnceInUpdate& self) {
-            accepted = self.runtime().begin(0);
+            accepted = host::Runtime::of(self).begin(0);
         };
     });
     f.frames(2);

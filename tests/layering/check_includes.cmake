@@ -4,8 +4,10 @@
 # loader, tracker, renderer and sound (audio/) sit between the host and the app; output/
 # (the output rule) uses nothing of ours and sits below the renderer; only app/,
 # tests, benchmarks and fuzz targets see everything. Component folders and
-# the host include no OpenCV, GL, OpenAL or windowing headers either, and component
-# folders include nothing from host/detail/ (the runtime's bookkeeping).
+# the host include no OpenCV, GL, OpenAL or windowing headers either. Component
+# folders use the component API (host/host.hpp): nothing from host/detail/
+# (the runtime's bookkeeping) nor the tools' header host/runtime.hpp (the
+# whole runtime, with its scheduler, handle table and tool hooks).
 # Inside app/ the rooms stack up: session/ (the script language and its
 # player) under report/ (the run-report page) under run/ (running content)
 # under cli/ (the subcommands); a room includes only the rooms below it.
@@ -39,6 +41,10 @@ foreach(folder host shell targets sequences effects spatial scenefile tracking o
       if(line MATCHES "#[ \t]*include[ \t]*\"host/detail/" AND NOT folder STREQUAL "host"
          AND folder IN_LIST platform_free)
         string(APPEND problems "${shown}: ${folder}/ may not include host internals: ${line}\n")
+      endif()
+      if(line MATCHES "#[ \t]*include[ \t]*\"host/runtime\\.hpp\"" AND NOT folder STREQUAL "host"
+         AND folder IN_LIST platform_free)
+        string(APPEND problems "${shown}: ${folder}/ may not include the tools' header: ${line}\n")
       endif()
       if(line MATCHES "#[ \t]*include[ \t]*\"([a-z_]+)/")
         set(used ${CMAKE_MATCH_1})

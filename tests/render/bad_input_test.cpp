@@ -1,49 +1,13 @@
-// Broken content at run time (a logged error once and a magenta stand-in,
-// never a crash) and under `arprint check` (the file and the GL log).
+// Broken content at run time: a logged error once and a magenta stand-in,
+// never a crash. `arprint check` on the same shaders: tests/app.
 
-#include <sstream>
-
-#include "app/cli/commands.hpp"
-#include "app/run/all_components.hpp"
+#include "tests/render/broken_shaders.hpp"
 #include "tests/render/render_fixture.hpp"
 #include "tests/scenefile/temp_content.hpp"
 
 namespace {
 
 using namespace render_testing;
-
-constexpr const char* kVertex = R"(#version 300 es
-uniform mat4 u_ObjectToClip;
-layout(location = 0) in vec3 a_Position;
-out vec2 v_UV;
-void main() { v_UV = vec2(0.0); gl_Position = u_ObjectToClip * vec4(a_Position, 1.0); }
-)";
-constexpr const char* kGoodFragment = R"(#version 300 es
-precision mediump float;
-uniform vec4 _Color;
-in vec2 v_UV;
-out vec4 o_Color;
-void main() { o_Color = _Color; }
-)";
-
-// A content folder with one good shader and several broken ones.
-void write_shaders(const probe::TempContent& c) {
-    c.write("shaders/good.vert", kVertex);
-    c.write("shaders/good.frag", kGoodFragment);
-    c.write("shaders/syntax.vert", kVertex);
-    c.write("shaders/syntax.frag", "#version 300 es\nvoid main() { this is not glsl }\n");
-    c.write("shaders/nolink.vert", kVertex);
-    c.write("shaders/nolink.frag",
-            "#version 300 es\nprecision mediump float;\nin vec3 v_UV;\nout vec4 o;\n"
-            "void main() { o = vec4(v_UV, 1.0); }\n");
-    c.write("shaders/oldglsl.vert", "#version 100\nvoid main() {}\n");
-    c.write("shaders/oldglsl.frag", kGoodFragment);
-    c.write("shaders/novert.frag", kGoodFragment);
-    // A symlink out of the content folder is not followed.
-    std::ofstream(c.outside() / "outside.vert") << kVertex;
-    std::filesystem::create_symlink(c.outside() / "outside.vert", c.dir() / "shaders/escape.vert");
-    c.write("shaders/escape.frag", kGoodFragment);
-}
 
 // clang-format off
 struct BrokenShaderCase {
@@ -126,37 +90,6 @@ TEST_F(RenderTest, ARunIgnoresPropertiesItsShaderLacks) {
     });
     EXPECT_EQ(at(frame(), 32, 32).b, 255);
     EXPECT_TRUE(rt.errors().empty());
-}
-
-TEST(ShaderCheck, ReportsFilesWithTheGlLogAndWarnsOfUnusedProperties) {
-    probe::TempContent c;
-    const auto format =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "sessions/format/content";
-    std::filesystem::copy(format, c.dir(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    write_shaders(c);
-    c.write("materials/Blue.json",
-            R"({"shader": "good", "colors": {"_Color": [0, 0, 1, 1]}, "floats": {"_Glow": 2}})");
-    c.write("materials/Broken.json", R"({"shader": "syntax"})");
-    c.write("materials/Unlinked.json", R"({"shader": "nolink"})");
-    c.write("materials/Missing.json", R"({"shader": "absent"})");
-    host::TypeRegistry registry;
-    app::register_all_components(registry);
-    std::ostringstream out, err;
-    EXPECT_EQ(app::run_check(c.dir(), registry, false, out, err), app::kExitFailed);
-    const std::string report = err.str();
-    for (const char* part : {
-             "materials/Blue.json: warning: /floats/_Glow: shader \"good\" has no property "
-             "\"_Glow\"",
-             "shaders/syntax.frag: error: /: fragment shader failed to compile: 0:2",
-             "(used by materials/Broken.json)",
-             "shaders/nolink.frag: error: /: link with shaders/nolink.vert failed: ",
-             "materials/Missing.json: error: /shader: shader \"absent\": shaders/absent.vert: "
-             "expected a readable vertex shader, found none",
-             "failed: 3 errors, 1 warning",
-         })
-        EXPECT_NE(report.find(part), std::string::npos) << part << "\n---\n" << report;
 }
 
 }  // namespace

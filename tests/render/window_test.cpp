@@ -1,6 +1,7 @@
 // The window backend under a real X server: Xvfb (started here when no
 // display is set), so CI needs no screen.
 
+#include <GLES3/gl3.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

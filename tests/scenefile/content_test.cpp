@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <map>
 
-#include "app/run/all_components.hpp"
 #include "host/host.hpp"
 #include "scenefile/content.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/case_name.hpp"
+#include "support/component_types.hpp"
 
 namespace {
 
@@ -17,14 +17,8 @@ using probe::TempContent;
 const fs::path kFormatContent =
     fs::path(__FILE__).parent_path().parent_path() / "sessions/format/content";
 
-host::TypeRegistry all_components() {
-    host::TypeRegistry r;
-    app::register_all_components(r);
-    return r;
-}
-
 TEST(Content, LoadsTheBuildItsAssetsAndScenesAndRunsTheFirstScene) {
-    const host::TypeRegistry registry = all_components();
+    const host::TypeRegistry registry = testing_support::all_component_types();
     scenefile::Diagnostics diags;
     const auto content = scenefile::read_content(kFormatContent, diags);
     ASSERT_TRUE(content) << diags.to_string();
@@ -87,7 +81,7 @@ TEST_P(ContentRefuses, WithFileAndPointer) {
             t.write(file, text);
         }
     }
-    const host::TypeRegistry registry = all_components();
+    const host::TypeRegistry registry = testing_support::all_component_types();
     scenefile::Diagnostics diags;
     if (const auto content = scenefile::read_content(t.dir(), diags))
         scenefile::check_content(*content, registry, diags);
@@ -404,7 +398,7 @@ TEST(Content, ABadMeshIsReportedBesideEveryOtherProblem) {
     t.write("t.png", "x");
     t.write("meshes/x.gltf", triangle_with("\"POSITION\": 0", "\"POSITION\": 99999"));
     t.write("materials/M.json", R"({"renderQueue": "x"})");
-    const host::TypeRegistry registry = all_components();
+    const host::TypeRegistry registry = testing_support::all_component_types();
     scenefile::Diagnostics diags;
     const auto content = scenefile::read_content(t.dir(), diags);
     ASSERT_TRUE(content);
@@ -491,7 +485,7 @@ TEST(Content, ReportsProblemsOfEveryScene) {
     t.write("build.json", R"({"packageId": "p", "scenes": ["a.json", "b.json"]})");
     t.write("a.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
     t.write("b.json", R"({"objects": [{"name": "B", "active": 1}]})");
-    const host::TypeRegistry registry = all_components();
+    const host::TypeRegistry registry = testing_support::all_component_types();
     scenefile::Diagnostics diags;
     const auto content = scenefile::read_content(t.dir(), diags);
     ASSERT_TRUE(content);

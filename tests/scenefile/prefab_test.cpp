@@ -3,11 +3,11 @@
 #include <map>
 #include <string>
 
-#include "app/run/all_components.hpp"
 #include "scenefile/content.hpp"
 #include "scenefile/probe.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/case_name.hpp"
+#include "support/component_types.hpp"
 
 namespace {
 
@@ -202,8 +202,7 @@ TEST(PrefabContent, PathsStayInsideTheContentFolder) {
     t.write("../secret.json", R"({"objects": [{"name": "Secret"}]})");
     t.write("scenes/a.json", R"({"objects": [{"prefab": "prefabs/ok.json"},
         {"prefab": "../secret.json"}, {"prefab": "/etc/passwd"}]})");
-    host::TypeRegistry registry;
-    app::register_all_components(registry);
+    host::TypeRegistry registry = testing_support::all_component_types();
     scenefile::Diagnostics diags;
     const auto content = scenefile::read_content(t.dir(), diags);
     ASSERT_TRUE(content) << diags.to_string();

@@ -11,6 +11,7 @@
 
 #include "host/builtin_components.hpp"
 #include "host/host.hpp"
+#include "host/runtime.hpp"
 #include "scenefile/asset_files.hpp"
 #include "scenefile/assets.hpp"
 #include "scenefile/json_text.hpp"

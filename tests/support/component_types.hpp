@@ -4,9 +4,13 @@
 //   class SpatialFixture : private ComponentTypes<spatial::register_components>,
 //                          public RuntimeFixture {...};
 
-#include "app/run/all_components.hpp"
+#include "effects/components.hpp"
 #include "host/builtin_components.hpp"
 #include "host/host.hpp"
+#include "sequences/components.hpp"
+#include "shell/components.hpp"
+#include "spatial/components.hpp"
+#include "targets/components.hpp"
 
 namespace testing_support {
 
@@ -21,10 +25,15 @@ struct ComponentTypes {
     }
 };
 
-// Every component type the app registers.
-struct AllComponentTypes {
-    host::TypeRegistry types;
-    AllComponentTypes() { app::register_all_components(types); }
-};
+// Every component type, in the app's order, without linking the app: a
+// folder's tests link the component libraries only.
+using AllComponentTypes =
+    ComponentTypes<targets::register_components, shell::register_components,
+                   sequences::register_components, effects::register_components,
+                   spatial::register_components>;
+
+inline host::TypeRegistry all_component_types() {
+    return std::move(AllComponentTypes().types);
+}
 
 }  // namespace testing_support

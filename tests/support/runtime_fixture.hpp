@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "host/runtime.hpp"
 
 namespace testing_support {
 

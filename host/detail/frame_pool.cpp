@@ -1,4 +1,4 @@
-#include "host/frame_pool.hpp"
+#include "host/detail/frame_pool.hpp"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "host/handle.hpp"
+#include "host/detail/handle_table.hpp"
 
 namespace host {
 

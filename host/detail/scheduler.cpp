@@ -1,4 +1,4 @@
-#include "host/scheduler.hpp"
+#include "host/detail/scheduler.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,0 +1,28 @@
+#pragma once
+// The rules a type declares in its `describe` that need the scene built and
+// its references resolved: lists long enough for the positions the
+// component reads, numbers above 0 where 0 or less freezes what it times,
+// referenced objects and the component's own object carrying the
+// components it looks up there. Each finding is a warning: the content
+// loads, and the use that needs the missing thing fails when it comes.
+
+#include <vector>
+
+#include "host/registry.hpp"
+#include "scenefile/diagnostics.hpp"
+#include "scenefile/json_text.hpp"
+
+namespace scenefile::detail {
+
+// A component as placed, remembered while the scene is built.
+struct PlacedComponent {
+    host::Component* component;
+    const host::TypeInfo* type;
+    const Json* json;  // its entry in the scene or prefab file
+    Diagnostic site;   // file, pointer, object and prefab instance chain
+};
+
+void check_declared_rules(const std::vector<PlacedComponent>& placed,
+                          const host::TypeRegistry& registry, Diagnostics& diags);
+
+}  // namespace scenefile::detail
