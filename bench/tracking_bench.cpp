@@ -392,10 +392,9 @@ void filter_table() {
     };
     const Variant variants[] = {
         {"unfiltered", false, {}},
-        {"min 1, beta 1, d 10", true, {true, 1.0, 1.0, 10.0}},
-        {"min 1, beta 3, d 30", true, {true, 1.0, 3.0, 30.0}},
-        {"min 0.5, beta 3, d 30", true, {true, 0.5, 3.0, 30.0}},
-        {"defaults", true, OneEuroSettings{}},
+        {"min 1, beta 1, d 1 (before)", true, {true, 1.0, 1.0, 1.0, 0.0}},
+        {"min 1, beta 3, d 30", true, {true, 1.0, 3.0, 30.0, 0.0}},
+        {"defaults: floor 5 px/s, beta 5, d 30", true, OneEuroSettings{}},
     };
     for (const Variant& v : variants) {
         TrackerSettings s;

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "render/builtin_material_shaders.hpp"
 #include "scenefile/content_root.hpp"
 
 namespace render {
@@ -30,6 +31,13 @@ bool read_file(const std::filesystem::path& p, std::string& out) {
     s << in.rdbuf();
     out = s.str();
     return true;
+}
+
+// Whether the content has a file at this place, or one it may not use: either
+// way the content's shader stands, and a built-in never hides the problem.
+bool authored(const scenefile::ContentRoot::Resolved& file) {
+    std::error_code ec;
+    return !file.refusal.empty() || (file.path && std::filesystem::exists(*file.path, ec));
 }
 
 }  // namespace
@@ -68,6 +76,8 @@ ShaderSources read_shader_sources(const std::filesystem::path& content_folder,
     const scenefile::ContentRoot root(content_folder);
     const auto vertex = root.resolve(s.vertex_file);
     const auto fragment = root.resolve(s.fragment_file);
+    if (!authored(vertex) && !authored(fragment))
+        if (auto builtin = builtin_material_shader(name)) return *builtin;
     if (!vertex.path || !read_file(*vertex.path, s.vertex)) {
         s.problem = s.vertex_file + ": expected a readable vertex shader, found " +
                     (vertex.refusal.empty() ? "none" : vertex.refusal);

@@ -2,8 +2,10 @@
 // Material shaders are content: `<content>/shaders/<name>.vert` and
 // `<name>.frag` for a material whose shader is "<name>" ("unlit/color" reads
 // shaders/unlit/color.vert and .frag). Each is built once, on first use, and
-// kept for the run. A shader that cannot be read, compiled or linked is
-// reported once and drawn with the magenta fallback from then on.
+// kept for the run. A name the content has no file of falls back to the
+// built-in shader of that name, where there is one (builtin_material_shaders.hpp).
+// A shader that cannot be read, compiled or linked is reported once and
+// drawn with the magenta fallback from then on.
 
 #include <filesystem>
 #include <functional>

@@ -7,7 +7,9 @@ namespace {
 // One face of a unit shape: four corners around `normal`, two triangles.
 void add_face(host::Mesh& m, host::Vec3 centre, host::Vec3 u, host::Vec3 v, host::Vec3 normal) {
     const auto base = static_cast<std::uint32_t>(m.positions.size());
-    const host::Vec2 uvs[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    // Texture coordinates as in glTF: v = 0 is the picture's top row (the
+    // first row of its PNG), so a texture stands upright on the face.
+    const host::Vec2 uvs[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     const host::Vec3 corners[] = {centre - u - v, centre + u - v, centre + u + v, centre - u + v};
     for (int i = 0; i < 4; ++i) {
         m.positions.push_back(corners[i]);

@@ -3,6 +3,7 @@
 #include <list>
 #include <stdexcept>
 
+#include "host/renderer.hpp"
 #include "scenefile/build_usage.hpp"
 #include "scenefile/source_positions.hpp"
 
@@ -139,7 +140,7 @@ std::string format_content_report(const Content* content, const std::filesystem:
 }
 
 void install_content(const Content& content, const host::TypeRegistry& registry,
-                     host::Runtime& runtime) {
+                     host::Runtime& runtime, std::optional<float> screen_aspect) {
     runtime.application().package_id = content.build.package_id;
     runtime.application().store_base = content.build.store_base;
     runtime.clock().set_time_scale(content.build.time_scale);
@@ -148,12 +149,17 @@ void install_content(const Content& content, const host::TypeRegistry& registry,
     std::vector<host::SceneEntry> entries;
     for (const SceneSource& source : content.scenes) {
         entries.push_back(
-            {source.name, [&source, context](host::Scene& scene) {
+            {source.name, [&source, context, screen_aspect](host::Scene& scene) {
                  if (!source.doc) throw std::runtime_error(source.file + " could not be read");
                  Diagnostics diags;
                  if (!instantiate_scene(*source.doc, source.file, *context, scene, diags)) {
                      throw std::runtime_error(diags.items().front().format());
                  }
+                 if (!screen_aspect) return;
+                 std::vector<host::Camera*> cameras;
+                 scene.find_components(cameras, true);
+                 for (host::Camera* camera : cameras)
+                     camera->aspect = *screen_aspect;
              }});
     }
     runtime.scenes().set_build(std::move(entries));

@@ -66,8 +66,11 @@ std::string format_content_report(const Content* content, const std::filesystem:
 
 // Package id, store base, time scale, shared assets and the scene build.
 // `content` and `registry` must outlive the runtime. A scene that fails to
-// instantiate refuses its load (the runtime logs it).
+// instantiate refuses its load (the runtime logs it). With `screen_aspect`
+// (a run that draws: its picture's width / height) every camera of a scene
+// takes that aspect as the scene loads, before any hook runs, as a phone's
+// cameras follow its screen; without it the authored `aspect` stands.
 void install_content(const Content& content, const host::TypeRegistry& registry,
-                     host::Runtime& runtime);
+                     host::Runtime& runtime, std::optional<float> screen_aspect = std::nullopt);
 
 }  // namespace scenefile

@@ -153,7 +153,8 @@ bool JsonReader::known_keys(const Json& j, std::string_view pointer, std::string
         bool known = false;
         for (std::string_view a : allowed)
             known = known || a == key;
-        if (known) continue;
+        // A file's "$schema" points editors at its JSON Schema; the loader ignores it.
+        if (known || (pointer.empty() && key == "$schema" && it->is_string())) continue;
         ok = false;
         std::string message = "unknown key " + quoted_excerpt(key) + " in " + std::string(context);
         message += did_you_mean(key, allowed);

@@ -52,7 +52,8 @@ public:
     bool is_object(const Json& j, std::string_view pointer, std::string_view what) const;
     bool is_array(const Json& j, std::string_view pointer, std::string_view what) const;
     // Reports every key of the object `j` that is not in `allowed`, with a
-    // suggestion; returns false if there was any.
+    // suggestion; returns false if there was any. A string "$schema" at a
+    // file's top (`pointer` empty) is always allowed, for editors.
     bool known_keys(const Json& j, std::string_view pointer, std::string_view context,
                     const std::vector<std::string_view>& allowed) const;
 

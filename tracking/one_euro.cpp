@@ -1,5 +1,6 @@
 #include "tracking/one_euro.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -24,7 +25,7 @@ double OneEuro::filter(double x, double dt) {
     }
     const double dx = (x - x_) / dt;
     dx_ += alpha(s_.d_cutoff, dt) * (dx - dx_);
-    const double cutoff = s_.min_cutoff + s_.beta * std::abs(dx_);
+    const double cutoff = s_.min_cutoff + s_.beta * std::max(0.0, std::abs(dx_) - s_.speed_floor);
     x_ += alpha(cutoff, dt) * (x - x_);
     return x_;
 }

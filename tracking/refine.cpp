@@ -1,5 +1,7 @@
 #include "tracking/refine.hpp"
 
+#include <algorithm>
+
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
@@ -31,7 +33,23 @@ bool inside(const Quad& q, cv::Size frame) {
     return true;
 }
 
+constexpr float kMismatchFactor = 2.5f;
+constexpr float kMinMismatch = 4.0f;  // KLT's mean absolute difference per pixel
+
 }  // namespace
+
+// A point whose window no longer looks like it did (a hand or an object
+// moving over it) leaves a mismatch well above the others'; such points can
+// move together with the occluder's edge, where RANSAC would keep them.
+float mismatch_limit(const std::vector<float>& err, const std::vector<unsigned char>& status) {
+    std::vector<float> kept;
+    for (std::size_t i = 0; i < err.size(); ++i)
+        if (status[i]) kept.push_back(err[i]);
+    if (kept.empty()) return 0;
+    const auto mid = kept.begin() + std::ptrdiff_t(kept.size() / 2);
+    std::nth_element(kept.begin(), mid, kept.end());
+    return std::max(kMinMismatch, kMismatchFactor * *mid);
+}
 
 Refiner::Refiner(const std::vector<TargetModel>& models)
     : models_(models), model_pyramids_(models.size()) {}
@@ -83,8 +101,9 @@ std::optional<cv::Matx33d> Refiner::refine(std::size_t t, const cv::Mat& frame_g
         cv::calcOpticalFlowPyrLK(model_pyramid(t), warped_pyramid_, from_points, to, status, err,
                                  kWindowSize, kLevels);
         std::vector<cv::Point2f> src, dst;
+        const float worst = mismatch_limit(err, status);
         for (std::size_t i = 0; i < from_points.size(); ++i) {
-            if (!status[i]) continue;
+            if (!status[i] || err[i] > worst) continue;
             src.push_back(from_points[i]);
             dst.push_back(project(current, to[i]));
         }

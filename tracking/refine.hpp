@@ -28,6 +28,10 @@ enum class RefineFrom {
     Tracking,   // within a pixel or two: one round
 };
 
+// The KLT mismatch above which a followed point is dropped: 2.5 times the
+// median of those followed, and at least 4 grey levels.
+float mismatch_limit(const std::vector<float>& err, const std::vector<unsigned char>& status);
+
 class Refiner {
 public:
     explicit Refiner(const std::vector<TargetModel>& models);

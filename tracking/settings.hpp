@@ -8,8 +8,12 @@ namespace tracking {
 struct OneEuroSettings {
     bool enabled = true;
     double min_cutoff = 1.0;  // Hz: smoothing when the picture is still
-    double beta = 1.0;        // Hz of cutoff added per px/s of corner speed
-    double d_cutoff = 1.0;    // Hz: cutoff of the speed estimate
+    double beta = 5.0;        // Hz of cutoff added per px/s of corner speed above the floor
+    double d_cutoff = 30.0;   // Hz: cutoff of the speed estimate
+    // px/s: a still picture's corners jitter at a few px/s; below this the
+    // speed is taken for that noise and smoothed fully, above it the cutoff
+    // rises fast, so a shaking hand is followed instead of lagged behind.
+    double speed_floor = 5.0;
 };
 
 struct TrackerSettings {
@@ -23,11 +27,14 @@ struct TrackerSettings {
     // Detection: SIFT on the frame scaled by `frame_scale`, every feature
     // kept (a budget taken strongest-first goes to the clutter around a
     // picture), against `target_features` per target taken on the target
-    // scaled to `target_detect_side`.
+    // scaled to `target_detect_side`. 200 px rather than 320: a picture seen
+    // at 15 % of the frame's width is 48 px wide in the half-size frame, and
+    // a model of coarse features matches it and every larger view (the
+    // refinement brings the fit to the frame's own pixels).
     double frame_scale = 0.5;
     float sift_contrast = 0.02f;  // below OpenCV's 0.04: prints are low in contrast
     int target_features = 250;
-    int target_detect_side = 320;
+    int target_detect_side = 200;
     int target_max_side = 480;  // the refinement's image of a target
     float ratio = 0.8f;         // Lowe's ratio test
     int min_matches = 12;       // ratio-test matches before RANSAC is tried

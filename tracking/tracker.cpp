@@ -21,6 +21,7 @@ constexpr double kRegionMargin = 0.25;
 // the bench's sequences; the pyramid's three levels carry fast motion.
 const cv::Size kKltWindow(11, 11);
 constexpr int kKltLevels = 3;
+const cv::TermCriteria kKltCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01);
 // The tracked points' reprojection threshold, frame pixels.
 constexpr double kTrackRansacPx = 3.0;
 
@@ -137,37 +138,7 @@ void Tracker::track_and_detect(const cv::Mat& grey) {
 
 void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::Mat>& pyramid) {
     Track& tr = tracks_[t];
-    std::vector<cv::Point2f> next;
-    std::vector<unsigned char> status;
-    std::vector<float> err;
-    cv::calcOpticalFlowPyrLK(previous_pyramid_, pyramid, tr.frame_points, next, status, err,
-                             kKltWindow, kKltLevels);
-    std::vector<cv::Point2f> src, dst;
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        if (!status[i]) continue;
-        src.push_back(tr.model_points[i]);
-        dst.push_back(next[i]);
-    }
-    bool ok = false;
-    if (static_cast<int>(src.size()) >= settings_.min_track_inliers) {
-        std::vector<unsigned char> mask;
-        const cv::Mat h =
-            cv::findHomography(src, dst, cv::RANSAC, kTrackRansacPx, mask, 500, 0.995);
-        if (!h.empty() && cv::countNonZero(mask) >= settings_.min_track_inliers &&
-            sane_quad(project(cv::Matx33d(h), models_[t].corners()), settings_.min_quad_side)) {
-            ok = true;
-            tr.h = cv::Matx33d(h);
-            std::vector<cv::Point2f> keep_model, keep_frame;
-            for (std::size_t i = 0; i < mask.size(); ++i) {
-                if (!mask[i]) continue;
-                keep_model.push_back(src[i]);
-                keep_frame.push_back(dst[i]);
-            }
-            tr.model_points = std::move(keep_model);
-            tr.frame_points = std::move(keep_frame);
-        }
-    }
-    if (!ok) {
+    if (!move_points(t, pyramid)) {
         const cv::Rect region =
             region_around(project(tr.h, models_[t].corners()), kRegionMargin, grey.size());
         if (const auto d = detector_.detect_in_region(t, grey, region)) {
@@ -177,8 +148,10 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::M
         tr.located = false;
         return;
     }
-    // Refine on schedule, and early when half the points have gone.
-    const bool thin = tr.frame_points.size() * 2 < models_[t].track_points.size();
+    // Refine on schedule, and early when a quarter of the points seeded have
+    // gone: a fast turn or an occluder thins them out, and the fit left to
+    // the rest drifts.
+    const bool thin = tr.frame_points.size() * 4 < tr.seeded * 3;
     if (++tr.since_refine >= settings_.refine_interval || thin) {
         tr.since_refine = 0;
         if (const auto r = refiner_.refine(t, grey, tr.h, RefineFrom::Tracking)) {
@@ -186,6 +159,42 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::M
                 seed(t, *r, grey.size());
         }
     }
+}
+
+bool Tracker::move_points(std::size_t t, const std::vector<cv::Mat>& pyramid) {
+    Track& tr = tracks_[t];
+    // A hand-held camera keeps moving the way it moved: the points start
+    // where the last frame's motion takes them, which keeps a fast turn or
+    // sweep within the pyramid's reach.
+    std::vector<cv::Point2f> next;
+    cv::perspectiveTransform(tr.frame_points, next, cv::Matx33f(tr.motion));
+    std::vector<unsigned char> status;
+    std::vector<float> err;
+    cv::calcOpticalFlowPyrLK(previous_pyramid_, pyramid, tr.frame_points, next, status, err,
+                             kKltWindow, kKltLevels, kKltCriteria, cv::OPTFLOW_USE_INITIAL_FLOW);
+    const float worst = mismatch_limit(err, status);
+    std::vector<cv::Point2f> src, dst;
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (!status[i] || err[i] > worst) continue;
+        src.push_back(tr.model_points[i]);
+        dst.push_back(next[i]);
+    }
+    if (static_cast<int>(src.size()) < settings_.min_track_inliers) return false;
+    std::vector<unsigned char> mask;
+    const cv::Mat h = cv::findHomography(src, dst, cv::RANSAC, kTrackRansacPx, mask, 500, 0.995);
+    if (h.empty() || cv::countNonZero(mask) < settings_.min_track_inliers ||
+        !sane_quad(project(cv::Matx33d(h), models_[t].corners()), settings_.min_quad_side))
+        return false;
+    tr.motion = cv::Matx33d(h) * tr.h.inv();
+    tr.h = cv::Matx33d(h);
+    tr.model_points.clear();
+    tr.frame_points.clear();
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (!mask[i]) continue;
+        tr.model_points.push_back(src[i]);
+        tr.frame_points.push_back(dst[i]);
+    }
+    return true;
 }
 
 void Tracker::detect_missing(const cv::Mat& grey) {
@@ -225,6 +234,7 @@ void Tracker::place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& g
         if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side)) h = *r;
     }
     seed(t, h, grey.size());
+    tracks_[t].motion = cv::Matx33d::eye();  // a detection says nothing of how the picture moves
 }
 
 void Tracker::seed(std::size_t t, const cv::Matx33d& h, cv::Size frame) {
@@ -242,6 +252,7 @@ void Tracker::seed(std::size_t t, const cv::Matx33d& h, cv::Size frame) {
         tr.model_points.push_back(p);
         tr.frame_points.push_back(q);
     }
+    tr.seeded = tr.frame_points.size();
 }
 
 void Tracker::report(std::size_t t, cv::Size frame, double dt) {

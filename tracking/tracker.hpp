@@ -82,12 +82,19 @@ private:
         int misses = 0;
         int since_refine = 0;
         cv::Matx33d h;  // model -> frame
+        // The last frame-to-frame motion of a tracked picture (identity
+        // after a detection): the next frame's points start from it.
+        cv::Matx33d motion = cv::Matx33d::eye();
         std::vector<cv::Point2f> model_points, frame_points;
+        std::size_t seeded = 0;  // points placed by the last seed
         QuadFilter filter;
     };
 
     void track_and_detect(const cv::Mat& grey);
     void follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::Mat>& pyramid);
+    // KLT moves the target's points into this frame and the homography is
+    // refitted to those that hold; false when too few do.
+    bool move_points(std::size_t t, const std::vector<cv::Mat>& pyramid);
     void detect_missing(const cv::Mat& grey);
     // A detection's homography refined, then seeded.
     void place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey);

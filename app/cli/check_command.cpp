@@ -2,6 +2,8 @@
 #include <string>
 
 #include "app/cli/check_command.hpp"
+#include "app/cli/watch.hpp"
+#include "render/builtin_material_shaders.hpp"
 #include "render/layout_check.hpp"
 #include "render/shader_check.hpp"
 #include "scenefile/content.hpp"
@@ -27,7 +29,7 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
     if (content) {
         counts = scenefile::check_content(*content, registry, diags);
         // The renderer has no built-in material shaders: every shader is content.
-        scenefile::check_shaders_provided(*content, {}, diags);
+        scenefile::check_shaders_provided(*content, render::builtin_material_shader_names(), diags);
         render::check_shaders(*content, diags);           // compiled and linked, with the GL log
         render::check_layout(*content, registry, diags);  // on the build's screens
     }
@@ -60,14 +62,21 @@ Command add_check_command(CLI::App& cli, const host::TypeRegistry& registry) {
     struct Flags {
         std::string content;
         bool werror = false;
+        bool watch = false;
     };
     auto flags = std::make_shared<Flags>();
     CLI::App* check =
         cli.add_subcommand("check", "Check a content folder and report every problem");
     check->add_option("content", flags->content, "Content folder (with build.json)")->required();
     check->add_flag("--werror", flags->werror, "Treat warnings as errors (exit 1)");
+    check->add_flag("--watch", flags->watch, watch_flag_help);
     return {check, [&registry, flags](std::ostream& out, std::ostream& err) {
-                return run_check(flags->content, registry, flags->werror, out, err);
+                return run_or_watch(
+                    flags->watch, {.folders = {flags->content}},
+                    [&](std::ostream& o, std::ostream& e) {
+                        return run_check(flags->content, registry, flags->werror, o, e);
+                    },
+                    out, err);
             }};
 }
 

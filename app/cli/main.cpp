@@ -14,10 +14,16 @@ int main(int argc, char** argv) {
     CLI::App cli{"arprint: augmented-reality companion for printed pictures"};
     cli.require_subcommand(1);
     const std::vector<app::Command> commands = {
-        app::add_components_command(cli, registry), app::add_check_command(cli, registry),
-        app::add_play_command(cli, registry),       app::add_track_command(cli),
-        app::add_render_command(cli, registry),     app::add_demo_command(cli, registry),
-        app::add_run_command(cli, registry),        app::add_report_command(cli),
+        app::add_components_command(cli, registry),
+        app::add_check_command(cli, registry),
+        app::add_play_command(cli, registry),
+        app::add_track_command(cli),
+        app::add_render_command(cli, registry),
+        app::add_demo_command(cli, registry),
+        app::add_run_command(cli, registry),
+        app::add_report_command(cli),
+        app::add_new_command(cli),
+        app::add_schema_command(cli, registry),
     };
 
     try {

@@ -7,6 +7,7 @@
 
 #include "app/cli/flags.hpp"
 #include "app/cli/play_command.hpp"
+#include "app/cli/watch.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/output_claims.hpp"
 #include "app/run/run_inputs.hpp"
@@ -217,6 +218,7 @@ struct PlayFlags {
     PlayOptions options;
     std::string content, script, trace, trace_values, report;
     CLI::Option *trace_option = nullptr, *trace_values_option = nullptr, *report_option = nullptr;
+    bool watch = false;
 };
 
 void add_play_numbers(CLI::App& play, PlayOptions& options) {
@@ -260,15 +262,24 @@ Command add_play_command(CLI::App& cli, const host::TypeRegistry& registry) {
         play->add_option("--report", f->report, "Write the run's report page (one HTML file) here")
             ->check(refuse_empty_path, "")
             ->type_name("PATH");
-    return {play, [&registry, f](std::ostream& out, std::ostream& err) {
-                PlayOptions options = f->options;
-                options.content = f->content;
-                options.script = f->script;
-                if (f->trace_option->count() > 0) options.trace = f->trace;
-                if (f->trace_values_option->count() > 0) options.trace_values = f->trace_values;
-                if (f->report_option->count() > 0) options.report = f->report;
-                return run_play(options, registry, out, err);
-            }};
+    play->add_flag("--watch", f->watch, watch_flag_help);
+    return {
+        play, [&registry, f](std::ostream& out, std::ostream& err) {
+            PlayOptions options = f->options;
+            options.content = f->content;
+            options.script = f->script;
+            if (f->trace_option->count() > 0) options.trace = f->trace;
+            if (f->trace_values_option->count() > 0) options.trace_values = f->trace_values;
+            if (f->report_option->count() > 0) options.report = f->report;
+            options.quiet = options.quiet || f->watch;  // only the results are compared
+            const WatchSetup watching{
+                .folders = {options.content, options.script.parent_path()},
+                .ignored = {options.trace.value_or(""), options.report.value_or("")}};
+            return run_or_watch(
+                f->watch, watching,
+                [&](std::ostream& o, std::ostream& e) { return run_play(options, registry, o, e); },
+                out, err);
+        }};
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/cli/flags.hpp"
+#include "app/cli/watch.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/frame_outputs.hpp"
 #include "app/run/output_claims.hpp"
@@ -163,9 +164,11 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     ProgressFrames progress(bar, [total](const DrawnFrame&, std::uint64_t drawn) {
         return fmt::format("frame {} of {}", drawn, total);
     });
+    SelectedFrames selected_png(options.frames, frames);
+    SelectedFrames selected_video(options.frames, video_frames);
     if (report) run->add_output(report->thumbnails());
-    run->add_output(frames);
-    if (ffmpeg) run->add_output(video_frames);
+    run->add_output(selected_png);
+    if (ffmpeg) run->add_output(selected_video);
     run->add_output(progress);
     const auto played = run->play({.script = parsed.script,
                                    .script_name = script_name,
@@ -195,6 +198,7 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
         RenderOptions options;
         std::string content, script, out, video, report;
         CLI::Option *video_option = nullptr, *report_option = nullptr;
+        bool watch = false;
     };
     auto f = std::make_shared<Flags>();
     CLI::App* render =
@@ -219,15 +223,42 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
         ->check(CLI::Range(render::kLowestPngLevel, render::kHighestPngLevel));
     render->add_flag("--quality", f->options.encoding.video_quality,
                      "Encode the MP4 with x264's slower default preset: smaller, ~2.3x slower");
-    return {render, [&registry, f](std::ostream& out, std::ostream& err) {
-                RenderOptions options = f->options;
-                options.content = f->content;
-                options.script = f->script;
-                options.out = f->out;
-                if (f->video_option->count() > 0) options.video = f->video;
-                if (f->report_option->count() > 0) options.report = f->report;
-                return run_render(options, registry, out, err);
-            }};
+    render
+        ->add_option_function<std::string>(
+            "--frames",
+            [f](const std::string& text) {
+                std::string problem;
+                const auto range = parse_frame_range(text, problem);
+                if (!range) throw CLI::ValidationError("--frames", problem);
+                f->options.frames.first = range->first;
+                f->options.frames.last = range->last;
+            },
+            "Write only frames A to B (frame numbers, both included; \"A..\" to the end)")
+        ->type_name("A..B");
+    render
+        ->add_option("--every", f->options.frames.every,
+                     "Write every Nth frame from the first one written, default 1")
+        ->check(CLI::PositiveNumber);
+    render->add_flag("--watch", f->watch, watch_flag_help);
+    return {
+        render, [&registry, f](std::ostream& out, std::ostream& err) {
+            RenderOptions options = f->options;
+            options.content = f->content;
+            options.script = f->script;
+            options.out = f->out;
+            if (f->video_option->count() > 0) options.video = f->video;
+            if (f->report_option->count() > 0) options.report = f->report;
+            options.quiet = options.quiet || f->watch;  // only the results are compared
+            const WatchSetup watching{
+                .folders = {options.content, options.script.parent_path()},
+                .ignored = {options.out, options.video.value_or(""), options.report.value_or("")}};
+            return run_or_watch(
+                f->watch, watching,
+                [&](std::ostream& o, std::ostream& e) {
+                    return run_render(options, registry, o, e);
+                },
+                out, err);
+        }};
 }
 
 }  // namespace app

@@ -4,12 +4,14 @@
 // With --report PAGE it also writes the run's trace (OUT/trace.jsonl) and
 // its report page, with a thumbnail of the frame drawn at each mark (see
 // report_thumbnails.hpp); the page goes where play's --report may put one.
+// --frames A..B and --every N choose the frames written (frame_selection.hpp).
 
 #include <filesystem>
 #include <optional>
 #include <ostream>
 
 #include "app/cli/command.hpp"
+#include "app/cli/frame_selection.hpp"
 #include "host/registry.hpp"
 #include "render/encoder_settings.hpp"
 
@@ -25,6 +27,7 @@ struct RenderOptions {
     int height = 1280;
     bool quiet = false;
     render::EncoderSettings encoding;
+    FrameSelection frames;  // the frames written as PNG and to the video
 };
 
 int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,

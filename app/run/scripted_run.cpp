@@ -25,7 +25,11 @@ ScriptedRun::ScriptedRun(const ScriptedRunSetup& setup, std::unique_ptr<render::
     : folder_(setup.folder), registry_(setup.registry), context_(std::move(context)) {
     runtime_ = std::make_unique<host::Runtime>(
         host::RuntimeOptions{1.0 / setup.fps, setup.seed, setup.log_to_stderr, &registry_});
-    scenefile::install_content(setup.content, registry_, *runtime_);
+    std::optional<float> aspect;
+    if (setup.picture)
+        aspect =
+            static_cast<float>(setup.picture->width) / static_cast<float>(setup.picture->height);
+    scenefile::install_content(setup.content, registry_, *runtime_, aspect);
     if (!setup.picture) return;
     renderer_ = std::make_unique<render::FrameRenderer>(
         folder_, *setup.picture,

@@ -86,16 +86,13 @@ TEST(CheckCommand, SummarisesGoodContentOnStdout) {
     const Outcome r = arprint("check " + quote(kFormatContent));
     EXPECT_EQ(r.code, 0) << r.err;
     // The format sample's target is a flat placeholder: a quality warning,
-    // not a failure. Its one material names a shader it does not hold (it
-    // has no shaders folder): drawn magenta, a warning too.
+    // not a failure. Its one material names "unlit/color" without a shaders
+    // folder: the renderer's built-in one draws it, so that is no warning.
     EXPECT_EQ(r.out,
               "warning: target Target_A: quality 0/100 (0 features, spread 0.00), below 40: too "
               "few or too clumped features to be found fast and held\n"
-              "ok: 2 scenes, 13 objects, 17 components, 1 materials, 1 warning\n");
-    EXPECT_EQ(r.err,
-              "materials/Blue.json:1:2: warning: /shader: expected shaders/unlit/color.vert and "
-              ".frag, or a shader the renderer has built in, found neither: the material is "
-              "drawn magenta\n");
+              "ok: 2 scenes, 13 objects, 17 components, 1 materials\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(CheckCommand, ReportsEveryProblemOnStderr) {

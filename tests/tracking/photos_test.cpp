@@ -8,6 +8,7 @@
 
 #include "tracking/doc_data.hpp"
 #include "tracking/quad.hpp"
+#include "tracking/synth/sequence.hpp"
 #include "tracking/tracker.hpp"
 
 namespace {
@@ -30,6 +31,52 @@ TEST(Photos, FindsTheBoxInTheClutteredScene) {
     EXPECT_TRUE(sane_quad(r.targets[0].corners, 20));
     EXPECT_GT(r.targets[0].points, 15);
 }
+
+// Real pictures among real clutter, filmed with the camera look, that the
+// tracker used to lose: a pattern of repeated card faces at 25 % of the
+// frame's width, which features of a 320 px model never matched, and large
+// lettering turning a full circle, whose points slid 5-20 px off within a
+// few frames of each refinement.
+struct HardView {
+    const char* picture;
+    const char* background;
+    double width;
+    synth::Condition condition;
+    int frames;
+    std::uint64_t seed;
+};
+
+class HardViews : public ::testing::TestWithParam<HardView> {};
+
+TEST_P(HardViews, AreHeldWithinFivePixels) {
+    const HardView& c = GetParam();
+    REQUIRE_DOC_FILE(picture, c.picture);
+    REQUIRE_DOC_FILE(background, c.background);
+    synth::Look look;
+    look.background = cv::imread(background.string());
+    look.camera = true;
+    look.width = c.width;
+    const cv::Mat image = cv::imread(picture.string());
+    const synth::Sequence seq(image, c.condition, c.frames, {640, 480}, c.seed, look);
+    Tracker tracker({make_target("P", image, 0.2f, {}, c.picture)});
+    int precise = 0;
+    for (int i = 0; i < seq.size(); ++i) {
+        const synth::SynthFrame f = seq.frame(i);
+        const TargetResult& r = tracker.process(f.image, 1 / 30.0).targets[0];
+        precise += r.located && mean_corner_error(r.corners, *f.truth) <= 5.0;
+    }
+    EXPECT_GE(precise, c.frames - 2);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Photos, HardViews, ::testing::Values(
+    HardView{"cards.png", "left.jpg", 0.25, synth::Condition::Static, 12, 1009},
+    HardView{"LinuxLogo.jpg", "left.jpg", 0.25, synth::Condition::Rotation, 36, 1006}),
+    [](const auto& test) {
+        const std::string name = test.param.picture;
+        return name.substr(0, name.find('.'));
+    });
+// clang-format on
 
 TEST(Photos, MapsGraf1OntoGraf3WithinTwoPixels) {
     REQUIRE_DOC_FILE(graf1, "graf1.png");
