@@ -258,6 +258,11 @@ bool VideoEncoder::finish(std::string& problem, const SoundTrack& sound) {
         problem = "ffmpeg is not running";
         return false;
     }
+    if (!sound.stereo.empty() && frames_only_ < 0) {
+        problem = "a sound track for an encoder started without one; no video written";
+        abandon();
+        return false;
+    }
     bool ok = wait_for_ffmpeg(frames_only_ >= 0 ? frames_only_ : file_.descriptor(), problem);
     if (ok && frames_only_ >= 0) ok = add_sound(sound, problem);
     if (ok && file_.commit(problem)) {

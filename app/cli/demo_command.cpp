@@ -150,7 +150,8 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     TraceWriter trace(trace_file);
     render::VideoEncoder video;
     std::string problem;
-    if (ffmpeg && !video.start(*ffmpeg, mp4, o.width, o.height, fps, problem, o.encoding)) {
+    if (ffmpeg &&
+        !video.start(*ffmpeg, mp4, o.width, o.height, fps, problem, with_sound_track(o.encoding))) {
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
