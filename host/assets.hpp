@@ -31,6 +31,19 @@ struct Mesh {
 };
 using MeshPtr = std::shared_ptr<Mesh>;
 
+// A sound clip: 16-bit PCM, interleaved when it has two channels.
+struct SoundClip {
+    std::string name;
+    int sample_rate = 0;
+    int channels = 1;
+    std::vector<std::int16_t> samples;
+
+    std::size_t frames() const {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
+};
+using SoundClipPtr = std::shared_ptr<SoundClip>;
+
 class Material {
 public:
     Material() = default;
@@ -91,9 +104,11 @@ public:
     void add(MaterialPtr m) { materials_[m->name()] = std::move(m); }
     void add(TexturePtr t) { textures_[t->name] = std::move(t); }
     void add(MeshPtr m) { meshes_[m->name] = std::move(m); }
+    void add(SoundClipPtr s) { sounds_[s->name] = std::move(s); }
     MaterialPtr material(std::string_view name) const { return lookup(materials_, name); }
     TexturePtr texture(std::string_view name) const { return lookup(textures_, name); }
     MeshPtr mesh(std::string_view name) const { return lookup(meshes_, name); }
+    SoundClipPtr sound(std::string_view name) const { return lookup(sounds_, name); }
 
 private:
     template <class Map>
@@ -104,6 +119,7 @@ private:
     std::map<std::string, MaterialPtr, std::less<>> materials_;
     std::map<std::string, TexturePtr, std::less<>> textures_;
     std::map<std::string, MeshPtr, std::less<>> meshes_;
+    std::map<std::string, SoundClipPtr, std::less<>> sounds_;
 };
 
 }  // namespace host

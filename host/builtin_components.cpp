@@ -4,6 +4,7 @@
 #include "host/camera_glitch.hpp"
 #include "host/registry.hpp"
 #include "host/renderer.hpp"
+#include "host/sound_source.hpp"
 #include "host/ui.hpp"
 
 namespace host {
@@ -21,6 +22,7 @@ void register_host_components(TypeRegistry& registry) {
     registry.add<CameraGlitch>("CameraGlitch");
     registry.add<TrackingBehaviour>("TrackingBehaviour");
     registry.add<ImageTarget>("ImageTarget");
+    registry.add<SoundSource>("SoundSource");
 }
 
 }  // namespace host

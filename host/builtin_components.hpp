@@ -1,5 +1,5 @@
 #pragma once
-// The host's own components (UI, rendering, AR, camera effect), registered
+// The host's own components (UI, rendering, AR, camera effect, sound), registered
 // under their content names.
 
 namespace host {

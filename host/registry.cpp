@@ -34,6 +34,8 @@ std::string_view kind_name(FieldKind kind) {
             return "texture";
         case FieldKind::Mesh:
             return "mesh";
+        case FieldKind::Sound:
+            return "sound";
         case FieldKind::Binding:
             return "operation";
     }

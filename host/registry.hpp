@@ -63,6 +63,7 @@ enum class FieldKind {
     Material,
     Texture,
     Mesh,
+    Sound,
     Binding
 };
 
@@ -266,6 +267,8 @@ ValueType value_type() {
         v.kind = FieldKind::Texture;
     } else if constexpr (std::is_same_v<M, MeshPtr>) {
         v.kind = FieldKind::Mesh;
+    } else if constexpr (std::is_same_v<M, SoundClipPtr>) {
+        v.kind = FieldKind::Sound;
     } else if constexpr (std::is_same_v<M, OperationBinding>) {
         v.kind = FieldKind::Binding;
     } else {

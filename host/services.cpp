@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 #include "host/log.hpp"
@@ -13,6 +14,32 @@
 extern char** environ;
 
 namespace host {
+
+namespace {
+
+// The master volume as a gain: a negative or non-finite one is silence.
+float unit_gain(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+
+}  // namespace
+
+void Audio::set_master_volume(float v) {
+    volume_ = v;
+    if (output_ != nullptr) output_->set_master_volume(unit_gain(v));
+}
+
+void Audio::play(SoundClipPtr clip, float volume, std::uint64_t frame, double time) {
+    if (!clip) return;
+    const float gain = unit_gain(volume);
+    if (output_ != nullptr) output_->play(*clip, gain);
+    started_.push_back({std::move(clip), frame, time, gain * unit_gain(volume_)});
+}
+
+void Audio::set_output(AudioOutput* output) {
+    output_ = output;
+    if (output_ != nullptr) output_->set_master_volume(unit_gain(volume_));
+}
 
 void Input::begin_drag(DragSurface& surface, Vec2 delta) {
     surface.begin_drag.raise(delta);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/assets.hpp"
 #include "host/fwd.hpp"
 #include "host/math.hpp"
 #include "host/name_set.hpp"
@@ -52,13 +53,41 @@ private:
     NameSet held_;
 };
 
+// A clip that began to play: in which frame, at which unscaled time, and how
+// loud (the source's volume times the master volume then, 0..1). Enough to
+// mix a run's sound afterwards, sample-exact: a clip started in frame k of a
+// fixed 60 fps run begins at sample k * 48000 / 60 = 800 k.
+struct SoundStart {
+    SoundClipPtr clip;
+    std::uint64_t frame = 0;
+    double time = 0.0;
+    float volume = 1.0f;
+};
+
+// Where sound is heard while a run plays live (a device); headless runs have none.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    virtual void play(const SoundClip& clip, float volume) = 0;
+    virtual void set_master_volume(float volume) = 0;
+};
+
 class Audio {
 public:
     float master_volume() const { return volume_; }
-    void set_master_volume(float v) { volume_ = v; }
+    void set_master_volume(float v);
+
+    // Starts `clip` at `volume` (clamped to 0..1) in the current frame.
+    void play(SoundClipPtr clip, float volume, std::uint64_t frame, double time);
+    const std::vector<SoundStart>& started() const { return started_; }
+
+    // Not owned; null for none.
+    void set_output(AudioOutput* output);
 
 private:
     float volume_ = 1.0f;
+    std::vector<SoundStart> started_;
+    AudioOutput* output_ = nullptr;
 };
 
 struct Application {

@@ -11,6 +11,9 @@ struct EncoderSettings {
     // x264's own default preset ("medium") instead of "veryfast": smaller
     // files for about 2.3 times the encoding time (`--quality`).
     bool video_quality = false;
+    // The MP4 gets a sound track, handed to finish() (AAC, muxed after the
+    // frames are encoded, so they and their timing stay as without it).
+    bool sound = false;
 };
 
 constexpr int kLowestPngLevel = 0;

@@ -26,7 +26,9 @@ namespace render {
 
 namespace {
 
-constexpr int kVideoDescriptor = 3;  // where ffmpeg finds the output file
+constexpr int kVideoDescriptor = 3;   // where ffmpeg finds the output file
+constexpr int kFramesDescriptor = 4;  // the MP4 without sound, when adding it
+constexpr int kSoundDescriptor = 5;   // the raw sound track
 constexpr std::size_t kLongestMessage = 600;
 
 std::uint64_t big_endian(const std::uint8_t* at, int bytes) {
@@ -85,6 +87,53 @@ std::vector<std::string> ffmpeg_arguments(const std::filesystem::path& ffmpeg, i
     return args;
 }
 
+// Copies the encoded frames and adds the sound as AAC; frames and their
+// timestamps are copied unchanged.
+std::vector<std::string> mux_arguments(const std::filesystem::path& ffmpeg, int rate) {
+    return {ffmpeg.string(),
+            "-hide_banner",
+            "-loglevel",
+            "error",
+            "-nostdin",
+            "-i",
+            "/dev/fd/" + std::to_string(kFramesDescriptor),
+            "-f",
+            "s16le",
+            "-ar",
+            std::to_string(rate),
+            "-ac",
+            "2",
+            "-i",
+            "/dev/fd/" + std::to_string(kSoundDescriptor),
+            "-map",
+            "0:v",
+            "-map",
+            "1:a",
+            "-c:v",
+            "copy",
+            "-c:a",
+            "aac",
+            "-b:a",
+            "128k",
+            "-f",
+            "mp4",
+            "-y",
+            "/dev/fd/" + std::to_string(kVideoDescriptor)};
+}
+
+// Writes all of `bytes` at the start of `fd`.
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> find_ffmpeg() {
@@ -112,12 +161,16 @@ bool VideoEncoder::start(const std::filesystem::path& ffmpeg, const std::filesys
     abandon();
     if (!file_.open(out, problem)) return false;
     said_ = ::memfd_create("ffmpeg-stderr", MFD_CLOEXEC);
-    if (said_ < 0) {
+    if (settings.sound) frames_only_ = ::memfd_create("frames-only", MFD_CLOEXEC);
+    if (said_ < 0 || (settings.sound && frames_only_ < 0)) {
         problem = "cannot start ffmpeg: " + output::errno_text(errno);
         abandon();
         return false;
     }
-    if (!spawn(ffmpeg, ffmpeg_arguments(ffmpeg, width, height, fps, settings), problem)) {
+    ffmpeg_ = ffmpeg;
+    const int written = settings.sound ? frames_only_ : file_.descriptor();
+    if (!spawn(ffmpeg, ffmpeg_arguments(ffmpeg, width, height, fps, settings),
+               {{written, kVideoDescriptor}}, true, problem)) {
         abandon();
         return false;
     }
@@ -125,41 +178,53 @@ bool VideoEncoder::start(const std::filesystem::path& ffmpeg, const std::filesys
 }
 
 bool VideoEncoder::spawn(const std::filesystem::path& ffmpeg, const std::vector<std::string>& args,
-                         std::string& problem) {
+                         const std::vector<Handover>& handed, bool feed, std::string& problem) {
     // A socket pair rather than a pipe: send() with MSG_NOSIGNAL reports a
     // dead ffmpeg as an error instead of killing this process with SIGPIPE.
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+    int fds[2] = {-1, -1};
+    if (feed && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         problem = "cannot start ffmpeg: " + output::errno_text(errno);
         return false;
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (feed) {
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(&actions, said_, STDERR_FILENO);
     // Above the descriptors the child's dup2s write, so none is overwritten
     // before it is handed on and none is already in its place (where dup2
     // would keep its close-on-exec flag).
-    const int video = ::fcntl(file_.descriptor(), F_DUPFD_CLOEXEC, kVideoDescriptor + 1);
+    std::vector<int> copies;
+    int rc = 0;
+    for (const Handover& h : handed) {
+        const int copy = ::fcntl(h.from, F_DUPFD_CLOEXEC, kSoundDescriptor + 1);
+        if (copy < 0) rc = errno;
+        copies.push_back(copy);
+        posix_spawn_file_actions_adddup2(&actions, copy, h.to);
+    }
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, said_, STDERR_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, video, kVideoDescriptor);
     pid_t pid = -1;
-    const int rc =
-        video < 0 ? errno : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    if (rc == 0) rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (video >= 0) ::close(video);
+    if (feed) ::close(fds[1]);
+    for (const int copy : copies)
+        if (copy >= 0) ::close(copy);
     if (rc != 0) {
-        ::close(fds[0]);
+        if (feed) ::close(fds[0]);
         problem = "cannot start " + ffmpeg.string() + ": " + output::errno_text(rc);
         return false;
     }
-    ::shutdown(fds[0], SHUT_RD);
+    if (feed) {
+        ::shutdown(fds[0], SHUT_RD);
+        input_ = fds[0];
+    }
     child_ = pid;
-    input_ = fds[0];
     return true;
 }
 
@@ -188,12 +253,28 @@ bool VideoEncoder::write_frame(std::span<const std::uint8_t> rgba, std::string& 
     return true;
 }
 
-bool VideoEncoder::finish(std::string& problem) {
+bool VideoEncoder::finish(std::string& problem, const SoundTrack& sound) {
     if (child_ < 0) {
         problem = "ffmpeg is not running";
         return false;
     }
-    ::close(std::exchange(input_, -1));
+    if (!sound.stereo.empty() && frames_only_ < 0) {
+        problem = "a sound track for an encoder started without one; no video written";
+        abandon();
+        return false;
+    }
+    bool ok = wait_for_ffmpeg(frames_only_ >= 0 ? frames_only_ : file_.descriptor(), problem);
+    if (ok && frames_only_ >= 0) ok = add_sound(sound, problem);
+    if (ok && file_.commit(problem)) {
+        abandon();
+        return true;
+    }
+    abandon();
+    return false;
+}
+
+bool VideoEncoder::wait_for_ffmpeg(int written, std::string& problem) {
+    if (input_ >= 0) ::close(std::exchange(input_, -1));
     int status = 0;
     while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
     }
@@ -206,15 +287,31 @@ bool VideoEncoder::finish(std::string& problem) {
                   ")" + said + "; no video written";
     } else if (!said.empty()) {
         problem = "ffmpeg reported an error" + said + "; no video written";
-    } else if (!has_movie_box(file_.descriptor())) {
+    } else if (!has_movie_box(written)) {
         problem = file_.target().string() +
                   ": ffmpeg left no complete MP4 (no moov box); no video written";
-    } else if (file_.commit(problem)) {
-        abandon();
+    } else {
         return true;
     }
-    abandon();
     return false;
+}
+
+bool VideoEncoder::add_sound(const SoundTrack& sound, std::string& problem) {
+    const int pcm = ::memfd_create("sound-track", MFD_CLOEXEC);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(sound.stereo.data());
+    if (pcm < 0 || !write_all(pcm, {bytes, sound.stereo.size_bytes()})) {
+        problem =
+            "cannot keep the sound track: " + output::errno_text(errno) + "; no video written";
+        if (pcm >= 0) ::close(pcm);
+        return false;
+    }
+    const bool started = spawn(ffmpeg_, mux_arguments(ffmpeg_, sound.rate),
+                               {{file_.descriptor(), kVideoDescriptor},
+                                {frames_only_, kFramesDescriptor},
+                                {pcm, kSoundDescriptor}},
+                               false, problem);
+    ::close(pcm);
+    return started && wait_for_ffmpeg(file_.descriptor(), problem);
 }
 
 // ": <what ffmpeg printed>", its lines joined and shortened, or "".
@@ -237,6 +334,7 @@ void VideoEncoder::abandon() {
         child_ = -1;
     }
     if (said_ >= 0) ::close(std::exchange(said_, -1));
+    if (frames_only_ >= 0) ::close(std::exchange(frames_only_, -1));
     file_.discard();
 }
 

@@ -6,4 +6,5 @@
 #include "scenefile/load_budget.hpp"
 #include "scenefile/material_file.hpp"
 #include "scenefile/mesh_file.hpp"
+#include "scenefile/sound_file.hpp"
 #include "scenefile/texture_file.hpp"

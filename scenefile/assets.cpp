@@ -58,6 +58,22 @@ std::vector<AssetFile> list_folder(const ContentRoot& root, const std::string& f
     return out;
 }
 
+// Adds what `read` makes of each file ({asset, refusal}: a reader's result)
+// to the table and its name to `names`; a refusal is reported as not `expected`.
+template <class Read>
+void read_files(const std::vector<AssetFile>& files, const char* expected, Read read,
+                Assets& assets, std::vector<std::string>& names, Diagnostics& diags) {
+    for (const AssetFile& f : files) {
+        auto [asset, refusal] = read(f);
+        if (!asset) {
+            diags.add(f.file, "", std::string("expected ") + expected + ", found " + refusal);
+            continue;
+        }
+        assets.table.add(std::move(asset));
+        names.push_back(f.name);
+    }
+}
+
 }  // namespace
 
 std::vector<std::string_view> name_views(const std::vector<std::string>& names) {
@@ -67,15 +83,14 @@ std::vector<std::string_view> name_views(const std::vector<std::string>& names) 
 Assets load_assets(const ContentRoot& root, const BuildSpec& build, Diagnostics& diags) {
     Assets assets;
     LoadBudget budget;
-    for (const AssetFile& f : list_folder(root, build.textures_dir, {".png"}, diags)) {
-        TextureRead t = read_png(f.path, f.name, budget);
-        if (!t.texture) {
-            diags.add(f.file, "", "expected a PNG image, found " + t.refusal);
-            continue;
-        }
-        assets.table.add(std::move(t.texture));
-        assets.textures.push_back(f.name);
-    }
+    read_files(
+        list_folder(root, build.textures_dir, {".png"}, diags), "a PNG image",
+        [&](const AssetFile& f) { return read_png(f.path, f.name, budget); }, assets,
+        assets.textures, diags);
+    read_files(
+        list_folder(root, build.sounds_dir, {".wav"}, diags), "a WAV sound",
+        [&](const AssetFile& f) { return read_wav(f.path, f.name, budget); }, assets, assets.sounds,
+        diags);
     for (host::MeshPtr m : builtin_meshes()) {
         assets.meshes.push_back(m->name);
         assets.table.add(std::move(m));

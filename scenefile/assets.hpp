@@ -1,5 +1,5 @@
 #pragma once
-// The build's shared assets: every texture, mesh and material in the asset
+// The build's shared assets: every texture, mesh, material and sound in the asset
 // folders, loaded once before the first scene.
 
 #include <string>
@@ -19,6 +19,7 @@ struct Assets {
     std::vector<std::string> textures;
     std::vector<std::string> meshes;
     std::vector<std::string> materials;
+    std::vector<std::string> sounds;
 };
 
 Assets load_assets(const ContentRoot& root, const BuildSpec& build, Diagnostics& diags);

@@ -33,10 +33,11 @@ std::optional<std::string> read_file_path(const ContentRoot& root, const JsonRea
 void read_assets(const ContentRoot& root, const JsonReader& r, const Json& j, BuildSpec& build) {
     const std::string pointer = "/assets";
     if (!r.is_object(j, pointer, "an object of asset folders")) return;
-    r.known_keys(j, pointer, "assets", {"materials", "textures", "meshes"});
+    r.known_keys(j, pointer, "assets", {"materials", "textures", "meshes", "sounds"});
     const std::pair<const char*, std::string*> folders[] = {{"materials", &build.materials_dir},
                                                             {"textures", &build.textures_dir},
-                                                            {"meshes", &build.meshes_dir}};
+                                                            {"meshes", &build.meshes_dir},
+                                                            {"sounds", &build.sounds_dir}};
     for (const auto& [key, out] : folders) {
         if (!j.contains(key)) continue;
         const std::string p = child_pointer(pointer, key);

@@ -30,6 +30,7 @@ struct BuildSpec {
     std::string materials_dir = "materials";
     std::string textures_dir = "textures";
     std::string meshes_dir = "meshes";
+    std::string sounds_dir = "sounds";
     std::vector<std::string> scenes;  // by build index, relative paths
     std::vector<TargetSpec> targets;
     std::vector<ScreenSpec> screens = default_screens();  // for the layout check

@@ -18,7 +18,7 @@ const char* article(std::string_view noun) {
 // "a material reference" when `j` looks like a reference of some kind.
 std::string describe_reference(const Json& j) {
     if (j.is_object() && j.size() == 1) {
-        for (const char* key : {"object", "component", "material", "texture", "mesh"}) {
+        for (const char* key : {"object", "component", "material", "texture", "mesh", "sound"}) {
             if (j.contains(key)) return article(key) + std::string(key) + " reference";
         }
     }
@@ -114,6 +114,9 @@ void ValueReader::read(const Json& j, const std::string& ptr, const host::ValueT
         case FieldKind::Mesh:
             return read_asset(j, ptr, type.kind, slot, &host::AssetTable::mesh,
                               refs_.asset_names().meshes);
+        case FieldKind::Sound:
+            return read_asset(j, ptr, type.kind, slot, &host::AssetTable::sound,
+                              refs_.asset_names().sounds);
         case FieldKind::Object:
             return read_object(j, ptr, type, slot);
         case FieldKind::Component:
@@ -311,6 +314,8 @@ Json value_json(const host::ValueType& type, const void* value) {
             return asset_json<host::Texture>("texture", value);
         case K::Mesh:
             return asset_json<host::Mesh>("mesh", value);
+        case K::Sound:
+            return asset_json<host::SoundClip>("sound", value);
         case K::Binding: {
             const auto& b = *static_cast<const host::OperationBinding*>(value);
             const host::Component* target = b.target.get();

@@ -29,6 +29,7 @@ struct AssetNames {
     std::span<const std::string> materials;
     std::span<const std::string> textures;
     std::span<const std::string> meshes;
+    std::span<const std::string> sounds;
 };
 
 // Finds what references name: the loader once every object exists, a

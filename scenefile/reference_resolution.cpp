@@ -9,7 +9,7 @@ namespace scenefile::detail {
 
 AssetNames Instantiator::asset_names() const {
     const Assets& a = context_.assets;
-    return {a.materials, a.textures, a.meshes};
+    return {a.materials, a.textures, a.meshes, a.sounds};
 }
 
 std::string Instantiator::object(const ReferenceText& ref, const host::ValueType& type,

@@ -13,7 +13,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev
   libtinygltf-dev libstb-dev libdeflate-dev
   libfreetype-dev fonts-dejavu-core
-  xvfb xauth ffmpeg
+  xvfb xauth ffmpeg libopenal-dev
   chromium
 )
 

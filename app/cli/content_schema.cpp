@@ -74,6 +74,8 @@ Schema value_schema(const host::ValueType& v, const host::TypeRegistry& registry
             return named_reference("texture", "a texture of textures/");
         case K::Mesh:
             return named_reference("mesh", "a mesh of meshes/ or \"builtin:quad\"");
+        case K::Sound:
+            return named_reference("sound", "a sound of sounds/");
         case K::Binding:
             return {{"type", "object"},
                     {"properties",
@@ -241,7 +243,8 @@ Schema build_schema() {
            {"properties",
             {{"materials", {{"type", "string"}}},
              {"textures", {{"type", "string"}}},
-             {"meshes", {{"type", "string"}}}}},
+             {"meshes", {{"type", "string"}}},
+             {"sounds", {{"type", "string"}}}}},
            {"additionalProperties", false}}},
          {"scenes", paths},
          {"targets", {{"type", "array"}, {"items", target}}},

@@ -174,7 +174,8 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     TraceWriter trace(trace_file);
     render::VideoEncoder video;
     std::string problem;
-    if (ffmpeg && !video.start(*ffmpeg, mp4, o.width, o.height, fps, problem, o.encoding)) {
+    if (ffmpeg &&
+        !video.start(*ffmpeg, mp4, o.width, o.height, fps, problem, with_sound_track(o.encoding))) {
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
@@ -216,7 +217,9 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     bool ok = run->output_problem().empty() || failed(run->output_problem());
     if (ok && ffmpeg) {
         const auto start = std::chrono::steady_clock::now();
-        written.video = video.finish(problem) || failed(problem);  // the encoder's last frames
+        // The encoder's last frames, and the run's sound muxed in.
+        written.video =
+            video_frames.finish(run->runtime().audio(), fps, problem) || failed(problem);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         times.encode += seconds;

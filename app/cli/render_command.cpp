@@ -157,7 +157,7 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     render::VideoEncoder video;
     std::string problem;
     if (ffmpeg && !video.start(*ffmpeg, *options.video, options.width, options.height, fps, problem,
-                               options.encoding)) {
+                               with_sound_track(options.encoding))) {
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
@@ -185,7 +185,7 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
             << '\n';
         return kExitFailed;  // the encoder's destructor leaves no partial video
     }
-    if (ffmpeg && !video.finish(problem)) {
+    if (ffmpeg && !video_frames.finish(run->runtime().audio(), fps, problem)) {
         err << "error: " << problem << '\n';
         return kExitFailed;
     }

@@ -21,6 +21,7 @@
 #include "app/run/target_models.hpp"
 #include "app/run/ui_hit.hpp"
 #include "app/run/window_overlay.hpp"
+#include "audio/openal_output.hpp"
 #include "host/runtime.hpp"
 #include "render/frame_renderer.hpp"
 #include "render/window_context.hpp"
@@ -190,11 +191,22 @@ std::vector<std::string> overlay_lines(const FrameRate& rate, host::Runtime& run
             "in view: " + in_view};
 }
 
+// The default audio device, or nothing after one note: a run without sound
+// still runs (the note is not a log line, so traces stay the same).
+std::unique_ptr<audio::OpenAlOutput> open_sound(std::ostream& err) {
+    std::string why;
+    auto sound = audio::OpenAlOutput::open(why);
+    if (!sound) err << "note: " << why << ", so run plays without sound\n";
+    return sound;
+}
+
 int run_in(render::WindowContext& window_context, const RunOptions& o,
            const host::TypeRegistry& registry, const scenefile::Content& content,
            CameraPictures& camera, std::ostream& out, std::ostream& err) {
+    const auto sound = open_sound(err);  // outlives the runtime that plays on it
     // The real clock: a frame's time is when it runs, paced by the display.
     host::Runtime runtime(host::RuntimeOptions{0.0, 1, !o.quiet, &registry});
+    runtime.audio().set_output(sound.get());
     scenefile::install_content(content, registry, runtime);
     runtime.urls().set_handler([](const std::string& url) { host::spawn_system_opener(url); });
     render::FrameRenderer renderer(

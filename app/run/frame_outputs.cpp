@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/mix.hpp"
 #include "render/png.hpp"
 
 namespace app {
@@ -14,6 +15,22 @@ bool PngFrames::frame_drawn(const DrawnFrame& frame, std::string& problem) {
     if (!queue_.push(file, staging_, problem)) return false;
     ++written_;
     return true;
+}
+
+render::EncoderSettings with_sound_track(render::EncoderSettings settings) {
+    settings.sound = true;
+    return settings;
+}
+
+bool VideoFrames::frame_drawn(const DrawnFrame& frame, std::string& problem) {
+    if (drawn_++ == 0) first_time_ = frame.time;
+    return video_.write_frame(frame.picture.rgba, problem);
+}
+
+bool VideoFrames::finish(const host::Audio& audio, int fps, std::string& problem) {
+    const std::vector<std::int16_t> track = audio::mix(
+        audio.started(), {.begin = first_time_, .frames = audio::frames_for(drawn_, fps)});
+    return video_.finish(problem, {.rate = audio::kMixRate, .stereo = track});
 }
 
 bool ThumbnailFrames::frame_drawn(const DrawnFrame& frame, std::string&) {

@@ -38,16 +38,22 @@ private:
     std::uint64_t written_ = 0;
 };
 
-// Every picture into a started encoder.
+// The settings of an encoder whose MP4 gets the run's sound (see VideoFrames).
+render::EncoderSettings with_sound_track(render::EncoderSettings settings);
+
+// Every picture into an encoder started with_sound_track; finish() mixes the
+// sound the run started into the track, its first sample at the first drawn
+// frame, as long as the frames drawn.
 class VideoFrames final : public FrameOutput {
 public:
     explicit VideoFrames(render::VideoEncoder& video) : video_(video) {}
-    bool frame_drawn(const DrawnFrame& frame, std::string& problem) override {
-        return video_.write_frame(frame.picture.rgba, problem);
-    }
+    bool frame_drawn(const DrawnFrame& frame, std::string& problem) override;
+    bool finish(const host::Audio& audio, int fps, std::string& problem);
 
 private:
     render::VideoEncoder& video_;
+    double first_time_ = 0.0;
+    std::uint64_t drawn_ = 0;
 };
 
 // The report page's pictures at the marks of each frame's trace line.

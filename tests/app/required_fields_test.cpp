@@ -23,6 +23,7 @@ TEST(RequiredFields, EachTypeMarksTheReferencesItAlwaysUses) {
         {"OnOffCamGlitch",  {"Cam"}},
         {"ActiveManager",   {"OnePart", "BlackScreen", "Borders", "Info", "Black_Glitch"}},
         {"RocketTimer",     {"Rocket1", "Rocket2"}},
+        {"SoundSource",     {"clip"}},
         {"CloudTimer",      {"Cloud", "MatCloud", "TP"}},
         {"TextManager",     {"Txt1", "Line1", "Line2", "Txt2", "Txt22", "Line11", "Line22", "Txt3",
                              "Line111", "Line222"}},

@@ -99,4 +99,18 @@ TEST(RunCommand, SaysWhenTheClipEndsAndClosesOrLoops) {
         << loops.err;
 }
 
+TEST(RunCommand, WithoutAnAudioDeviceSaysSoOnceAndRuns) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    // No sound backend by that name: no device, whatever the machine has.
+    const Outcome r = run("ALSOFT_DRIVERS=none-here xvfb-run -a",
+                          std::string("--video '") + ARPRINT_DEMO_CLIP + "' --frames 5 --quiet");
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string note = "note: no audio device could be opened, so run plays without sound\n";
+    const auto at = r.err.find(note);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(note, at + 1), std::string::npos) << r.err;  // once
+    EXPECT_EQ(r.err.find("AL lib"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -1,10 +1,10 @@
 # Fails when a source file includes across folders other than the allowed
 # edges: every folder may use host/; shell/ may use targets/ (the menu
 # controller's fields are lists of the found/lost reaction); the content
-# loader, tracker and renderer sit between the host and the app; output/
+# loader, tracker, renderer and sound (audio/) sit between the host and the app; output/
 # (the output rule) uses nothing of ours and sits below the renderer; only app/,
 # tests, benchmarks and fuzz targets see everything. Component folders and
-# the host include no OpenCV, GL or windowing headers either. Component
+# the host include no OpenCV, GL, OpenAL or windowing headers either. Component
 # folders use the component API (host/host.hpp): nothing from host/detail/
 # (the runtime's bookkeeping) nor the tools' header host/runtime.hpp (the
 # whole runtime, with its scheduler, handle table and tool hooks).
@@ -23,15 +23,16 @@ set(allowed_scenefile host scenefile)
 set(allowed_tracking host scenefile tracking)
 set(allowed_output output)
 set(allowed_render host scenefile output render)
+set(allowed_audio host audio)
 set(allowed_app_session session)
 set(allowed_app_report session report)
 set(allowed_app_run session report run)
 set(allowed_app_cli session report run cli)
 set(platform_free host shell targets sequences effects spatial output)
-set(platform_headers "opencv2/" "GLES" "EGL/" "GLFW/" "GL/")
+set(platform_headers "opencv2/" "GLES" "EGL/" "GLFW/" "GL/" "AL/")
 
 set(problems "")
-foreach(folder host shell targets sequences effects spatial scenefile tracking output render)
+foreach(folder host shell targets sequences effects spatial scenefile tracking output render audio)
   file(GLOB_RECURSE sources ${ROOT}/${folder}/*.hpp ${ROOT}/${folder}/*.cpp)
   foreach(source ${sources})
     file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")

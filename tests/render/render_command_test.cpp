@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "render/video_encoder.hpp"
+#include "tests/output/read_back.hpp"
 #include "tests/render/render_fixture.hpp"
 #include "tests/scenefile/temp_content.hpp"
 #include "tests/support/shell_command.hpp"
@@ -50,6 +54,57 @@ TEST(RenderCommand, WritesEveryFrameAndAVideo) {
     EXPECT_EQ(first.height, 64);
     EXPECT_GT(fs::file_size(video), 0u);
     EXPECT_FALSE(fs::exists(scratch.outside() / "out.mp4.partial"));
+}
+
+// The walk to scanning at 10 fps; Target_A (whose content chimes) is found
+// at 9.5 s, frame 95.
+std::string found_at_9_5(const std::string& before) {
+    return "fps 10\nat 5 click Canvas/Panel_0/Next\nat 6 click Canvas/Panel_1/Next\n"
+           "at 7 click Canvas/Panel_2/Next\nat 8 click Canvas/Panel_3/Next\n"
+           "at 9 click Canvas/Panel_4/Next\n" +
+           before + "at 9.5 found Target_A\nat 9.5 expect active Target_A/Content\nend 10.4\n";
+}
+
+// The loudest sample of the MP4's sound between `from` and `to` seconds.
+int loudest(const fs::path& video, double from, double to, const fs::path& scratch) {
+    const fs::path raw = scratch / "sound.raw";
+    const std::string decode =
+        "ffmpeg -v error -i " + quote(video) + " -vn -f s16le -ac 1 -ar 48000 -y " + quote(raw);
+    if (testing_support::run_captured(decode, scratch).code != 0) return -1;
+    const std::string pcm = output_testing::slurp(raw);
+    int peak = 0;
+    for (auto i = static_cast<std::size_t>(from * 48000) * 2;
+         i + 1 < pcm.size() && i < static_cast<std::size_t>(to * 48000) * 2; i += 2) {
+        const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(pcm[i]) |
+                                                 static_cast<unsigned char>(pcm[i + 1]) << 8);
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+    }
+    return peak;
+}
+
+TEST(RenderCommand, TheVideosSoundTrackChimesWhenAPictureIsFoundUnlessSoundIsOff) {
+    if (!render::find_ffmpeg()) GTEST_SKIP() << "no ffmpeg on PATH";
+    struct Case {
+        const char* before;
+        bool heard;
+    };
+    for (const Case c :
+         {Case{"", true}, Case{"at 9 call Canvas#MainUIManager.SoundOff\n", false}}) {
+        probe::TempContent scratch;
+        const fs::path video = scratch.outside() / "out.mp4";
+        const Outcome r = render_demo(scratch.outside(), "--video " + quote(video), "", "36x64",
+                                      found_at_9_5(c.before));
+        ASSERT_EQ(r.code, 0) << r.err;
+        const Outcome probe = testing_support::run_captured(
+            "ffprobe -v error -show_entries stream=codec_type,codec_name,nb_frames -of csv=p=0 " +
+                quote(video),
+            scratch.outside());
+        EXPECT_NE(probe.out.find("h264,video,105\n"), std::string::npos) << probe.out;
+        EXPECT_NE(probe.out.find("aac,audio,"), std::string::npos) << probe.out;
+        EXPECT_LT(loudest(video, 0.0, 9.45, scratch.outside()), 30) << c.before;
+        const int chime = loudest(video, 9.5, 9.8, scratch.outside());
+        EXPECT_EQ(chime > 8000, c.heard) << c.before << chime;
+    }
 }
 
 TEST(RenderCommand, WithoutFfmpegSaysSoAndStillWritesFrames) {
