@@ -229,8 +229,10 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     written.trace = trace.finish(problem) || failed(problem);
     if (!written.trace) return kExitFailed;
     written.sheet = sheet.sheet().write(sheet_png, problem) || failed(problem);
+    // The page embeds the video beside it, synced to its timeline.
+    const std::filesystem::path embedded = written.video ? mp4 : "";
     written.page = write_report(trace_file, page, o.script.string(), problem,
-                                thumbnails.thumbnails().chosen()) ||
+                                thumbnails.thumbnails().chosen(), embedded) ||
                    failed(problem);
     ok = ok && written.sheet && written.page;
     if (!run->clip_end().empty()) err << "warning: " << run->clip_end() << '\n';

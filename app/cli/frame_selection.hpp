@@ -18,6 +18,8 @@ struct FrameSelection {
     std::optional<std::uint64_t> last;  // none: to the end
     std::uint64_t every = 1;
 
+    // Every frame: a video of the selection is then the whole run's.
+    bool all() const { return first == 0 && !last && every == 1; }
     bool selects(std::uint64_t frame) const {
         return frame >= first && (!last || frame <= *last) && (frame - first) % every == 0;
     }

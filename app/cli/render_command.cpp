@@ -60,9 +60,11 @@ public:
     }
     TraceWriter& trace() { return trace_; }
     ThumbnailFrames& thumbnails() { return thumbnails_; }
-    bool finish(const std::string& title, std::string& problem) {
-        return trace_.finish(problem) &&
-               write_report(trace_path_, page_, title, problem, thumbnails_.thumbnails().chosen());
+    // `video`: the run's MP4, or empty (write_report links it from the page).
+    bool finish(const std::string& title, const std::filesystem::path& video,
+                std::string& problem) {
+        return trace_.finish(problem) && write_report(trace_path_, page_, title, problem,
+                                                      thumbnails_.thumbnails().chosen(), video);
     }
     const std::filesystem::path& page() const { return page_; }
 
@@ -189,7 +191,10 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
-    if (report && !report->finish(script_name, problem)) {
+    // The page embeds the run's MP4, but not a video of only some frames.
+    const std::filesystem::path embedded =
+        report && ffmpeg && options.frames.all() ? *options.video : std::filesystem::path();
+    if (report && !report->finish(script_name, embedded, problem)) {
         err << "error: --report: " << problem << '\n';
         return kExitFailed;
     }

@@ -74,4 +74,30 @@ TEST(RenderedReport, EachThumbnailIsThePictureDrawnInItsFrame) {
     EXPECT_NE(picture_of(frames, 299), picture_of(frames, 300));
 }
 
+// With an MP4 of the whole run, the page embeds it by its path from the
+// page's folder; a selection of frames is not the run's video, so none.
+TEST(RenderedReport, EmbedsTheRunsVideoOnlyWhenItHoldsEveryFrame) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    probe::TempContent t;
+    const fs::path script = t.outside() / "s.session";
+    fs::create_directories(t.outside() / "pages");
+    std::ofstream(script) << "fps 10\nend 0.5\n";
+    const auto render = [&](const std::string& more) {
+        const std::string command =
+            std::string("'") + ARPRINT_BINARY + "' render '" + ARPRINT_SOURCE_DIR +
+            "/content/demo' --script '" + script.string() + "' --out '" +
+            (t.outside() / "frames").string() + "' --mp4 '" + (t.outside() / "run.mp4").string() +
+            "' --size 36x64 --quiet --report '" + (t.outside() / "pages/page.html").string() +
+            "' " + more + " 2>'" + (t.outside() / "err").string() + "'";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(t.outside() / "err");
+        return slurp(t.outside() / "pages/page.html");
+    };
+    EXPECT_NE(
+        render("").find("<video id=\"video\" controls preload=\"metadata\" src=\"../run.mp4\""),
+        std::string::npos);
+    EXPECT_EQ(render("--every 2").find("<video"), std::string::npos);
+}
+
 }  // namespace
