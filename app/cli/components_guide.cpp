@@ -23,6 +23,13 @@ Reading the tables:
   scene keeps it. `null` is an unset reference, `[]` an empty list.
 - **(required)**: a reference the component uses whenever it runs; `check`
   warns when it is left unset, since each use would fail.
+- **Must ...** at the end of a description (at least N entries, greater
+  than 0, an object with a given component) and **needs ... on its own
+  object** under Placement: what the component relies on, which `check`
+  warns of when the content does not give it. `components --json` carries
+  them as `minLength`, `positive`, `carrying` and `needsOnObject`, and the
+  schemas of `arprint schema` as `minItems` and `exclusiveMinimum` where
+  JSON Schema can say them.
 - **(own state)**: the component's own bookkeeping, readable by session
   expectations (`expect field`) but not settable in a scene.
 - Times are seconds of scaled time (the global time scale applies) unless a
