@@ -66,8 +66,9 @@ std::optional<PreviewPose> parse_preview_pose(std::string_view text, std::string
     return pose;
 }
 
-double half_frame_distance(double width_m, double across_deg) {
-    return width_m / std::tan(across_deg * kRadiansPerDegree / 2.0);
+double half_frame_distance(double width_m, double focal_px, int frame_width_px) {
+    // Drawn width_m x focal / distance pixels wide, which is to be half the frame.
+    return 2.0 * width_m * focal_px / frame_width_px;
 }
 
 tracking::Pose tracker_pose(const PreviewPose& pose, double default_distance_m) {

@@ -33,9 +33,9 @@ inline constexpr double kMaxPreviewAngleDeg = 80.0;
 // "tilt,yaw" or "tilt,yaw,distance"; nothing with `problem` set.
 std::optional<PreviewPose> parse_preview_pose(std::string_view text, std::string& problem);
 
-// The distance at which a print `width_m` wide, facing a camera whose view
-// is `across_deg` wide, fills half the frame's width.
-double half_frame_distance(double width_m, double across_deg);
+// The distance at which a print `width_m` wide, facing a camera of focal
+// length `focal_px` (pixels), fills half of a frame `frame_width_px` wide.
+double half_frame_distance(double width_m, double focal_px, int frame_width_px);
 
 // The pose in the tracker's camera axes (tracking/camera.hpp) for a print
 // whose default distance is `default_distance_m`.

@@ -14,36 +14,49 @@ namespace {
 // Nearer than this a corner would be drawn with a near-singular warp.
 constexpr double kNearestCornerM = 0.01;
 
+// The print's corners (top-left, top-right, bottom-right, bottom-left) in
+// the camera's axes. The target's own: x right, y toward the bottom edge,
+// z into the picture, origin at its centre.
+std::array<cv::Vec3d, 4> corners_seen(const PrintedPicture& print, const tracking::Pose& pose) {
+    const double w = print.width_m / 2.0;
+    const double h = print.width_m * print.picture.rows / print.picture.cols / 2.0;
+    cv::Matx33d rotation;
+    cv::Rodrigues(pose.rvec, rotation);
+    std::array<cv::Vec3d, 4> out;
+    const std::array<cv::Vec3d, 4> own = {cv::Vec3d(-w, -h, 0), cv::Vec3d(w, -h, 0),
+                                          cv::Vec3d(w, h, 0), cv::Vec3d(-w, h, 0)};
+    for (std::size_t i = 0; i < own.size(); ++i)
+        out[i] = rotation * own[i] + pose.tvec;
+    return out;
+}
+
 }  // namespace
+
+std::string pose_refusal(const PrintedPicture& print, const tracking::Pose& pose) {
+    for (const cv::Vec3d& corner : corners_seen(print, pose))
+        if (corner[2] < kNearestCornerM)
+            return fmt::format(
+                "the print would reach behind the camera at that pose (a corner {:.3f} m in "
+                "front of it): move it farther away or tilt it less",
+                corner[2]);
+    return {};
+}
 
 std::optional<cv::Mat> virtual_print(const PrintedPicture& print, const tracking::Pose& pose,
                                      const cv::Matx33d& intrinsics, cv::Size frame,
                                      std::string& problem) {
-    const cv::Mat& picture = print.picture;
-    const double w = print.width_m / 2.0;
-    const double h = print.width_m * picture.rows / picture.cols / 2.0;
-    // The target's axes: x right, y toward the bottom edge, z into the picture.
-    const std::array<cv::Point3d, 4> corners = {cv::Point3d(-w, -h, 0), cv::Point3d(w, -h, 0),
-                                                cv::Point3d(w, h, 0), cv::Point3d(-w, h, 0)};
-    cv::Matx33d rotation;
-    cv::Rodrigues(pose.rvec, rotation);
+    problem = pose_refusal(print, pose);
+    if (!problem.empty()) return std::nullopt;
+    const std::array<cv::Vec3d, 4> corners = corners_seen(print, pose);
     std::array<cv::Point2f, 4> drawn;
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        const cv::Vec3d at =
-            rotation * cv::Vec3d(corners[i].x, corners[i].y, corners[i].z) + pose.tvec;
-        if (at[2] < kNearestCornerM) {
-            problem = fmt::format(
-                "the print would reach behind the camera at that pose (a corner {:.3f} m in "
-                "front of it): move it farther away or tilt it less",
-                at[2]);
-            return std::nullopt;
-        }
         // The intrinsics put pixel edges at whole numbers, OpenCV's warp
         // puts pixel centres there: half a pixel apart.
-        const cv::Vec3d seen = intrinsics * at;
+        const cv::Vec3d seen = intrinsics * corners[i];
         drawn[i] = cv::Point2f(static_cast<float>(seen[0] / seen[2] - 0.5),
                                static_cast<float>(seen[1] / seen[2] - 0.5));
     }
+    const cv::Mat& picture = print.picture;
     const float right = static_cast<float>(picture.cols) - 0.5f;
     const float bottom = static_cast<float>(picture.rows) - 0.5f;
     const std::array<cv::Point2f, 4> source = {cv::Point2f(-0.5f, -0.5f), cv::Point2f(right, -0.5f),

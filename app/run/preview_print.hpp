@@ -24,8 +24,12 @@ struct PrintedPicture {
 // The grey around the print, as RGB.
 inline const cv::Scalar kPreviewBackground(128, 128, 128);
 
-// An RGB frame of `frame` size; nothing with `problem` set when a corner of
-// the print would be at or behind the camera (too close for that tilt).
+// Why the print cannot be held at `pose`, or empty: a corner of it would be
+// at or behind the camera (too close for that tilt).
+std::string pose_refusal(const PrintedPicture& print, const tracking::Pose& pose);
+
+// An RGB frame of `frame` size; nothing with `problem` set when the pose is
+// refused.
 std::optional<cv::Mat> virtual_print(const PrintedPicture& print, const tracking::Pose& pose,
                                      const cv::Matx33d& intrinsics, cv::Size frame,
                                      std::string& problem);

@@ -97,12 +97,11 @@ struct PrintedFrame {
 };
 
 PrintedFrame print_at(const app::PreviewPose& pose, cv::Size frame = {720, 1280}) {
-    const auto camera = app::camera_matching_renderer(frame);
-    const double across = 2.0 * std::atan(frame.width / 2.0 / camera.matrix(frame)(0, 0));
-    const double half = app::half_frame_distance(0.21, across * 180.0 / CV_PI);
+    const cv::Matx33d intrinsics = app::camera_matching_renderer(frame).matrix(frame);
+    const double half = app::half_frame_distance(0.21, intrinsics(0, 0), frame.width);
     PrintedFrame out;
     const auto rgb = app::virtual_print({quadrants(256), 0.21}, app::tracker_pose(pose, half),
-                                        camera.matrix(frame), frame, out.problem);
+                                        intrinsics, frame, out.problem);
     if (rgb) out.rgb = *rgb;
     return out;
 }

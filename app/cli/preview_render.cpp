@@ -1,0 +1,54 @@
+#include "app/cli/preview_render.hpp"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "app/cli/command.hpp"
+#include "app/run/preview_target.hpp"
+#include "host/printable.hpp"
+
+namespace app {
+
+SessionScript preview_script(const FrameSelection& frames) {
+    SessionScript script;
+    script.fps = kPreviewFps;
+    const std::uint64_t last =
+        frames.last.value_or(std::max(frames.first, kPreviewDefaultLastFrame));
+    script.end = static_cast<double>(last) / kPreviewFps;
+    return script;
+}
+
+std::optional<PreviewPlan> plan_preview(const scenefile::Content& content,
+                                        const PreviewOptions& options, std::ostream& err,
+                                        int& exit_code) {
+    const auto refuse = [&](const std::string& why, int code) {
+        err << "error: --preview " << host::printable(options.target) << ": " << why << '\n';
+        exit_code = code;
+        return std::nullopt;
+    };
+    std::string problem;
+    const auto target = find_preview_target(content, options.target, problem);
+    if (!target) return refuse(problem, kExitUsage);
+    const scenefile::TargetSpec& spec = *target->spec;
+    const auto file = content.root.resolve(spec.image);
+    cv::Mat picture;
+    if (file.path) picture = cv::imread(file.path->string(), cv::IMREAD_COLOR);
+    if (picture.empty())
+        return refuse("its picture " + host::printable(spec.image) + " could not be read" +
+                          (file.refusal.empty() ? "" : ": " + file.refusal),
+                      kExitFailed);
+    PreviewPlan plan{target->scene, {spec.name, {picture, spec.width}, options.pose}};
+    // A distance left to the default follows the scene's camera, known once
+    // the run is up: PreviewCamera::begin checks it then.
+    if (options.pose.distance_m) {
+        const std::string refusal =
+            pose_refusal(plan.request.print, tracker_pose(options.pose, 0.0));
+        if (!refusal.empty()) {
+            err << "error: --pose: " << refusal << '\n';
+            exit_code = kExitUsage;
+            return std::nullopt;
+        }
+    }
+    return plan;
+}
+
+}  // namespace app
