@@ -8,6 +8,30 @@
 
 namespace app {
 
+void add_preview_flags(CLI::App& render, CLI::Option& script, std::string& target,
+                       PreviewPose& pose) {
+    CLI::Option* preview =
+        render
+            .add_option("--preview", target,
+                        "Instead of a script: TARGET's content on a virtual print of its picture, "
+                        "found on frame 0")
+            ->type_name("TARGET")
+            ->excludes(&script);
+    render
+        .add_option_function<std::string>(
+            "--pose",
+            [&pose](const std::string& text) {
+                std::string problem;
+                const auto parsed = parse_preview_pose(text, problem);
+                if (!parsed) throw CLI::ValidationError("--pose", problem);
+                pose = *parsed;
+            },
+            "The print's pose for --preview: tilt and yaw in degrees, distance in metres "
+            "(default 0,0 at half the frame's width)")
+        ->type_name("TILT,YAW[,DIST]")
+        ->needs(preview);
+}
+
 SessionScript preview_script(const FrameSelection& frames) {
     SessionScript script;
     script.fps = kPreviewFps;

@@ -16,6 +16,8 @@
 #include <ostream>
 #include <string>
 
+#include <CLI/CLI.hpp>
+
 #include "app/cli/frame_selection.hpp"
 #include "app/run/preview_camera.hpp"
 #include "app/session/session_script.hpp"
@@ -27,6 +29,10 @@ struct PreviewOptions {
     std::string target;
     PreviewPose pose;
 };
+
+// render's --preview TARGET (which excludes --script) and --pose.
+void add_preview_flags(CLI::App& render, CLI::Option& script, std::string& target,
+                       PreviewPose& pose);
 
 inline constexpr int kPreviewFps = 60;
 // The last frame when --frames leaves it open: 3 s at 60 fps.

@@ -113,8 +113,12 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     std::optional<std::filesystem::path> page;
     if (!claim_outputs(options, rule, page, err)) return kExitFailed;
     ScriptParse parsed;
-    if (!read_session_script(options.script, parsed, err)) return kExitFailed;
-    const std::string script_name = options.script.string();
+    if (options.preview)
+        parsed.script = preview_script(options.frames);
+    else if (!read_session_script(options.script, parsed, err))
+        return kExitFailed;
+    const std::string script_name =
+        options.preview ? "--preview " + options.preview->target : options.script.string();
 
     std::optional<std::filesystem::path> ffmpeg;
     if (options.video) {
@@ -131,6 +135,10 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
                                                .quiet = options.quiet},
                                               parsed.script, registry, err);
     if (!content) return kExitFailed;
+    int refused = kExitFailed;
+    std::optional<PreviewPlan> preview;
+    if (options.preview && !(preview = plan_preview(*content, *options.preview, err, refused)))
+        return refused;
     const std::uint64_t total = frames_to_run(parsed.script, fps);
     std::error_code ec;
     std::filesystem::create_directories(options.out, ec);
@@ -171,6 +179,15 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     });
     SelectedFrames selected_png(options.frames, frames);
     SelectedFrames selected_video(options.frames, video_frames);
+    std::unique_ptr<PreviewCamera> camera;
+    if (preview) {
+        camera = std::make_unique<PreviewCamera>(run->runtime(), registry, preview->request,
+                                                 cv::Size(options.width, options.height),
+                                                 [&report](const std::string& found) {
+                                                     if (report) report->trace().event(found);
+                                                 });
+        run->attach_preview(*camera);
+    }
     if (report) run->add_output(report->thumbnails());
     run->add_output(selected_png);
     if (ffmpeg) run->add_output(selected_video);
@@ -178,7 +195,8 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     const auto played = run->play({.script = parsed.script,
                                    .script_name = script_name,
                                    .failures = console.lines(),
-                                   .trace = report ? &report->trace() : nullptr});
+                                   .trace = report ? &report->trace() : nullptr,
+                                   .first_scene = preview ? preview->scene : 0});
     console.flush();
     if (!played) return kExitFailed;
     const SessionPlayer::Result& result = *played;
@@ -208,12 +226,14 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
         std::string content, script, out, video, report;
         CLI::Option *video_option = nullptr, *old_video_option = nullptr, *report_option = nullptr;
         bool watch = false;
+        std::string preview;
+        PreviewPose pose;
     };
     auto f = std::make_shared<Flags>();
     CLI::App* render =
         cli.add_subcommand("render", "Run content headless and write PNG frames (and an MP4)");
     render->add_option("content", f->content, "Content folder (with build.json)")->required();
-    render->add_option("--script", f->script, "Session script")->required();
+    CLI::Option* script = render->add_option("--script", f->script, "Session script");
     render->add_option("--out", f->out, "Folder for the PNG frames")->required();
     f->video_option = render->add_option("--mp4", f->video, "Also write an MP4 (needs ffmpeg)")
                           ->type_name("FILE");
@@ -252,10 +272,16 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
         ->add_option("--every", f->options.frames.every,
                      "Write every Nth frame from the first one written, default 1")
         ->check(CLI::PositiveNumber);
+    add_preview_flags(*render, *script, f->preview, f->pose);
     render->add_flag("--watch", f->watch, watch_flag_help);
     return {
         render, [&registry, f](std::ostream& out, std::ostream& err) {
             RenderOptions options = f->options;
+            if (!f->preview.empty()) options.preview = PreviewOptions{f->preview, f->pose};
+            if (!options.preview && f->script.empty()) {
+                err << "error: render needs --script S (a session script) or --preview TARGET\n";
+                return kExitUsage;
+            }
             options.content = f->content;
             options.script = f->script;
             options.out = f->out;
@@ -267,7 +293,8 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
             if (f->report_option->count() > 0) options.report = f->report;
             options.quiet = options.quiet || f->watch;  // only the results are compared
             const WatchSetup watching{
-                .folders = {options.content, options.script.parent_path()},
+                .folders = {options.content,
+                            options.preview ? options.content : options.script.parent_path()},
                 .ignored = {options.out, options.video.value_or(""), options.report.value_or("")}};
             return run_or_watch(
                 f->watch, watching,

@@ -104,6 +104,11 @@ void ScriptedRun::prepare(double time) {
 void ScriptedRun::draw() {
     const host::Clock& clock = runtime_->clock();
     if (camera_ != nullptr) shown_ = camera_->index();
+    if (renderer_ && preview_ != nullptr && !preview_shown_ && !preview_->picture().empty()) {
+        const cv::Mat& rgb = preview_->picture();
+        renderer_->set_camera_image(rgb.cols, rgb.rows, {rgb.data, rgb.total() * rgb.elemSize()});
+        preview_shown_ = true;
+    }
     if (renderer_) {
         {
             const StageTimer timer(times_.render);
@@ -123,19 +128,22 @@ void ScriptedRun::draw() {
         }
     }
     if (camera_ != nullptr) prepare(clock.unscaled_time() + clock.fixed_step());
+    if (preview_ != nullptr) preview_->before_frame();
 }
 
 std::optional<SessionPlayer::Result> ScriptedRun::play(PlayerSetup setup) {
     const StageTimer timer(times_.total);
-    if (renderer_ || camera_ != nullptr) runtime_->set_draw([this] { draw(); });
+    if (renderer_ || camera_ != nullptr || preview_ != nullptr)
+        runtime_->set_draw([this] { draw(); });
     if (camera_ != nullptr) prepare(0.0);
+    if (preview_ != nullptr) runtime_->post([this] { preview_->begin(); });
     SessionPlayer::Result result;
     {
         SessionPlayer player(*runtime_, registry_, setup.script, setup.script_name, setup.failures,
                              setup.trace, setup.narration, std::move(setup.values));
         for (PlayerEvents* listener : setup.listeners)
             player.add_listener(*listener);
-        result = player.run();
+        result = player.run(setup.first_scene);
         runtime_->set_draw({});
         player.end(result);
     }

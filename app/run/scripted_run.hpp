@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/run/clip_camera.hpp"
+#include "app/run/preview_camera.hpp"
 #include "app/session/session_player.hpp"
 #include "host/registry.hpp"
 #include "host/runtime.hpp"
@@ -73,6 +74,7 @@ struct PlayerSetup {
     std::ostream* narration = nullptr;
     std::vector<Subject> values = {};
     std::vector<PlayerEvents*> listeners = {};
+    int first_scene = 0;  // the build index the run starts in
 };
 
 // Where a run's wall-clock time went, in seconds: reading the clip's
@@ -101,6 +103,9 @@ public:
     void attach_camera(ClipCamera& camera, tracking::Tracker& tracker,
                        const std::filesystem::path& clip,
                        std::function<void(std::uint64_t)> on_prepared = {});
+    // The preview camera drives the camera image and the target's status
+    // instead of a clip; it outlives the run.
+    void attach_preview(PreviewCamera& camera) { preview_ = &camera; }
     void add_output(FrameOutput& output) { outputs_.push_back(&output); }
 
     // Plays the script to its end; nothing after printing that the first
@@ -128,6 +133,8 @@ private:
     std::vector<FrameOutput*> outputs_;
     std::string output_problem_;
     ClipCamera* camera_ = nullptr;
+    PreviewCamera* preview_ = nullptr;
+    bool preview_shown_ = false;  // its picture went to the renderer
     std::unique_ptr<tracking::RuntimeFeed> feed_;
     std::filesystem::path clip_;
     std::function<void(std::uint64_t)> on_prepared_;
