@@ -233,7 +233,8 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
     CLI::App* render =
         cli.add_subcommand("render", "Run content headless and write PNG frames (and an MP4)");
     render->add_option("content", f->content, "Content folder (with build.json)")->required();
-    CLI::Option* script = render->add_option("--script", f->script, "Session script");
+    CLI::Option* script =
+        render->add_option("--script", f->script, "Session script (this or --preview)");
     render->add_option("--out", f->out, "Folder for the PNG frames")->required();
     f->video_option = render->add_option("--mp4", f->video, "Also write an MP4 (needs ffmpeg)")
                           ->type_name("FILE");

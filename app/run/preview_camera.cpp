@@ -1,5 +1,8 @@
 #include "app/run/preview_camera.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "app/run/clip_camera.hpp"
@@ -10,6 +13,23 @@
 
 namespace app {
 
+namespace {
+
+// The camera the renderer draws the scene with first; null when none is up.
+const host::Camera* scene_camera(const host::Scene& scene) {
+    std::vector<host::Camera*> cameras;
+    scene.find_components(cameras, false);
+    for (const host::Camera* c : cameras)
+        if (c->active_and_enabled()) return c;
+    return nullptr;
+}
+
+// Nearer than the camera's near clip plane a part of the content would be
+// cut away; the default distance keeps the whole print this much beyond it.
+constexpr double kNearClipMargin = 1.1;
+
+}  // namespace
+
 PreviewCamera::PreviewCamera(host::Runtime& runtime, const host::TypeRegistry& registry,
                              PreviewRequest request, cv::Size frame,
                              std::function<void(const std::string&)> found)
@@ -18,15 +38,6 @@ PreviewCamera::PreviewCamera(host::Runtime& runtime, const host::TypeRegistry& r
       request_(std::move(request)),
       frame_(frame),
       found_(std::move(found)) {}
-
-double PreviewCamera::vertical_fov() const {
-    std::vector<host::Camera*> cameras;
-    runtime_.scenes().active()->find_components(cameras, false);
-    for (const host::Camera* c : cameras)
-        if (c->active_and_enabled() && c->fieldOfView > 0.0f && c->fieldOfView < 180.0f)
-            return c->fieldOfView;
-    return tracking::Camera::kDefaultFovDeg;
-}
 
 void PreviewCamera::begin() {
     host::Scene* scene = runtime_.scenes().active();
@@ -40,16 +51,34 @@ void PreviewCamera::begin() {
     if (!runtime_.ar().tracking())
         runtime_.log().error("error: preview: no active object of scene \"" + scene->name() +
                              "\" carries a TrackingBehaviour, so " + target + " is never found");
-    const cv::Matx33d intrinsics = camera_matching_renderer(frame_, vertical_fov()).matrix(frame_);
-    pose_ = tracker_pose(
-        request_.pose, half_frame_distance(request_.print.width_m, intrinsics(0, 0), frame_.width));
-    std::string problem;
-    if (auto print = virtual_print(request_.print, pose_, intrinsics, frame_, problem))
-        picture_ = std::move(*print);
-    else
-        runtime_.log().error("error: preview: " + problem);
+    hold_print(scene_camera(*scene));
     before_frame();
     if (found_) found_("found " + target);
+}
+
+void PreviewCamera::hold_print(const host::Camera* camera) {
+    const bool usable_fov =
+        camera != nullptr && camera->fieldOfView > 0.0f && camera->fieldOfView < 180.0f;
+    const double fov = usable_fov ? camera->fieldOfView : tracking::Camera::kDefaultFovDeg;
+    const double near = camera != nullptr ? camera->nearClip : 0.0;
+    const cv::Matx33d intrinsics = camera_matching_renderer(frame_, fov).matrix(frame_);
+    const PrintedPicture& print = request_.print;
+    // How far the turned print reaches toward the camera from its centre.
+    PreviewPose centred = request_.pose;
+    centred.distance_m = 0.0;
+    const double reach = -nearest_corner(print, tracker_pose(centred, 0.0));
+    const double fitting = half_frame_distance(print.width_m, intrinsics(0, 0), frame_.width);
+    pose_ = tracker_pose(request_.pose, std::max(fitting, near * kNearClipMargin + reach));
+    if (const double nearest = nearest_corner(print, pose_); nearest < near)
+        runtime_.log().info(fmt::format(
+            "warning: preview: the print comes within {:.3f} m of the camera, nearer than its "
+            "nearClip {:.3f} m: content there is cut away",
+            nearest, near));
+    std::string problem;
+    if (auto drawn = virtual_print(print, pose_, intrinsics, frame_, problem))
+        picture_ = std::move(*drawn);
+    else
+        runtime_.log().error("error: preview: " + problem);
 }
 
 void PreviewCamera::before_frame() {

@@ -8,7 +8,10 @@
 // through the intrinsics of the scene's first active camera (its vertical
 // field of view, the picture's aspect), so frame 0's event phase reports
 // the target found, its content is active for that whole frame, and the
-// content placed at the pose is drawn over the print. before_frame(),
+// content placed at the pose is drawn over the print. A distance left to
+// the default keeps the whole print beyond the camera's near clip plane,
+// farther than half the frame's width when that is too near (a landscape
+// frame); one given that comes nearer is logged as a warning. before_frame(),
 // before every later frame, keeps the target in view, its pose trusted and
 // its objects placed at the pose, as a tracker seeing a still print would.
 // Content that pauses tracking still loses the target, as on a phone.
@@ -22,6 +25,7 @@
 #include "app/run/preview_pose.hpp"
 #include "app/run/preview_print.hpp"
 #include "host/registry.hpp"
+#include "host/renderer.hpp"
 #include "host/runtime.hpp"
 
 namespace app {
@@ -46,7 +50,8 @@ public:
     const cv::Mat& picture() const { return picture_; }
 
 private:
-    double vertical_fov() const;
+    // The pose and the print's picture, through `camera`'s intrinsics.
+    void hold_print(const host::Camera* camera);
 
     host::Runtime& runtime_;
     const host::TypeRegistry& registry_;

@@ -1,6 +1,8 @@
 #include "app/run/preview_print.hpp"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -32,14 +34,20 @@ std::array<cv::Vec3d, 4> corners_seen(const PrintedPicture& print, const trackin
 
 }  // namespace
 
-std::string pose_refusal(const PrintedPicture& print, const tracking::Pose& pose) {
+double nearest_corner(const PrintedPicture& print, const tracking::Pose& pose) {
+    double nearest = std::numeric_limits<double>::infinity();
     for (const cv::Vec3d& corner : corners_seen(print, pose))
-        if (corner[2] < kNearestCornerM)
-            return fmt::format(
-                "the print would reach behind the camera at that pose (a corner {:.3f} m in "
-                "front of it): move it farther away or tilt it less",
-                corner[2]);
-    return {};
+        nearest = std::min(nearest, corner[2]);
+    return nearest;
+}
+
+std::string pose_refusal(const PrintedPicture& print, const tracking::Pose& pose) {
+    const double nearest = nearest_corner(print, pose);
+    if (nearest >= kNearestCornerM) return {};
+    return fmt::format(
+        "the print would reach behind the camera at that pose (a corner {:.3f} m in front of "
+        "it): move it farther away or tilt it less",
+        nearest);
 }
 
 std::optional<cv::Mat> virtual_print(const PrintedPicture& print, const tracking::Pose& pose,

@@ -24,6 +24,10 @@ struct PrintedPicture {
 // The grey around the print, as RGB.
 inline const cv::Scalar kPreviewBackground(128, 128, 128);
 
+// How far in front of the camera the print's nearest corner is at `pose`,
+// in metres (negative: behind it).
+double nearest_corner(const PrintedPicture& print, const tracking::Pose& pose);
+
 // Why the print cannot be held at `pose`, or empty: a corner of it would be
 // at or behind the camera (too close for that tilt).
 std::string pose_refusal(const PrintedPicture& print, const tracking::Pose& pose);

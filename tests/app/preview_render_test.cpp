@@ -108,17 +108,29 @@ cv::Mat print_pixels(const cv::Mat& bgr) {
 TEST(RenderPreview, TheContentCoversThePrintAtThePose) {
     probe::TempContent t;
     write_red_card_package(t);
+    struct Case {
+        const char *pose, *size;
+    };
+    // A landscape and a square picture too: the camera's aspect follows
+    // the picture's, whatever the scene's camera says.
     // clang-format off
-    const char* const poses[] = {"0,0", "35,-25,0.45", "-50,40,0.6", "10,70"};
+    const Case cases[] = {
+        {.pose = "0,0", .size = "360x640"},
+        {.pose = "35,-25,0.45", .size = "360x640"},
+        {.pose = "-50,40,0.6", .size = "360x640"},
+        {.pose = "10,70", .size = "360x640"},
+        {.pose = "25,30", .size = "640x360"},
+        {.pose = "-20,-10,0.4", .size = "400x400"},
+    };
     // clang-format on
-    for (const char* pose : poses) {
-        SCOPED_TRACE(pose);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pose) + " at " + c.size);
         const fs::path out = t.outside() / "frames";
         fs::remove_all(out);
-        const auto r =
-            arprint("render " + quote(t.dir()) + " --preview Card --pose " + pose +
-                        " --frames 0..30 --every 30 --size 360x640 --quiet --out " + quote(out),
-                    t.outside());
+        const auto r = arprint("render " + quote(t.dir()) + " --preview Card --pose " + c.pose +
+                                   " --frames 0..30 --every 30 --size " + c.size +
+                                   " --quiet --out " + quote(out),
+                               t.outside());
         ASSERT_EQ(r.code, 0) << r.err;
         const cv::Mat content = red_pixels(cv::imread((out / "frame_000000.png").string()));
         const cv::Mat print = print_pixels(cv::imread((out / "frame_000030.png").string()));
@@ -133,6 +145,28 @@ TEST(RenderPreview, TheContentCoversThePrintAtThePose) {
         EXPECT_LT(cv::countNonZero(differ), printed / 50)
             << drawn << " red, " << printed << " printed";
     }
+}
+
+// Nearer than the camera's near clip plane the content is cut away: the
+// default distance keeps clear of it, a distance asked for is warned of.
+TEST(RenderPreview, APrintNearerThanTheNearClipIsWarnedOf) {
+    probe::TempContent t;
+    write_red_card_package(t);
+    const auto run = [&](const std::string& pose) {
+        return arprint("render " + quote(t.dir()) + " --preview Card --pose " + pose +
+                           " --frames 0..0 --size 640x360 --out " + quote(t.outside() / pose),
+                       t.outside());
+    };
+    const auto near = run("0,0,0.2");
+    EXPECT_EQ(near.code, 0) << near.err;
+    EXPECT_NE(near.err.find("warning: preview: the print comes within 0.200 m of the camera, "
+                            "nearer than its nearClip 0.300 m: content there is cut away"),
+              std::string::npos)
+        << near.err;
+    // Half a landscape frame's width would be 0.24 m away.
+    const auto fitted = run("0,0");
+    EXPECT_EQ(fitted.code, 0) << fitted.err;
+    EXPECT_EQ(fitted.err.find("warning"), std::string::npos) << fitted.err;
 }
 
 struct UsageCase {
