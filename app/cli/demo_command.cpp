@@ -197,15 +197,14 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     run->attach_camera(*camera, *tracker, o.video, [&](std::uint64_t next) {
         for (std::string& change : watch.changes(run->runtime().ar())) {
             sheet.sheet().offer(next, change);
-            trace.event(std::move(change));
+            trace.frame_event(change);
         }
     });
     sheet.sheet().offer(0, "start");
     const auto played = run->play({.script = parsed.script,
                                    .script_name = o.script.string(),
                                    .failures = console.lines(),
-                                   .trace = &trace,
-                                   .listeners = {&sheet}});
+                                   .listeners = {&trace, &sheet}});
     if (!played) return kExitFailed;
     const SessionPlayer::Result& result = *played;
     const auto failed = [&err](const std::string& why) {

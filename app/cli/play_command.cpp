@@ -189,14 +189,14 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
                                         .seed = seed},
                                        err);
     if (!options.quiet) run->runtime().log().add_sink(console.sink());
-    std::vector<PlayerEvents*> narration;
-    if (options.narrate) narration.push_back(&console);
+    std::vector<PlayerEvents*> listeners;
+    if (trace) listeners.push_back(trace.get());
+    if (options.narrate) listeners.push_back(&console);
     const auto played = run->play({.script = parsed.script,
                                    .script_name = script_name,
                                    .failures = console.lines(),
-                                   .trace = trace.get(),
                                    .values = std::move(values),
-                                   .listeners = std::move(narration)});
+                                   .listeners = std::move(listeners)});
     console.flush();
     if (!played) return kExitFailed;  // the trace is dropped with its writer
     const SessionPlayer::Result& result = *played;

@@ -175,10 +175,12 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     run->add_output(selected_png);
     if (ffmpeg) run->add_output(selected_video);
     run->add_output(progress);
-    const auto played = run->play({.script = parsed.script,
-                                   .script_name = script_name,
-                                   .failures = console.lines(),
-                                   .trace = report ? &report->trace() : nullptr});
+    const auto played =
+        run->play({.script = parsed.script,
+                   .script_name = script_name,
+                   .failures = console.lines(),
+                   .listeners = report ? std::vector<PlayerEvents*>{&report->trace()}
+                                       : std::vector<PlayerEvents*>{}});
     console.flush();
     if (!played) return kExitFailed;
     const SessionPlayer::Result& result = *played;
