@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/cli/flags.hpp"
+#include "app/cli/handed_on.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/clip_camera.hpp"
 #include "app/run/frame_outputs.hpp"
@@ -258,10 +259,7 @@ Command add_demo_command(CLI::App& cli, const host::TypeRegistry& registry) {
         std::string content, script, video, out;
     };
     auto f = std::make_shared<Flags>();
-    CLI::App* demo = cli.add_subcommand(
-        "demo",
-        "Run content on a recorded camera clip through tracker and renderer: MP4, "
-        "contact sheet and report page");
+    CLI::App* demo = cli.add_subcommand("demo", handed_on_summary("demo"));
     demo->add_option("content", f->content, "Content folder (with build.json)")->required();
     demo->add_option("--script", f->script, "Session script of the taps")->required();
     demo->add_option("--video", f->video, "The camera clip")->required()->type_name("FILE");

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/cli/flags.hpp"
+#include "app/cli/handed_on.hpp"
 #include "app/cli/watch.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/frame_outputs.hpp"
@@ -210,8 +211,7 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
         bool watch = false;
     };
     auto f = std::make_shared<Flags>();
-    CLI::App* render =
-        cli.add_subcommand("render", "Run content headless and write PNG frames (and an MP4)");
+    CLI::App* render = cli.add_subcommand("render", handed_on_summary("render"));
     render->add_option("content", f->content, "Content folder (with build.json)")->required();
     render->add_option("--script", f->script, "Session script")->required();
     render->add_option("--out", f->out, "Folder for the PNG frames")->required();
