@@ -75,4 +75,17 @@ std::optional<PreviewPlan> plan_preview(const scenefile::Content& content,
     return plan;
 }
 
+std::unique_ptr<PreviewCamera> open_preview(ScriptedRun& run, GlDrawing& gl,
+                                            const host::TypeRegistry& registry,
+                                            const PreviewPlan& plan,
+                                            const render::RenderOptions& picture,
+                                            PlayerEvents* listener) {
+    return std::make_unique<PreviewCamera>(run, gl, registry, plan.request,
+                                           cv::Size(picture.width, picture.height),
+                                           [listener](const std::string& found) {
+                                               if (listener != nullptr)
+                                                   listener->frame_event(found);
+                                           });
+}
+
 }  // namespace app

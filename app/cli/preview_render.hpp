@@ -12,6 +12,7 @@
 //   onboarding, enables tracking and reports TARGET found on frame 0, held
 //   at the pose, over the print.
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "app/cli/frame_selection.hpp"
 #include "app/run/preview_camera.hpp"
+#include "app/session/player_events.hpp"
 #include "app/session/session_script.hpp"
 #include "scenefile/content.hpp"
 
@@ -52,5 +54,13 @@ struct PreviewPlan {
 std::optional<PreviewPlan> plan_preview(const scenefile::Content& content,
                                         const PreviewOptions& options, std::ostream& err,
                                         int& exit_code);
+
+// The preview's camera as `run`'s drawing around `gl`; `listener`, when
+// given (the report's trace), hears the found as an event of frame 0.
+std::unique_ptr<PreviewCamera> open_preview(ScriptedRun& run, GlDrawing& gl,
+                                            const host::TypeRegistry& registry,
+                                            const PreviewPlan& plan,
+                                            const render::RenderOptions& picture,
+                                            PlayerEvents* listener);
 
 }  // namespace app

@@ -30,14 +30,35 @@ constexpr double kNearClipMargin = 1.1;
 
 }  // namespace
 
-PreviewCamera::PreviewCamera(host::Runtime& runtime, const host::TypeRegistry& registry,
+PreviewCamera::PreviewCamera(ScriptedRun& run, GlDrawing& gl, const host::TypeRegistry& registry,
                              PreviewRequest request, cv::Size frame,
                              std::function<void(const std::string&)> found)
-    : runtime_(runtime),
+    : runtime_(run.runtime()),
+      gl_(gl),
       registry_(registry),
       request_(std::move(request)),
       frame_(frame),
-      found_(std::move(found)) {}
+      found_(std::move(found)) {
+    run.set_drawing(*this);
+}
+
+void PreviewCamera::prepare(double time, StageTimes& times) {
+    // Before frame 0 no scene is up yet: the preview begins inside the frame.
+    if (posted_begin_)
+        hold_target();
+    else
+        runtime_.post([this] { begin(); });
+    posted_begin_ = true;
+    gl_.prepare(time, times);
+}
+
+const render::Picture* PreviewCamera::draw(StageTimes& times) {
+    if (!shown_ && !picture_.empty()) {
+        gl_.show_camera_image(picture_);
+        shown_ = true;
+    }
+    return gl_.draw(times);
+}
 
 void PreviewCamera::begin() {
     host::Scene* scene = runtime_.scenes().active();
@@ -52,7 +73,7 @@ void PreviewCamera::begin() {
         runtime_.log().error("error: preview: no active object of scene \"" + scene->name() +
                              "\" carries a TrackingBehaviour, so " + target + " is never found");
     hold_print(scene_camera(*scene));
-    before_frame();
+    hold_target();
     if (found_) found_("found " + target);
 }
 
@@ -81,7 +102,7 @@ void PreviewCamera::hold_print(const host::Camera* camera) {
         runtime_.log().error("error: preview: " + problem);
 }
 
-void PreviewCamera::before_frame() {
+void PreviewCamera::hold_target() {
     const std::string& target = request_.target;
     runtime_.ar().set_in_view(target, true);
     runtime_.ar().set_pose_trusted(target, true);
