@@ -7,6 +7,7 @@
 
 #include "app/run/clip_camera.hpp"
 #include "app/run/preview_shell.hpp"
+#include "host/ar.hpp"
 #include "host/object.hpp"
 #include "host/renderer.hpp"
 #include "tracking/runtime_feed.hpp"
@@ -22,6 +23,25 @@ const host::Camera* scene_camera(const host::Scene& scene) {
     for (const host::Camera* c : cameras)
         if (c->active_and_enabled()) return c;
     return nullptr;
+}
+
+// Makes every ImageTarget of `target` active and enabled, with the objects
+// above it, so that the tracker's found reaches it; true when one was not.
+bool make_targets_active(const host::Scene& scene, const std::string& target) {
+    std::vector<host::ImageTarget*> targets;
+    scene.find_components(targets, true);
+    bool changed = false;
+    for (host::ImageTarget* t : targets) {
+        if (t->targetName != target || t->active_and_enabled()) continue;
+        std::vector<host::Object*> line;  // the object and its ancestors, top first
+        for (host::Object* o = &t->object(); o != nullptr; o = o->parent())
+            line.insert(line.begin(), o);
+        for (host::Object* o : line)
+            o->set_active(true);
+        t->set_enabled(true);
+        changed = true;
+    }
+    return changed;
 }
 
 // Nearer than the camera's near clip plane a part of the content would be
@@ -69,6 +89,9 @@ void PreviewCamera::begin() {
     for (host::TrackingBehaviour* t : trackers)
         t->set_enabled(true);
     const std::string& target = request_.target;
+    if (make_targets_active(*scene, target))
+        runtime_.log().info("note: preview: " + target +
+                            "'s ImageTarget was inactive or disabled; made active for the preview");
     if (!runtime_.ar().tracking())
         runtime_.log().error("error: preview: no active object of scene \"" + scene->name() +
                              "\" carries a TrackingBehaviour, so " + target + " is never found");

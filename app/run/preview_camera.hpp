@@ -6,7 +6,8 @@
 //
 // In frame 0, before its event phase, once the preview's scene is up: the
 // shell is put where its skip button puts it (preview_shell.hpp), every
-// tracking behaviour of the scene is enabled, and the print is drawn
+// tracking behaviour of the scene is enabled, the target's ImageTargets are
+// made active (with the objects above them), and the print is drawn
 // through the intrinsics of the scene's first active camera (its vertical
 // field of view, the picture's aspect). Frame 0's event phase then reports
 // the target found, its content is active for that whole frame, and the

@@ -169,6 +169,26 @@ TEST(RenderPreview, APrintNearerThanTheNearClipIsWarnedOf) {
     EXPECT_EQ(fitted.err.find("warning"), std::string::npos) << fitted.err;
 }
 
+// A target authored inactive (switched on by other content) is made active
+// for the preview, which says so.
+TEST(RenderPreview, AnInactiveTargetIsMadeActive) {
+    probe::TempContent t;
+    write_red_card_package(t);
+    Json scene = Json::parse(testing_support::slurp(t.dir() / "scenes/main.json"));
+    scene["objects"][1]["active"] = false;
+    t.write("scenes/main.json", scene.dump());
+    const fs::path out = t.outside() / "frames";
+    const auto r = arprint("render " + quote(t.dir()) +
+                               " --preview Card --frames 0..0 --size 180x320 --out " + quote(out),
+                           t.outside());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("note: preview: Card's ImageTarget was inactive or disabled; made active "
+                         "for the preview"),
+              std::string::npos)
+        << r.err;
+    EXPECT_GT(cv::countNonZero(red_pixels(cv::imread((out / "frame_000000.png").string()))), 500);
+}
+
 struct UsageCase {
     const char* name;
     const char* words;  // after "render PKG --out OUT"
