@@ -8,8 +8,8 @@
 
 namespace app {
 
-void add_preview_flags(CLI::App& render, CLI::Option& script, std::string& target,
-                       PreviewPose& pose) {
+CLI::Option* add_preview_flags(CLI::App& render, CLI::Option& script, std::string& target,
+                               PreviewPose& pose) {
     CLI::Option* preview =
         render
             .add_option("--preview", target,
@@ -30,6 +30,17 @@ void add_preview_flags(CLI::App& render, CLI::Option& script, std::string& targe
             "(default 0,0 at half the frame's width)")
         ->type_name("TILT,YAW[,DIST]")
         ->needs(preview);
+    return preview;
+}
+
+std::string render_source_refusal(bool script, const std::optional<PreviewOptions>& preview,
+                                  const FrameSelection& frames) {
+    if (!script && !preview)
+        return "render needs --script S (a session script) or --preview TARGET";
+    if (preview && frames.last && *frames.last >= kMaxRunFrames)
+        return "--frames: expected a last frame below " + std::to_string(kMaxRunFrames) +
+               " for --preview, found " + std::to_string(*frames.last);
+    return {};
 }
 
 SessionScript preview_script(const FrameSelection& frames) {

@@ -32,13 +32,19 @@ struct PreviewOptions {
     PreviewPose pose;
 };
 
-// render's --preview TARGET (which excludes --script) and --pose.
-void add_preview_flags(CLI::App& render, CLI::Option& script, std::string& target,
-                       PreviewPose& pose);
+// render's --preview TARGET (which excludes --script) and --pose; returns
+// the --preview option.
+CLI::Option* add_preview_flags(CLI::App& render, CLI::Option& script, std::string& target,
+                               PreviewPose& pose);
 
 inline constexpr int kPreviewFps = 60;
 // The last frame when --frames leaves it open: 3 s at 60 fps.
 inline constexpr std::uint64_t kPreviewDefaultLastFrame = 180;
+
+// Why render's flags cannot run, or empty: neither a script nor a preview,
+// or a preview longer than a run may be.
+std::string render_source_refusal(bool script, const std::optional<PreviewOptions>& preview,
+                                  const FrameSelection& frames);
 
 // The preview's script: no commands, `frames`' last frame long.
 SessionScript preview_script(const FrameSelection& frames);

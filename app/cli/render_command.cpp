@@ -239,7 +239,8 @@ namespace {
 struct RenderFlags {
     RenderOptions options;
     std::string content, script, out, video, report, preview;
-    CLI::Option *video_option = nullptr, *old_video_option = nullptr, *report_option = nullptr;
+    CLI::Option *video_option = nullptr, *old_video_option = nullptr, *report_option = nullptr,
+                *preview_option = nullptr;
     bool watch = false;
     PreviewPose pose;
 
@@ -253,7 +254,7 @@ struct RenderFlags {
                    "input clip in demo, run and track)\n";
         if (video_option->count() + old_video_option->count() > 0) o.video = video;
         o.report = given(report_option, report);
-        if (!preview.empty()) o.preview = PreviewOptions{preview, pose};
+        if (preview_option->count() > 0) o.preview = PreviewOptions{preview, pose};
         o.quiet = o.quiet || watch;  // only the results are compared
         return o;
     }
@@ -314,7 +315,7 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
     CLI::Option* script = add_content_and_script(*render, f->content, f->script,
                                                  "Session script (this or --preview)");
     script->required(false);
-    add_preview_flags(*render, *script, f->preview, f->pose);
+    f->preview_option = add_preview_flags(*render, *script, f->preview, f->pose);
     add_output_flags(*render, *f);
     add_encoding_flags(*render, *f);
     add_frame_flags(*render, *f);
@@ -322,8 +323,10 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
     return {
         render, [&registry, f](std::ostream& out, std::ostream& err) {
             const RenderOptions options = f->read(err);
-            if (!options.preview && options.script.empty()) {
-                err << "error: render needs --script S (a session script) or --preview TARGET\n";
+            if (const std::string why =
+                    render_source_refusal(!options.script.empty(), options.preview, options.frames);
+                !why.empty()) {
+                err << "error: " << why << '\n';
                 return kExitUsage;
             }
             return run_scripted_or_watch(

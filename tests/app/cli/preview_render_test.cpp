@@ -220,6 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderPreviewUsage, ::testing::Values(
     UsageCase{"BehindTheCamera", "--preview Target_A --pose 80,0,0.05", 2, "error: --pose: the print would reach behind the camera"},
     UsageCase{"PoseWithoutPreview", "--script s.session --pose 10,0", 2, "--pose requires --preview"},
     UsageCase{"ScriptAndPreview", "--script s.session --preview Target_A", 2, "excludes"},
+    UsageCase{"LongerThanARun", "--preview Target_A --frames 0..10000000", 2, "error: --frames: expected a last frame below 10000000 for --preview, found 10000000"},
     UsageCase{"NeitherScriptNorPreview", "", 2, "error: render needs --script S (a session script) or --preview TARGET"}),
     testing_support::CaseName{});
 // clang-format on
