@@ -149,6 +149,13 @@ private:
     bool with_video_ = false;
 };
 
+// The --script read and parsed, or the preview's own; false after printing why.
+bool read_script(const RenderOptions& o, ScriptParse& parsed, std::ostream& err) {
+    if (!o.preview) return read_session_script(o.script, parsed, err);
+    parsed.script = preview_script(o.frames);
+    return true;
+}
+
 // The run's last line: what was written, or what failed.
 int summary(const SessionPlayer::Result& result, std::uint64_t written,
             const RenderOptions& options, bool video, const std::filesystem::path* page,
@@ -174,10 +181,7 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     std::optional<std::filesystem::path> page;
     if (!claim_outputs(options, rule, page, err)) return kExitFailed;
     ScriptParse parsed;
-    if (options.preview)
-        parsed.script = preview_script(options.frames);
-    else if (!read_session_script(options.script, parsed, err))
-        return kExitFailed;
+    if (!read_script(options, parsed, err)) return kExitFailed;
     const std::string script_name =
         options.preview ? "--preview " + options.preview->target : options.script.string();
     const std::optional<std::filesystem::path> ffmpeg =
