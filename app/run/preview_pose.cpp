@@ -57,8 +57,8 @@ std::optional<PreviewPose> parse_preview_pose(std::string_view text, std::string
         }
     PreviewPose pose{values[0], values[1], std::nullopt};
     if (values.size() == 3) {
-        if (values[2] <= 0.0) {
-            problem = "expected a distance in metres greater than 0," + found;
+        if (values[2] <= 0.0 || values[2] > kMaxPreviewDistanceM) {
+            problem = "expected a distance in metres greater than 0 and at most 100," + found;
             return std::nullopt;
         }
         pose.distance_m = values[2];

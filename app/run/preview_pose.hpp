@@ -30,6 +30,11 @@ struct PreviewPose {
 // Steeper than this the print is too close to edge-on to show anything.
 inline constexpr double kMaxPreviewAngleDeg = 80.0;
 
+// Farther than this a print is a speck, and the numbers leave float range
+// on the way to the renderer long before a distance is too large for a
+// double.
+inline constexpr double kMaxPreviewDistanceM = 100.0;
+
 // "tilt,yaw" or "tilt,yaw,distance"; nothing with `problem` set.
 std::optional<PreviewPose> parse_preview_pose(std::string_view text, std::string& problem);
 

@@ -215,7 +215,7 @@ TEST_P(RenderPreviewUsage, IsRefusedBeforeAnythingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(Cases, RenderPreviewUsage, ::testing::Values(
     UsageCase{"MisspeltTarget", "--preview Target_a", 2, R"(error: --preview Target_a: expected a target of build.json (Target_A), found "Target_a", did you mean "Target_A"?)"},
     UsageCase{"EdgeOn", "--preview Target_A --pose 90,0", 2, "--pose: expected the tilt from -80 to 80 degrees"},
-    UsageCase{"NoDistance", "--preview Target_A --pose 0,0,0", 2, "expected a distance in metres greater than 0"},
+    UsageCase{"NoDistance", "--preview Target_A --pose 0,0,0", 2, "expected a distance in metres greater than 0 and at most 100"},
     UsageCase{"NotThreeNumbers", "--preview Target_A --pose 10", 2, "expected tilt,yaw or tilt,yaw,distance"},
     UsageCase{"BehindTheCamera", "--preview Target_A --pose 80,0,0.05", 2, "error: --pose: the print would reach behind the camera"},
     UsageCase{"PoseWithoutPreview", "--script s.session --pose 10,0", 2, "--pose requires --preview"},

@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreviewPoseFlag, ::testing::Values(
     PoseCase{.name = "EdgeOnTilt", .text = "90,0", .ok = false, .said = "tilt from -80 to 80"},
     PoseCase{.name = "EdgeOnYaw", .text = "0,-81", .ok = false, .said = "yaw from -80 to 80"},
     PoseCase{.name = "ZeroDistance", .text = "0,0,0", .ok = false, .said = "greater than 0"},
-    PoseCase{.name = "NegativeDistance", .text = "0,0,-1", .ok = false, .said = "greater than 0"}),
+    PoseCase{.name = "NegativeDistance", .text = "0,0,-1", .ok = false, .said = "greater than 0"},
+    PoseCase{.name = "FarthestDistance", .text = "0,0,100", .ok = true, .distance = 100},
+    PoseCase{.name = "BeyondFloats", .text = "0,0,1e300", .ok = false, .said = "at most 100"}),
     testing_support::CaseName{});
 // clang-format on
 
