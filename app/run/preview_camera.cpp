@@ -92,12 +92,13 @@ void PreviewCamera::begin() {
     if (make_targets_active(*scene, target))
         runtime_.log().info("note: preview: " + target +
                             "'s ImageTarget was inactive or disabled; made active for the preview");
-    if (!runtime_.ar().tracking())
+    const bool tracking = runtime_.ar().tracking();
+    if (!tracking)
         runtime_.log().error("error: preview: no active object of scene \"" + scene->name() +
                              "\" carries a TrackingBehaviour, so " + target + " is never found");
     hold_print(scene_camera(*scene));
     hold_target();
-    if (found_) found_("found " + target);
+    if (found_ && tracking) found_("found " + target);
 }
 
 void PreviewCamera::hold_print(const host::Camera* camera) {
