@@ -63,6 +63,10 @@ std::optional<PreviewPlan> plan_preview(const scenefile::Content& content,
     std::string problem;
     const auto target = find_preview_target(content, options.target, problem);
     if (!target) return refuse(problem, kExitUsage);
+    if (!scene_tracks(content, target->scene))
+        return refuse("its scene " + content.scenes[static_cast<std::size_t>(target->scene)].file +
+                          " has no TrackingBehaviour (the AR camera's), so nothing would find it",
+                      kExitFailed);
     const scenefile::TargetSpec& spec = *target->spec;
     const auto file = content.root.resolve(spec.image);
     cv::Mat picture;

@@ -17,8 +17,8 @@ const Json& list_of(const Json& object, const char* key) {
     return it != object.end() && it->is_array() ? *it : none;
 }
 
-bool has_image_target(const Json& component, std::string_view name) {
-    if (!component.is_object()) return false;
+// Whether `component` is an ImageTarget of `name`.
+bool is_image_target(const Json& component, std::string_view name) {
     const auto type = component.find("type");
     if (type == component.end() || *type != "ImageTarget") return false;
     const auto fields = component.find("fields");
@@ -27,22 +27,37 @@ bool has_image_target(const Json& component, std::string_view name) {
     return target != fields->end() && target->is_string() && *target == name;
 }
 
-// Whether `object`, a prefab it instantiates, or anything below holds an
-// ImageTarget of `name`. Prefabs nest at most kMaxPrefabDepth deep.
-bool holds_target(const Json& object, std::string_view name,
-                  const scenefile::PrefabLibrary& prefabs, std::size_t depth) {
+bool is_of_type(const Json& component, std::string_view type) {
+    const auto it = component.find("type");
+    return it != component.end() && *it == type;
+}
+
+// Whether `object`, a prefab it instantiates, or anything below carries a
+// component that `wanted` accepts. Prefabs nest at most kMaxPrefabDepth deep.
+template <class Wanted>
+bool holds(const Json& object, const Wanted& wanted, const scenefile::PrefabLibrary& prefabs,
+           std::size_t depth) {
     if (!object.is_object() || depth > scenefile::kMaxPrefabDepth) return false;
     if (const auto prefab = object.find("prefab"); prefab != object.end() && prefab->is_string()) {
         const scenefile::PrefabFile* file = prefabs.find(prefab->get<std::string>()).prefab;
         if (file == nullptr || !file->doc) return false;
         for (const Json& root : list_of(*file->doc, "objects"))
-            if (holds_target(root, name, prefabs, depth + 1)) return true;
+            if (holds(root, wanted, prefabs, depth + 1)) return true;
         return false;
     }
     for (const Json& component : list_of(object, "components"))
-        if (has_image_target(component, name)) return true;
+        if (component.is_object() && wanted(component)) return true;
     for (const Json& child : list_of(object, "children"))
-        if (holds_target(child, name, prefabs, depth)) return true;
+        if (holds(child, wanted, prefabs, depth)) return true;
+    return false;
+}
+
+template <class Wanted>
+bool scene_holds(const scenefile::Content& content, std::size_t scene, const Wanted& wanted) {
+    const auto& doc = content.scenes[scene].doc;
+    if (!doc || !doc->is_object()) return false;
+    for (const Json& object : list_of(*doc, "objects"))
+        if (holds(object, wanted, content.prefabs, 0)) return true;
     return false;
 }
 
@@ -69,18 +84,20 @@ std::optional<PreviewTarget> find_preview_target(const scenefile::Content& conte
                   "\"" + scenefile::did_you_mean(name, names);
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < content.scenes.size(); ++i) {
-        const auto& doc = content.scenes[i].doc;
-        if (!doc || !doc->is_object()) continue;
-        for (const Json& object : list_of(*doc, "objects"))
-            if (holds_target(object, name, content.prefabs, 0)) {
-                found.scene = static_cast<int>(i);
-                return found;
-            }
-    }
+    const auto image_target = [name](const Json& c) { return is_image_target(c, name); };
+    for (std::size_t i = 0; i < content.scenes.size(); ++i)
+        if (scene_holds(content, i, image_target)) {
+            found.scene = static_cast<int>(i);
+            return found;
+        }
     problem = "no scene of the build has an ImageTarget with targetName \"" + std::string(name) +
               "\", so nothing would show its content";
     return std::nullopt;
+}
+
+bool scene_tracks(const scenefile::Content& content, int scene) {
+    return scene_holds(content, static_cast<std::size_t>(scene),
+                       [](const Json& c) { return is_of_type(c, "TrackingBehaviour"); });
 }
 
 }  // namespace app

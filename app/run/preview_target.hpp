@@ -24,4 +24,8 @@ struct PreviewTarget {
 std::optional<PreviewTarget> find_preview_target(const scenefile::Content& content,
                                                  std::string_view name, std::string& problem);
 
+// Whether build scene `scene` places a TrackingBehaviour (the AR camera's),
+// directly or inside a prefab: without one nothing is ever found there.
+bool scene_tracks(const scenefile::Content& content, int scene);
+
 }  // namespace app

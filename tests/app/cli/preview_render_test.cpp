@@ -189,6 +189,23 @@ TEST(RenderPreview, AnInactiveTargetIsMadeActive) {
     EXPECT_GT(cv::countNonZero(red_pixels(cv::imread((out / "frame_000000.png").string()))), 500);
 }
 
+TEST(RenderPreview, ASceneThatTracksNothingIsRefused) {
+    probe::TempContent t;
+    write_red_card_package(t);
+    Json scene = Json::parse(testing_support::slurp(t.dir() / "scenes/main.json"));
+    scene["objects"][0]["components"].erase(1);  // the camera's TrackingBehaviour
+    t.write("scenes/main.json", scene.dump());
+    const fs::path out = t.outside() / "frames";
+    const auto r = arprint(
+        "render " + quote(t.dir()) + " --preview Card --quiet --out " + quote(out), t.outside());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("error: --preview Card: its scene scenes/main.json has no "
+                         "TrackingBehaviour (the AR camera's), so nothing would find it"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 struct UsageCase {
     const char* name;
     const char* words;  // after "render PKG --out OUT"
