@@ -294,8 +294,7 @@ void add_play_numbers(CLI::App& play, PlayOptions& options) {
 Command add_play_command(CLI::App& cli, const host::TypeRegistry& registry) {
     auto f = std::make_shared<PlayFlags>();
     CLI::App* play = cli.add_subcommand("play", "Run content headless under a session script");
-    play->add_option("content", f->content, "Content folder (with build.json)")->required();
-    play->add_option("--script", f->script, "Session script")->required();
+    add_content_and_script(*play, f->content, f->script, "Session script");
     f->trace_option =
         play->add_option("--trace", f->trace, "Write one JSON line per frame to this file")
             ->check(refuse_empty_path, "")
@@ -321,15 +320,15 @@ Command add_play_command(CLI::App& cli, const host::TypeRegistry& registry) {
             PlayOptions options = f->options;
             options.content = f->content;
             options.script = f->script;
-            if (f->trace_option->count() > 0) options.trace = f->trace;
-            if (f->trace_values_option->count() > 0) options.trace_values = f->trace_values;
-            if (f->report_option->count() > 0) options.report = f->report;
+            options.trace = given(f->trace_option, f->trace);
+            options.trace_values = given(f->trace_values_option, f->trace_values);
+            options.report = given(f->report_option, f->report);
             options.quiet = options.quiet || f->watch;  // only the results are compared
-            const WatchSetup watching{
-                .folders = {options.content, options.script.parent_path()},
-                .ignored = {options.trace.value_or(""), options.report.value_or("")}};
-            return run_or_watch(
-                f->watch, watching,
+            return run_scripted_or_watch(
+                f->watch,
+                {.content = options.content,
+                 .script = options.script,
+                 .outputs = {options.trace.value_or(""), options.report.value_or("")}},
                 [&](std::ostream& o, std::ostream& e) { return run_play(options, registry, o, e); },
                 out, err);
         }};

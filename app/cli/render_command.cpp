@@ -1,6 +1,5 @@
 #include "app/cli/render_command.hpp"
 
-
 #include <fmt/format.h>
 #include <memory>
 
