@@ -2,19 +2,22 @@
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <memory>
 
 #include "app/cli/flags.hpp"
+#include "app/cli/handed_on.hpp"
 #include "app/cli/run_steps.hpp"
+#include "app/cli/video_steps.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/clip_camera.hpp"
 #include "app/run/frame_outputs.hpp"
+#include "app/run/gl_drawing.hpp"
 #include "app/run/log_console.hpp"
 #include "app/run/output_claims.hpp"
 #include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/run/scripted_run.hpp"
+#include "app/run/stage_timer.hpp"
 #include "app/run/target_models.hpp"
 #include "app/session/session_script.hpp"
 #include "app/session/trace_writer.hpp"
@@ -128,24 +131,6 @@ std::string failure_reason(const SessionPlayer::Result& result, bool outputs_ok)
     return why;
 }
 
-// Adds the seconds from its making to its end to `times`' encoding and total.
-class EncodeTimer {
-public:
-    explicit EncodeTimer(StageTimes& times) : times_(times) {}
-    EncodeTimer(const EncodeTimer&) = delete;
-    EncodeTimer& operator=(const EncodeTimer&) = delete;
-    ~EncodeTimer() {
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        times_.encode += seconds;
-        times_.total += seconds;
-    }
-
-private:
-    StageTimes& times_;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
 // One demo: the clip and its tracker, the scripted run drawing over the
 // clip, and its outputs (contact sheet, thumbnails, MP4, progress, trace).
 class DemoRun {
@@ -167,15 +152,15 @@ public:
     bool open(const scenefile::Content& content, const host::TypeRegistry& registry,
               const SessionScript& script, int fps) {
         if (!open_clip(o_.video, content, camera_, tracker_, err_)) return false;
-        run_ = ScriptedRun::open(
-            {.content = content,
-             .folder = o_.content,
-             .registry = registry,
-             .fps = fps,
-             .seed = script.seed.value_or(1),
-             .picture = render::RenderOptions{.width = o_.width, .height = o_.height}},
-            err_);
-        if (!run_) return false;
+        const render::RenderOptions picture{.width = o_.width, .height = o_.height};
+        run_ = std::make_unique<ScriptedRun>(ScriptedRunSetup{.content = content,
+                                                              .folder = o_.content,
+                                                              .registry = registry,
+                                                              .fps = fps,
+                                                              .seed = script.seed.value_or(1),
+                                                              .aspect = aspect_of(picture)});
+        drawing_ = GlDrawing::open(*run_, o_.content, picture, err_);
+        if (!drawing_) return false;
         if (!o_.no_video) ffmpeg_ = find_video_encoder("the contact sheet and report are", err_);
         trace_ = std::make_unique<TraceWriter>(files_.trace);
         thumbnails_ = std::make_unique<ThumbnailFrames>(*trace_);
@@ -198,7 +183,7 @@ public:
         run_->add_output(progress_);
         // A found or lost is told on the sheet and in the trace of the frame
         // its status reaches the runtime in.
-        run_->attach_camera(*camera_, *tracker_, o_.video, [this](std::uint64_t next) {
+        drawing_->attach_camera(*camera_, *tracker_, o_.video, [this](std::uint64_t next) {
             for (const std::string& change : watch_.changes(run_->runtime().ar())) {
                 sheet_.sheet().offer(next, change);
                 trace_->frame_event(change);
@@ -219,7 +204,8 @@ public:
         std::string problem;
         bool ok = run_->output_problem().empty() || failed(run_->output_problem());
         if (ok && ffmpeg_) {
-            const EncodeTimer timer(times_);  // the encoder's last frames, the sound muxed in
+            // The encoder's last frames, and the run's sound muxed in.
+            const StageTimer encoding(times_.encode), total(times_.total);
             written.video =
                 video_frames_.finish(run_->runtime().audio(), fps, problem) || failed(problem);
         }
@@ -232,7 +218,7 @@ public:
         written.page = write_report(files_.trace, files_.page, o_.script.string(), problem,
                                     thumbnails_->thumbnails().chosen(), embedded) ||
                        failed(problem);
-        if (!run_->clip_end().empty()) err_ << "warning: " << run_->clip_end() << '\n';
+        if (!drawing_->clip_end().empty()) err_ << "warning: " << drawing_->clip_end() << '\n';
         written.all = ok && written.sheet && written.page;
         if (camera_->decoded() == 0)
             written.all = failed(o_.video.string() + ": no frame could be read");
@@ -251,7 +237,7 @@ public:
         to << fmt::format(
             "{}: {}{} frames drawn from {} (clip frames 0 to {}{}), {} errors logged; {}\n",
             why.empty() ? "ok" : "failed", why.empty() ? "" : why + "; ", progress_.drawn(),
-            o_.video.string(), run_->clip_frame_shown(), of_clip, result.errors,
+            o_.video.string(), drawing_->clip_frame_shown(), of_clip, result.errors,
             stage_line(times_));
         print_files(files_, written, sheet_.sheet().size(), to);
         return why.empty() ? kExitOk : kExitFailed;
@@ -272,6 +258,7 @@ private:
     std::unique_ptr<ClipCamera> camera_;
     std::unique_ptr<tracking::Tracker> tracker_;
     std::unique_ptr<ScriptedRun> run_;
+    std::unique_ptr<GlDrawing> drawing_;  // goes before the run it draws
     std::optional<std::filesystem::path> ffmpeg_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<ThumbnailFrames> thumbnails_;
@@ -310,10 +297,7 @@ Command add_demo_command(CLI::App& cli, const host::TypeRegistry& registry) {
         std::string content, script, video, out;
     };
     auto f = std::make_shared<Flags>();
-    CLI::App* demo = cli.add_subcommand(
-        "demo",
-        "Run content on a recorded camera clip through tracker and renderer: MP4, "
-        "contact sheet and report page");
+    CLI::App* demo = cli.add_subcommand("demo", handed_on_summary("demo"));
     add_content_and_script(*demo, f->content, f->script, "Session script of the taps");
     demo->add_option("--video", f->video, "The camera clip")->required()->type_name("FILE");
     demo->add_option("--out", f->out, "Folder for demo.mp4, demo-contact.png, demo.html")

@@ -4,10 +4,13 @@
 #include <memory>
 
 #include "app/cli/flags.hpp"
+#include "app/cli/handed_on.hpp"
 #include "app/cli/run_steps.hpp"
+#include "app/cli/video_steps.hpp"
 #include "app/cli/watch.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/frame_outputs.hpp"
+#include "app/run/gl_drawing.hpp"
 #include "app/run/log_console.hpp"
 #include "app/run/output_claims.hpp"
 #include "app/run/progress_bar.hpp"
@@ -188,27 +191,27 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
 
     const std::uint64_t total = frames_to_run(parsed.script, fps);
     RunConsole console(err, total, !options.quiet);
-    const auto run = ScriptedRun::open(
-        {.content = *content,
-         .folder = options.content,
-         .registry = registry,
-         .fps = fps,
-         .seed = parsed.script.seed.value_or(1),
-         .picture = render::RenderOptions{.width = options.width, .height = options.height}},
-        err);
-    if (!run) return kExitFailed;
+    const render::RenderOptions picture{.width = options.width, .height = options.height};
+    ScriptedRun run({.content = *content,
+                     .folder = options.content,
+                     .registry = registry,
+                     .fps = fps,
+                     .seed = parsed.script.seed.value_or(1),
+                     .aspect = aspect_of(picture)});
+    const auto drawing = GlDrawing::open(run, options.content, picture, err);
+    if (!drawing) return kExitFailed;
     RenderOutputs outputs(options, rule, console.bar, total);
     if (ffmpeg && !outputs.start_video(*ffmpeg, fps, err)) return kExitFailed;
-    console.stream_log(run->runtime(), options.quiet);
-    outputs.add_to(*run, report ? &report->thumbnails() : nullptr);
+    console.stream_log(run.runtime(), options.quiet);
+    outputs.add_to(run, report ? &report->thumbnails() : nullptr);
     std::vector<PlayerEvents*> listeners;
     if (report) listeners.push_back(&report->trace());
-    const auto played = run->play({.script = parsed.script,
-                                   .script_name = script_name,
-                                   .failures = console.log.lines(),
-                                   .listeners = std::move(listeners)});
+    const auto played = run.play({.script = parsed.script,
+                                  .script_name = script_name,
+                                  .failures = console.log.lines(),
+                                  .listeners = std::move(listeners)});
     console.log.flush();
-    if (!played || !outputs.finish(*run, fps, err)) return kExitFailed;
+    if (!played || !outputs.finish(run, fps, err)) return kExitFailed;
     // The page embeds the run's MP4, but not a video of only some frames.
     const std::filesystem::path embedded =
         ffmpeg && options.frames.all() ? *options.video : std::filesystem::path();
@@ -292,8 +295,7 @@ void add_frame_flags(CLI::App& render, RenderFlags& f) {
 
 Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
     auto f = std::make_shared<RenderFlags>();
-    CLI::App* render =
-        cli.add_subcommand("render", "Run content headless and write PNG frames (and an MP4)");
+    CLI::App* render = cli.add_subcommand("render", handed_on_summary("render"));
     add_content_and_script(*render, f->content, f->script, "Session script");
     add_output_flags(*render, *f);
     add_encoding_flags(*render, *f);

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "app/cli/watch.hpp"
-#include "app/run/frame_outputs.hpp"
 
 namespace app {
 
@@ -24,33 +23,6 @@ int run_scripted_or_watch(bool watch, const ScriptedWatch& what,
     const WatchSetup watching{.folders = {what.content, what.script.parent_path()},
                               .ignored = what.outputs};
     return run_or_watch(watch, watching, run, out, err);
-}
-
-bool make_output_folder(const std::filesystem::path& out, std::ostream& err) {
-    std::error_code ec;
-    std::filesystem::create_directories(out, ec);
-    if (!ec) return true;
-    err << "error: --out " << out.string() << ": " << ec.message() << '\n';
-    return false;
-}
-
-std::optional<std::filesystem::path> find_video_encoder(std::string_view still_written,
-                                                        std::ostream& err) {
-    auto ffmpeg = render::find_ffmpeg();
-    if (!ffmpeg)
-        err << "note: ffmpeg is not on PATH, so no video is made (install the ffmpeg "
-               "package); "
-            << still_written << " still written\n";
-    return ffmpeg;
-}
-
-bool start_video(render::VideoEncoder& video, const VideoRequest& request, std::ostream& err) {
-    std::string problem;
-    if (video.start(request.ffmpeg, request.file, request.width, request.height, request.fps,
-                    problem, with_sound_track(request.settings)))
-        return true;
-    err << "error: " << problem << '\n';
-    return false;
 }
 
 RunConsole::RunConsole(std::ostream& err, std::uint64_t total, bool bar_wanted)

@@ -2,7 +2,7 @@
 // The steps play, render and demo share around their scripted run, each
 // written once so that the commands read as their story and say a problem
 // the same way: their common flags and watch, the output folder, the video
-// encoder, the run's console.
+// encoder (video_steps.hpp), the run's console.
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
@@ -11,14 +11,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/run/log_console.hpp"
 #include "app/run/progress_bar.hpp"
 #include "host/runtime.hpp"
-#include "render/encoder_settings.hpp"
-#include "render/video_encoder.hpp"
 
 namespace app {
 
@@ -38,24 +35,6 @@ struct ScriptedWatch {
 int run_scripted_or_watch(bool watch, const ScriptedWatch& what,
                           const std::function<int(std::ostream& out, std::ostream& err)>& run,
                           std::ostream& out, std::ostream& err);
-
-// Makes the --out folder; false after printing why it cannot be made.
-bool make_output_folder(const std::filesystem::path& out, std::ostream& err);
-
-// ffmpeg, or none after noting that no video is made while `still_written`
-// ("PNG frames are") still are.
-std::optional<std::filesystem::path> find_video_encoder(std::string_view still_written,
-                                                        std::ostream& err);
-
-// What the run's MP4 is: the encoder, the file, the picture size and clock.
-struct VideoRequest {
-    const std::filesystem::path& ffmpeg;
-    const std::filesystem::path& file;
-    int width = 0, height = 0, fps = 0;
-    const render::EncoderSettings& settings;
-};
-// Starts `video` with room for the run's sound; false after printing why.
-bool start_video(render::VideoEncoder& video, const VideoRequest& request, std::ostream& err);
 
 // A run's stderr: its log lines and narration above the progress line,
 // which shows only when wanted and only on a terminal.

@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/cli/command.hpp"
+#include "app/cli/handed_on.hpp"
 #include "app/run/progress_bar.hpp"
 #include "output/output_rule.hpp"
 #include "render/video_encoder.hpp"
@@ -56,8 +57,7 @@ TargetFlag parse_target_flag(const std::string& text) {
 }
 
 CLI::App* add_track_command(CLI::App& cli, TrackOptions& o) {
-    CLI::App* track = cli.add_subcommand(
-        "track", "Track image targets in a video or a folder of frames and print what was seen");
+    CLI::App* track = cli.add_subcommand("track", handed_on_summary("track"));
     track
         ->add_option_function<std::string>(
             "content", [&o](const std::string& s) { o.content = s; },
