@@ -7,7 +7,8 @@
 
 namespace app {
 
-// The guide is a Markdown file of its own, carried in the binary.
+// The guide is components_guide.md, carried in the binary: the file to edit
+// (its "do not edit" note is for docs/components.md, which it heads).
 const std::map<std::string_view, std::string_view>& components_guide_files();
 
 std::string_view components_guide() {
