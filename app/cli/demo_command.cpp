@@ -156,15 +156,15 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     std::unique_ptr<tracking::Tracker> tracker;
     std::unique_ptr<ClipCamera> camera;
     if (!open_clip(o.video, *content, camera, tracker, err)) return kExitFailed;
-    const render::RenderOptions picture{.width = o.width, .height = o.height};
-    ScriptedRun run({.content = *content,
-                     .folder = o.content,
-                     .registry = registry,
-                     .fps = fps,
-                     .seed = parsed.script.seed.value_or(1),
-                     .aspect = aspect_of(picture)});
-    const auto drawing = GlDrawing::open(run, o.content, picture, err);
-    if (!drawing) return kExitFailed;
+    const auto opened = open_drawn_run({.content = *content,
+                                        .folder = o.content,
+                                        .registry = registry,
+                                        .fps = fps,
+                                        .seed = parsed.script.seed.value_or(1)},
+                                       {.width = o.width, .height = o.height}, err);
+    if (!opened) return kExitFailed;
+    ScriptedRun& run = *opened->run;
+    GlDrawing& drawing = *opened->drawing;
     std::optional<std::filesystem::path> ffmpeg;
     if (!o.no_video) {
         ffmpeg = render::find_ffmpeg();
@@ -196,7 +196,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     run.add_output(thumbnails);
     if (ffmpeg) run.add_output(video_frames);
     run.add_output(progress);
-    drawing->attach_camera(*camera, *tracker, o.video, [&](std::uint64_t next) {
+    drawing.attach_camera(*camera, *tracker, o.video, [&](std::uint64_t next) {
         for (std::string& change : watch.changes(run.runtime().ar())) {
             sheet.sheet().offer(next, change);
             trace.event(std::move(change));
@@ -236,7 +236,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
                                 thumbnails.thumbnails().chosen(), embedded) ||
                    failed(problem);
     ok = ok && written.sheet && written.page;
-    if (!drawing->clip_end().empty()) err << "warning: " << drawing->clip_end() << '\n';
+    if (!drawing.clip_end().empty()) err << "warning: " << drawing.clip_end() << '\n';
     if (camera->decoded() == 0) ok = failed(o.video.string() + ": no frame could be read");
     // The frames drawn are the script's run; they showed clip frames 0 to
     // `shown` of the count the clip claims. A run that could not write all
@@ -248,7 +248,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     to << fmt::format(
         "{}: {}{} frames drawn from {} (clip frames 0 to {}{}), {} errors logged; {}\n",
         why.empty() ? "ok" : "failed", why.empty() ? "" : why + "; ", progress.drawn(),
-        o.video.string(), drawing->clip_frame_shown(), of_clip, result.errors, stage_line(times));
+        o.video.string(), drawing.clip_frame_shown(), of_clip, result.errors, stage_line(times));
     print_files(files, written, sheet.sheet().size(), to);
     return why.empty() ? kExitOk : kExitFailed;
 }

@@ -149,15 +149,14 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
 
     ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
     LogConsole console(bar);  // outlives the run, whose teardown may log
-    const render::RenderOptions picture{.width = options.width, .height = options.height};
-    ScriptedRun run({.content = *content,
-                     .folder = options.content,
-                     .registry = registry,
-                     .fps = fps,
-                     .seed = parsed.script.seed.value_or(1),
-                     .aspect = aspect_of(picture)});
-    const auto drawing = GlDrawing::open(run, options.content, picture, err);
-    if (!drawing) return kExitFailed;
+    const auto opened = open_drawn_run({.content = *content,
+                                        .folder = options.content,
+                                        .registry = registry,
+                                        .fps = fps,
+                                        .seed = parsed.script.seed.value_or(1)},
+                                       {.width = options.width, .height = options.height}, err);
+    if (!opened) return kExitFailed;
+    ScriptedRun& run = *opened->run;
     render::VideoEncoder video;
     std::string problem;
     if (ffmpeg && !video.start(*ffmpeg, *options.video, options.width, options.height, fps, problem,
