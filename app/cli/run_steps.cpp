@@ -25,14 +25,6 @@ int run_scripted_or_watch(bool watch, const ScriptedWatch& what,
     return run_or_watch(watch, watching, run, out, err);
 }
 
-bool make_output_folder(const std::filesystem::path& out, std::ostream& err) {
-    std::error_code ec;
-    std::filesystem::create_directories(out, ec);
-    if (!ec) return true;
-    err << "error: --out " << out.string() << ": " << ec.message() << '\n';
-    return false;
-}
-
 RunConsole::RunConsole(std::ostream& err, std::uint64_t total, bool bar_wanted)
     : bar(err, total, bar_wanted && ::isatty(STDERR_FILENO) == 1) {}
 

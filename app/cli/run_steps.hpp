@@ -1,9 +1,8 @@
 #pragma once
 // The steps play, render and demo share around their scripted run, each
 // written once so that the commands read as their story and say a problem
-// the same way: their common flags and watch, the output folder, the run's
-// console. The video encoder's steps, which only the drawing commands take,
-// are in video_steps.hpp.
+// the same way: their common flags and watch, the output folder, the video
+// encoder (video_steps.hpp), the run's console.
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
@@ -36,9 +35,6 @@ struct ScriptedWatch {
 int run_scripted_or_watch(bool watch, const ScriptedWatch& what,
                           const std::function<int(std::ostream& out, std::ostream& err)>& run,
                           std::ostream& out, std::ostream& err);
-
-// Makes the --out folder; false after printing why it cannot be made.
-bool make_output_folder(const std::filesystem::path& out, std::ostream& err);
 
 // A run's stderr: its log lines and narration above the progress line,
 // which shows only when wanted and only on a terminal.

@@ -1,10 +1,16 @@
 #include "app/cli/video_steps.hpp"
 
-#include <string>
-
 #include "app/run/frame_outputs.hpp"
 
 namespace app {
+
+bool make_output_folder(const std::filesystem::path& out, std::ostream& err) {
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (!ec) return true;
+    err << "error: --out " << out.string() << ": " << ec.message() << '\n';
+    return false;
+}
 
 std::optional<std::filesystem::path> find_video_encoder(std::string_view still_written,
                                                         std::ostream& err) {

@@ -1,6 +1,7 @@
 #pragma once
-// The video encoder's steps that render and demo share around their run
-// (the others are in run_steps.hpp).
+// The steps render and demo share around their pictures: the output folder
+// and the video encoder. Apart from run_steps.hpp because only the commands
+// that draw link the encoder.
 
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,9 @@
 #include "render/video_encoder.hpp"
 
 namespace app {
+
+// Makes the --out folder; false after printing why it cannot be made.
+bool make_output_folder(const std::filesystem::path& out, std::ostream& err);
 
 // ffmpeg, or none after noting that no video is made while `still_written`
 // ("PNG frames are") still are.
