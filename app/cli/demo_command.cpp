@@ -153,14 +153,15 @@ public:
               const SessionScript& script, int fps) {
         if (!open_clip(o_.video, content, camera_, tracker_, err_)) return false;
         const render::RenderOptions picture{.width = o_.width, .height = o_.height};
-        run_ = std::make_unique<ScriptedRun>(ScriptedRunSetup{.content = content,
-                                                              .folder = o_.content,
-                                                              .registry = registry,
-                                                              .fps = fps,
-                                                              .seed = script.seed.value_or(1),
-                                                              .aspect = aspect_of(picture)});
-        drawing_ = GlDrawing::open(*run_, o_.content, picture, err_);
-        if (!drawing_) return false;
+        auto opened = open_drawn_run({.content = content,
+                                      .folder = o_.content,
+                                      .registry = registry,
+                                      .fps = fps,
+                                      .seed = script.seed.value_or(1)},
+                                     picture, err_);
+        if (!opened) return false;
+        run_ = std::move(opened->run);
+        drawing_ = std::move(opened->drawing);
         if (!o_.no_video) ffmpeg_ = find_video_encoder("the contact sheet and report are", err_);
         trace_ = std::make_unique<TraceWriter>(files_.trace);
         thumbnails_ = std::make_unique<ThumbnailFrames>(*trace_);

@@ -184,20 +184,21 @@ std::optional<SessionPlayer::Result> play_headless(const PlayOptions& options, H
                                                    const host::TypeRegistry& registry,
                                                    std::ostream& err) {
     RunConsole console(err, 0, false);
-    ScriptedRun run({.content = play.content,
-                     .folder = options.content,
-                     .registry = registry,
-                     .fps = play.fps,
-                     .seed = options.seed.value_or(play.parsed.script.seed.value_or(1))});
-    console.stream_log(run.runtime(), options.quiet);
+    const auto run = std::make_unique<ScriptedRun>(
+        ScriptedRunSetup{.content = play.content,
+                         .folder = options.content,
+                         .registry = registry,
+                         .fps = play.fps,
+                         .seed = options.seed.value_or(play.parsed.script.seed.value_or(1))});
+    console.stream_log(run->runtime(), options.quiet);
     std::vector<PlayerEvents*> listeners;
     if (play.trace != nullptr) listeners.push_back(play.trace);
     if (options.narrate) listeners.push_back(&console.log);
-    auto played = run.play({.script = play.parsed.script,
-                            .script_name = options.script.string(),
-                            .failures = console.log.lines(),
-                            .values = std::move(play.values),
-                            .listeners = std::move(listeners)});
+    auto played = run->play({.script = play.parsed.script,
+                             .script_name = options.script.string(),
+                             .failures = console.log.lines(),
+                             .values = std::move(play.values),
+                             .listeners = std::move(listeners)});
     console.log.flush();
     return played;
 }

@@ -191,27 +191,26 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
 
     const std::uint64_t total = frames_to_run(parsed.script, fps);
     RunConsole console(err, total, !options.quiet);
-    const render::RenderOptions picture{.width = options.width, .height = options.height};
-    ScriptedRun run({.content = *content,
-                     .folder = options.content,
-                     .registry = registry,
-                     .fps = fps,
-                     .seed = parsed.script.seed.value_or(1),
-                     .aspect = aspect_of(picture)});
-    const auto drawing = GlDrawing::open(run, options.content, picture, err);
-    if (!drawing) return kExitFailed;
+    const auto opened = open_drawn_run({.content = *content,
+                                        .folder = options.content,
+                                        .registry = registry,
+                                        .fps = fps,
+                                        .seed = parsed.script.seed.value_or(1)},
+                                       {.width = options.width, .height = options.height}, err);
+    if (!opened) return kExitFailed;
+    const std::unique_ptr<ScriptedRun>& run = opened->run;
     RenderOutputs outputs(options, rule, console.bar, total);
     if (ffmpeg && !outputs.start_video(*ffmpeg, fps, err)) return kExitFailed;
-    console.stream_log(run.runtime(), options.quiet);
-    outputs.add_to(run, report ? &report->thumbnails() : nullptr);
+    console.stream_log(run->runtime(), options.quiet);
+    outputs.add_to(*run, report ? &report->thumbnails() : nullptr);
     std::vector<PlayerEvents*> listeners;
     if (report) listeners.push_back(&report->trace());
-    const auto played = run.play({.script = parsed.script,
-                                  .script_name = script_name,
-                                  .failures = console.log.lines(),
-                                  .listeners = std::move(listeners)});
+    const auto played = run->play({.script = parsed.script,
+                                   .script_name = script_name,
+                                   .failures = console.log.lines(),
+                                   .listeners = std::move(listeners)});
     console.log.flush();
-    if (!played || !outputs.finish(run, fps, err)) return kExitFailed;
+    if (!played || !outputs.finish(*run, fps, err)) return kExitFailed;
     // The page embeds the run's MP4, but not a video of only some frames.
     const std::filesystem::path embedded =
         ffmpeg && options.frames.all() ? *options.video : std::filesystem::path();

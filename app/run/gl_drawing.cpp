@@ -8,6 +8,14 @@
 
 namespace app {
 
+namespace {
+
+float aspect_of(const render::RenderOptions& picture) {
+    return static_cast<float>(picture.width) / static_cast<float>(picture.height);
+}
+
+}  // namespace
+
 std::unique_ptr<GlDrawing> GlDrawing::open(ScriptedRun& run, std::filesystem::path folder,
                                            const render::RenderOptions& picture,
                                            std::ostream& err) {
@@ -79,6 +87,15 @@ const render::Picture* GlDrawing::draw(StageTimes& times) {
     renderer_->draw(runtime_.scenes().active(), clock.frame(), clock.time());
     renderer_->read_pixels(picture_.rgba);
     return &picture_;
+}
+
+std::optional<DrawnRun> open_drawn_run(ScriptedRunSetup setup, const render::RenderOptions& picture,
+                                       std::ostream& err) {
+    setup.aspect = aspect_of(picture);
+    DrawnRun drawn{std::make_unique<ScriptedRun>(setup), nullptr};
+    drawn.drawing = GlDrawing::open(*drawn.run, setup.folder, picture, err);
+    if (!drawn.drawing) return std::nullopt;
+    return drawn;
 }
 
 }  // namespace app

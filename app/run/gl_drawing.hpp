@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -24,11 +25,6 @@
 #include "tracking/tracker.hpp"
 
 namespace app {
-
-// The ScriptedRunSetup::aspect of pictures of this size.
-inline float aspect_of(const render::RenderOptions& picture) {
-    return static_cast<float>(picture.width) / static_cast<float>(picture.height);
-}
 
 class GlDrawing final : public FrameDrawing {
 public:
@@ -71,5 +67,16 @@ private:
     std::int64_t shown_ = -1;
     cv::Mat rgb_;
 };
+
+// A scripted run with its GL drawing of `picture`'s size (the setup's
+// aspect is set from it); the drawing goes before the run.
+struct DrawnRun {
+    std::unique_ptr<ScriptedRun> run;
+    std::unique_ptr<GlDrawing> drawing;
+};
+
+// Nothing after printing why (no GL context) to `err`.
+std::optional<DrawnRun> open_drawn_run(ScriptedRunSetup setup, const render::RenderOptions& picture,
+                                       std::ostream& err);
 
 }  // namespace app

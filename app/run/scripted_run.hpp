@@ -76,7 +76,7 @@ struct ScriptedRunSetup {
     std::uint64_t seed = 1;
     bool log_to_stderr = false;
     // The drawn picture's width over height; none: nothing is drawn (a
-    // headless play), and canvases keep their authored size.
+    // headless play), and cameras keep their authored aspect.
     std::optional<float> aspect = std::nullopt;
 };
 

@@ -19,8 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kContent =
-    fs::path(__FILE__).parent_path().parent_path().parent_path() / "sessions/format/content";
+const fs::path kContent = fs::path(ARPRINT_SOURCE_DIR) / "tests/sessions/format/content";
 
 // Notes each call as "prepare T" or "draw F@T", with the clock's frame and
 // time; draws a picture only when `pictures` is set.
