@@ -114,6 +114,15 @@ std::string stage_line(const StageTimes& t) {
         t.total, t.decode, t.track, t.run(), t.render, t.encode);
 }
 
+// The same times for the report page, in the closing line's order.
+std::vector<StageTime> stage_list(const StageTimes& t) {
+    return {{"decode", t.decode},
+            {"track", t.track},
+            {"run", t.run()},
+            {"render", t.render},
+            {"encode", t.encode}};
+}
+
 // Why a demo failed, for its closing line; empty when it did not.
 std::string failure_reason(const SessionPlayer::Result& result, bool outputs_ok) {
     std::string why;
@@ -232,7 +241,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     // The page embeds the video beside it, synced to its timeline.
     const std::filesystem::path embedded = written.video ? mp4 : "";
     written.page = write_report(trace_file, page, o.script.string(), problem,
-                                thumbnails.thumbnails().chosen(), embedded) ||
+                                thumbnails.thumbnails().chosen(), embedded, stage_list(times)) ||
                    failed(problem);
     ok = ok && written.sheet && written.page;
     if (!run->clip_end().empty()) err << "warning: " << run->clip_end() << '\n';
