@@ -147,14 +147,16 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
 
     ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
     LogConsole console(bar);  // outlives the run, whose teardown may log
-    const auto run = ScriptedRun::open(
-        {.content = *content,
-         .folder = options.content,
-         .registry = registry,
-         .fps = fps,
-         .seed = parsed.script.seed.value_or(1),
-         .picture = render::RenderOptions{.width = options.width, .height = options.height}},
-        err);
+    const auto run =
+        ScriptedRun::open({.content = *content,
+                           .folder = options.content,
+                           .registry = registry,
+                           .fps = fps,
+                           .seed = parsed.script.seed.value_or(1),
+                           .picture = render::RenderOptions{.width = options.width,
+                                                            .height = options.height,
+                                                            .safe_area = options.safe_area}},
+                          err);
     if (!run) return kExitFailed;
     render::VideoEncoder video;
     std::string problem;
@@ -222,6 +224,7 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
                               ->type_name("FILE")
                               ->excludes(f->video_option);
     add_size_flag(*render, f->options.width, f->options.height, "Picture size, default 720x1280");
+    add_safe_area_flag(*render, f->options.safe_area);
     f->report_option =
         render
             ->add_option("--report", f->report,
@@ -259,6 +262,12 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
             options.content = f->content;
             options.script = f->script;
             options.out = f->out;
+            if (const std::string why =
+                    safe_area_problem(options.safe_area, options.width, options.height);
+                !why.empty()) {
+                err << "error: --safe-area: " << why << '\n';
+                return kExitUsage;
+            }
             if (f->old_video_option->count() > 0)
                 err << "warning: render --video is deprecated, use --mp4 (--video names an "
                        "input clip in demo, run and track)\n";
