@@ -55,7 +55,6 @@ ScriptedRun::ScriptedRun(const ScriptedRunSetup& setup, std::unique_ptr<render::
     renderer_ = std::make_unique<render::FrameRenderer>(
         folder_, *setup.picture,
         [this](const std::string& line) { runtime_->log().error("error: " + line); });
-    picture_ = render::Picture{setup.picture->width, setup.picture->height, {}};
 }
 
 ScriptedRun::~ScriptedRun() {
@@ -108,10 +107,14 @@ void ScriptedRun::draw() {
         {
             const StageTimer timer(times_.render);
             renderer_->draw(runtime_->scenes().active(), clock.frame(), clock.time());
-            renderer_->read_pixels(picture_.rgba);
+            // Read back into a buffer nobody holds: outputs keep theirs.
+            picture_.reset();
+            const render::RenderOptions& size = renderer_->options();
+            picture_ = pictures_.take(size.width, size.height);
+            renderer_->read_pixels(picture_->rgba);
         }
         const StageTimer timer(times_.encode);
-        const DrawnFrame drawn{clock.frame(), clock.unscaled_time(), picture_};
+        const DrawnFrame drawn{clock.frame(), clock.unscaled_time(), *picture_, picture_};
         for (auto it = outputs_.begin(); it != outputs_.end();) {
             std::string problem;
             if ((*it)->frame_drawn(drawn, problem)) {

@@ -33,6 +33,7 @@
 #include "host/runtime.hpp"
 #include "render/frame_renderer.hpp"
 #include "render/gl_context.hpp"
+#include "render/picture_pool.hpp"
 #include "render/png.hpp"
 #include "scenefile/content.hpp"
 #include "tracking/runtime_feed.hpp"
@@ -44,6 +45,9 @@ struct DrawnFrame {
     std::uint64_t frame = 0;
     double time = 0.0;  // unscaled
     const render::Picture& picture;
+    // The same picture, for an output that keeps it past the frame (the PNG
+    // worker, the video pipe): no frame is drawn into it while it is held.
+    std::shared_ptr<const render::Picture> shared;
 };
 
 class FrameOutput {
@@ -124,7 +128,8 @@ private:
     std::unique_ptr<render::GlContext> context_;
     std::unique_ptr<host::Runtime> runtime_;
     std::unique_ptr<render::FrameRenderer> renderer_;
-    render::Picture picture_;
+    render::PicturePool pictures_;
+    std::shared_ptr<render::Picture> picture_;  // the frame's, taken from pictures_
     std::vector<FrameOutput*> outputs_;
     std::string output_problem_;
     ClipCamera* camera_ = nullptr;
