@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "render/png.hpp"
+#include "render/picture.hpp"
 
 namespace render {
 

@@ -27,7 +27,7 @@
 
 #include "output/atomic_file.hpp"
 #include "render/encoder_settings.hpp"
-#include "render/png.hpp"
+#include "render/picture.hpp"
 
 namespace render {
 
