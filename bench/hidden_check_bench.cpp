@@ -10,12 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "host/host.hpp"
 #include "host/runtime.hpp"
+#include "stopwatch.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace {
@@ -59,25 +59,18 @@ struct FoundScene {
     }
 };
 
-template <class F>
-double seconds_of(F&& f) {
-    const auto began = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-}
-
 void BM_HiddenCheck(benchmark::State& state) {
     FoundScene s(state.range(0) != 0);
     double active_s = 0, check_s = 0;
     int drawn = 0, hidden = 0;
     for (auto _ : state) {
-        active_s += seconds_of([&] {
+        active_s += bench_support::seconds_of([&] {
             drawn = 0;
             for (const host::Renderer* r : s.renderers)
                 drawn += r->active_and_enabled() ? 1 : 0;
             benchmark::DoNotOptimize(drawn);
         });
-        check_s += seconds_of([&] {
+        check_s += bench_support::seconds_of([&] {
             hidden = 0;
             const host::TrackingVisibility visibility(s.f.scene());
             for (const host::Renderer* r : s.renderers)

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,18 +13,12 @@
 #include "allocation_counter.hpp"
 #include "host/host.hpp"
 #include "sequences/timeline.hpp"
+#include "stopwatch.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace {
 
 constexpr int kWarmUpFrames = 10;  // every renderer has made its own copy
-
-template <class F>
-double seconds_of(F&& f) {
-    const auto began = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-}
 
 void BM_FadingTimelineFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -50,7 +43,7 @@ void BM_FadingTimelineFrame(benchmark::State& state) {
     float v = 0.0f;
     std::uint64_t allocations = 0;
     for (auto _ : state) {
-        direct_s += seconds_of([&] {
+        direct_s += bench_support::seconds_of([&] {
             v += 1e-6f;
             for (host::Renderer* r : renderers)
                 for (const host::MaterialPtr& m : r->materials())
@@ -58,7 +51,7 @@ void BM_FadingTimelineFrame(benchmark::State& state) {
             benchmark::ClobberMemory();
         });
         const std::uint64_t before = bench_support::heap_allocations();
-        frame_s += seconds_of([&] { f.runtime.step(); });
+        frame_s += bench_support::seconds_of([&] { f.runtime.step(); });
         allocations += bench_support::heap_allocations() - before;
     }
     const auto frames = static_cast<double>(state.iterations());

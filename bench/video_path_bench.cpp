@@ -6,7 +6,6 @@
 // per encoder into the real one (x264, veryfast).
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cstring>
 #include <filesystem>
@@ -15,25 +14,13 @@
 
 #include "render/picture_pool.hpp"
 #include "render/video_encoder.hpp"
+#include "stopwatch.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kFrames = 60;
-
-double thread_seconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-template <class F>
-double cpu_of(F&& f) {
-    const double began = thread_seconds();
-    f();
-    return thread_seconds() - began;
-}
 
 // 60 frames of w × h into one encoder, each drawn into a picture from
 // `pool` first (not timed: the read-back's work); `splice` hands the
@@ -48,7 +35,7 @@ double encode_frames(const fs::path& ffmpeg, const fs::path& out, int w, int h, 
         std::shared_ptr<render::Picture> p = pool.take(w, h);
         std::memcpy(p->rgba.data(), drawn.data(), drawn.size());
         p->rgba[static_cast<std::size_t>(k)] ^= 0xff;  // a new frame each time
-        seconds += cpu_of([&] {
+        seconds += bench_support::thread_cpu_seconds_of([&] {
             if (splice)
                 video.write_frame(std::move(p), problem);
             else
@@ -77,7 +64,7 @@ void BM_VideoHandover(benchmark::State& state) {
     std::string problem;
     for (auto _ : state) {
         for (int k = 0; k < kFrames; ++k)
-            memcpy_s += cpu_of([&] {
+            memcpy_s += bench_support::thread_cpu_seconds_of([&] {
                 std::memcpy(copy.data(), drawn.data(), bytes);
                 benchmark::ClobberMemory();
             });
