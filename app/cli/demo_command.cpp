@@ -118,6 +118,15 @@ std::string stage_line(const StageTimes& t) {
         t.total, t.decode, t.track, t.run(), t.render, t.encode);
 }
 
+// The same times for the report page, in the closing line's order.
+std::vector<StageTime> stage_list(const StageTimes& t) {
+    return {{"decode", t.decode},
+            {"track", t.track},
+            {"run", t.run()},
+            {"render", t.render},
+            {"encode", t.encode}};
+}
+
 // Why a demo failed, for its closing line; empty when it did not.
 std::string failure_reason(const SessionPlayer::Result& result, bool outputs_ok) {
     std::string why;
@@ -216,9 +225,10 @@ public:
         written.sheet = sheet_.sheet().write(files_.sheet, problem) || failed(problem);
         // The page embeds the video beside it, synced to its timeline.
         const std::filesystem::path embedded = written.video ? files_.mp4 : "";
-        written.page = write_report(files_.trace, files_.page, o_.script.string(), problem,
-                                    thumbnails_->thumbnails().chosen(), embedded) ||
-                       failed(problem);
+        written.page =
+            write_report(files_.trace, files_.page, o_.script.string(), problem,
+                         thumbnails_->thumbnails().chosen(), embedded, stage_list(times_)) ||
+            failed(problem);
         if (!drawing_->clip_end().empty()) err_ << "warning: " << drawing_->clip_end() << '\n';
         written.all = ok && written.sheet && written.page;
         if (camera_->decoded() == 0)

@@ -191,12 +191,13 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
 
     const std::uint64_t total = frames_to_run(parsed.script, fps);
     RunConsole console(err, total, !options.quiet);
-    const auto opened = open_drawn_run({.content = *content,
-                                        .folder = options.content,
-                                        .registry = registry,
-                                        .fps = fps,
-                                        .seed = parsed.script.seed.value_or(1)},
-                                       {.width = options.width, .height = options.height}, err);
+    const auto opened = open_drawn_run(
+        {.content = *content,
+         .folder = options.content,
+         .registry = registry,
+         .fps = fps,
+         .seed = parsed.script.seed.value_or(1)},
+        {.width = options.width, .height = options.height, .safe_area = options.safe_area}, err);
     if (!opened) return kExitFailed;
     const std::unique_ptr<ScriptedRun>& run = opened->run;
     RenderOutputs outputs(options, rule, console.bar, total);
@@ -252,6 +253,7 @@ void add_output_flags(CLI::App& render, RenderFlags& f) {
                              ->type_name("FILE")
                              ->excludes(f.video_option);
     add_size_flag(render, f.options.width, f.options.height, "Picture size, default 720x1280");
+    add_safe_area_flag(render, f.options.safe_area);
     f.report_option =
         render
             .add_option("--report", f.report,
@@ -303,6 +305,12 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
     return {
         render, [&registry, f](std::ostream& out, std::ostream& err) {
             const RenderOptions options = f->read(err);
+            if (const std::string why =
+                    safe_area_problem(options.safe_area, options.width, options.height);
+                !why.empty()) {
+                err << "error: --safe-area: " << why << '\n';
+                return kExitUsage;
+            }
             return run_scripted_or_watch(
                 f->watch,
                 {.content = options.content,

@@ -21,6 +21,7 @@
 #include "host/runtime.hpp"
 #include "render/frame_renderer.hpp"
 #include "render/gl_context.hpp"
+#include "render/picture_pool.hpp"
 #include "tracking/runtime_feed.hpp"
 #include "tracking/tracker.hpp"
 
@@ -43,7 +44,7 @@ public:
                        std::function<void(std::uint64_t)> on_prepared = {});
 
     void prepare(double time, StageTimes& times) override;
-    const render::Picture* draw(StageTimes& times) override;
+    std::shared_ptr<const render::Picture> draw(StageTimes& times) override;
 
     // Why the clip ended short of its count ("CLIP: clip frame N: ..."), empty
     // when it did not; and the clip frame the last drawn frame showed (-1: none).
@@ -58,7 +59,8 @@ private:
     host::Runtime& runtime_;
     std::unique_ptr<render::GlContext> context_;  // goes last, after what was made in it
     std::unique_ptr<render::FrameRenderer> renderer_;
-    render::Picture picture_;
+    render::PicturePool pictures_;
+    std::shared_ptr<render::Picture> picture_;  // the last frame's, from pictures_
     ClipCamera* camera_ = nullptr;
     std::unique_ptr<tracking::RuntimeFeed> feed_;
     std::filesystem::path clip_;
