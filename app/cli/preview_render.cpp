@@ -92,11 +92,9 @@ std::optional<PreviewPlan> plan_preview(const scenefile::Content& content,
 
 std::unique_ptr<PreviewCamera> open_preview(ScriptedRun& run, GlDrawing& gl,
                                             const host::TypeRegistry& registry,
-                                            const PreviewPlan& plan,
-                                            const render::RenderOptions& picture,
+                                            const PreviewPlan& plan, cv::Size frame,
                                             PlayerEvents* listener) {
-    return std::make_unique<PreviewCamera>(run, gl, registry, plan.request,
-                                           cv::Size(picture.width, picture.height),
+    return std::make_unique<PreviewCamera>(run, gl, registry, plan.request, frame,
                                            [listener](const std::string& found) {
                                                if (listener != nullptr)
                                                    listener->frame_event(found);

@@ -72,7 +72,7 @@ void PreviewCamera::prepare(double time, StageTimes& times) {
     gl_.prepare(time, times);
 }
 
-const render::Picture* PreviewCamera::draw(StageTimes& times) {
+std::shared_ptr<const render::Picture> PreviewCamera::draw(StageTimes& times) {
     if (!shown_ && !picture_.empty()) {
         gl_.show_camera_image(picture_);
         shown_ = true;

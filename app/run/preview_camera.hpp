@@ -20,6 +20,7 @@
 // pauses tracking still loses the target, as on a phone.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -49,7 +50,7 @@ public:
                   std::function<void(const std::string&)> found = {});
 
     void prepare(double time, StageTimes& times) override;
-    const render::Picture* draw(StageTimes& times) override;
+    std::shared_ptr<const render::Picture> draw(StageTimes& times) override;
 
 private:
     void begin();
