@@ -76,7 +76,11 @@ void GlDrawing::show_camera_picture(StageTimes& times) {
     if (camera_->picture().empty()) return;
     const StageTimer timer(times.render);
     cv::cvtColor(camera_->picture(), rgb_, cv::COLOR_BGR2RGB);
-    renderer_->set_camera_image(rgb_.cols, rgb_.rows, {rgb_.data, rgb_.total() * rgb_.elemSize()});
+    show_camera_image(rgb_);
+}
+
+void GlDrawing::show_camera_image(const cv::Mat& rgb) {
+    renderer_->set_camera_image(rgb.cols, rgb.rows, {rgb.data, rgb.total() * rgb.elemSize()});
 }
 
 std::shared_ptr<const render::Picture> GlDrawing::draw(StageTimes& times) {

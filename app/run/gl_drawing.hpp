@@ -45,6 +45,8 @@ public:
 
     void prepare(double time, StageTimes& times) override;
     std::shared_ptr<const render::Picture> draw(StageTimes& times) override;
+    // The camera image (RGB) drawn behind the scene from the next frame on.
+    void show_camera_image(const cv::Mat& rgb);
 
     // Why the clip ended short of its count ("CLIP: clip frame N: ..."), empty
     // when it did not; and the clip frame the last drawn frame showed (-1: none).
