@@ -1,7 +1,8 @@
 #pragma once
-// The camera of a headless run: frames of a recorded clip, given to the
-// renderer as the camera image and to the tracker feed, on the fixed clock
-// (see the frame rule in app/cli/demo_command.hpp).
+// The camera of a run: frames of a recorded clip, given to the renderer as
+// the camera image and to the tracker feed, on the run's clock (see the
+// frame rule in app/cli/demo_command.hpp); or a live camera's pictures, one
+// new picture for each frame, whatever its time.
 
 #include <cmath>
 #include <cstdint>
@@ -33,12 +34,14 @@ class ClipCamera {
 public:
     explicit ClipCamera(tracking::FrameSource source) : source_(std::move(source)) {}
 
-    // Moves to the clip frame shown at `time`; true when that is a new
-    // frame (then `picture()` is it, BGR). A frame the source could not
-    // decode is passed on empty, with `problem` set, so the tracker counts
-    // it as a miss; a clip that ends short of its count sets `problem` too.
+    // Moves to the clip frame shown at `time` (a live camera: to its next
+    // picture); true when that is a new frame (then `picture()` is it, BGR). A frame the source
+    // could not decode is passed on empty, with `problem` set, so the tracker counts it as a miss;
+    // a clip that ends short of its count sets `problem` too.
     bool advance_to(double time, std::string& problem) {
-        const auto wanted = static_cast<std::int64_t>(std::floor(time * source_.fps() + 1e-6));
+        const auto wanted =
+            source_.live() ? index_ + 1
+                           : static_cast<std::int64_t>(std::floor(time * source_.fps() + 1e-6));
         bool moved = false;
         while (!ended_ && index_ < wanted) {
             cv::Mat next;
@@ -56,7 +59,8 @@ public:
         return moved;
     }
     const cv::Mat& picture() const { return picture_; }
-    // True once a frame past the clip's last was asked for.
+    // True once a frame past the clip's last was asked for (a live camera:
+    // once it stopped delivering).
     bool ended() const { return ended_; }
     std::int64_t index() const { return index_; }
     double frame_time() const { return 1.0 / source_.fps(); }
