@@ -182,21 +182,20 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
 
     ProgressBar no_bar(err, 0, false);
     LogConsole console(no_bar);  // outlives the run, whose teardown may log
-    const auto run = ScriptedRun::open({.content = *content,
-                                        .folder = options.content,
-                                        .registry = registry,
-                                        .fps = fps,
-                                        .seed = seed},
-                                       err);
-    if (!options.quiet) run->runtime().log().add_sink(console.sink());
+    ScriptedRun run({.content = *content,
+                     .folder = options.content,
+                     .registry = registry,
+                     .fps = fps,
+                     .seed = seed});
+    if (!options.quiet) run.runtime().log().add_sink(console.sink());
     std::vector<PlayerEvents*> narration;
     if (options.narrate) narration.push_back(&console);
-    const auto played = run->play({.script = parsed.script,
-                                   .script_name = script_name,
-                                   .failures = console.lines(),
-                                   .trace = trace.get(),
-                                   .values = std::move(values),
-                                   .listeners = std::move(narration)});
+    const auto played = run.play({.script = parsed.script,
+                                  .script_name = script_name,
+                                  .failures = console.lines(),
+                                  .trace = trace.get(),
+                                  .values = std::move(values),
+                                  .listeners = std::move(narration)});
     console.flush();
     if (!played) return kExitFailed;  // the trace is dropped with its writer
     const SessionPlayer::Result& result = *played;

@@ -9,6 +9,7 @@
 #include "app/cli/watch.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/frame_outputs.hpp"
+#include "app/run/gl_drawing.hpp"
 #include "app/run/log_console.hpp"
 #include "app/run/output_claims.hpp"
 #include "app/run/progress_bar.hpp"
@@ -147,15 +148,15 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
 
     ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
     LogConsole console(bar);  // outlives the run, whose teardown may log
-    const auto run = ScriptedRun::open(
-        {.content = *content,
-         .folder = options.content,
-         .registry = registry,
-         .fps = fps,
-         .seed = parsed.script.seed.value_or(1),
-         .picture = render::RenderOptions{.width = options.width, .height = options.height}},
-        err);
-    if (!run) return kExitFailed;
+    const render::RenderOptions picture{.width = options.width, .height = options.height};
+    ScriptedRun run({.content = *content,
+                     .folder = options.content,
+                     .registry = registry,
+                     .fps = fps,
+                     .seed = parsed.script.seed.value_or(1),
+                     .aspect = aspect_of(picture)});
+    const auto drawing = GlDrawing::open(run, options.content, picture, err);
+    if (!drawing) return kExitFailed;
     render::VideoEncoder video;
     std::string problem;
     if (ffmpeg && !video.start(*ffmpeg, *options.video, options.width, options.height, fps, problem,
@@ -163,7 +164,7 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
-    if (!options.quiet) run->runtime().log().add_sink(console.sink());
+    if (!options.quiet) run.runtime().log().add_sink(console.sink());
     PngFrames frames(options.out, options.encoding, &rule);
     VideoFrames video_frames(video);
     ProgressFrames progress(bar, [total](const DrawnFrame&, std::uint64_t drawn) {
@@ -171,23 +172,22 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     });
     SelectedFrames selected_png(options.frames, frames);
     SelectedFrames selected_video(options.frames, video_frames);
-    if (report) run->add_output(report->thumbnails());
-    run->add_output(selected_png);
-    if (ffmpeg) run->add_output(selected_video);
-    run->add_output(progress);
-    const auto played = run->play({.script = parsed.script,
-                                   .script_name = script_name,
-                                   .failures = console.lines(),
-                                   .trace = report ? &report->trace() : nullptr});
+    if (report) run.add_output(report->thumbnails());
+    run.add_output(selected_png);
+    if (ffmpeg) run.add_output(selected_video);
+    run.add_output(progress);
+    const auto played = run.play({.script = parsed.script,
+                                  .script_name = script_name,
+                                  .failures = console.lines(),
+                                  .trace = report ? &report->trace() : nullptr});
     console.flush();
     if (!played) return kExitFailed;
     const SessionPlayer::Result& result = *played;
-    if (!run->output_problem().empty() || !frames.finish(problem)) {
-        err << "error: " << (run->output_problem().empty() ? problem : run->output_problem())
-            << '\n';
+    if (!run.output_problem().empty() || !frames.finish(problem)) {
+        err << "error: " << (run.output_problem().empty() ? problem : run.output_problem()) << '\n';
         return kExitFailed;  // the encoder's destructor leaves no partial video
     }
-    if (ffmpeg && !video_frames.finish(run->runtime().audio(), fps, problem)) {
+    if (ffmpeg && !video_frames.finish(run.runtime().audio(), fps, problem)) {
         err << "error: " << problem << '\n';
         return kExitFailed;
     }
