@@ -28,14 +28,6 @@ sigset_t interrupt_set() {
     return set;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::filesystem::path normal(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
@@ -151,6 +143,19 @@ FolderWatch::Wake FolderWatch::poll(std::vector<std::string>& changed) {
     return Wake::Changed;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string changed_line(const std::vector<std::string>& changed) {
+    if (changed.empty()) return "changed: nothing";
+    return "changed: " + saved_file(changed) + (changed.size() > 1 ? " and more" : "");
+}
+
 std::vector<std::string> changed_lines(const std::vector<std::string>& before,
                                        const std::vector<std::string>& now) {
     std::map<std::string, int> unmatched;
@@ -202,8 +207,7 @@ int watch(const WatchSetup& setup, const RunOnce& run, std::ostream& out) {
         WatchedRun next = run();
         ++runs;
         const auto lines = changed_lines(last.lines, next.lines);
-        out << "changed: " << saved_file(changed) << (changed.size() > 1 ? " and more" : "")
-            << '\n';
+        out << changed_line(changed) << '\n';
         for (const auto& line : lines)
             out << line << '\n';
         if (lines.empty()) out << "(the same output)\n";

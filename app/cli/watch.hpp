@@ -60,6 +60,14 @@ private:
     std::chrono::steady_clock::time_point burst_last_{};
 };
 
+// "changed: FILE" for a burst of changes, FILE the first saved file that
+// still exists (an editor's temporary file is gone by then), "and more"
+// after it when the burst held more.
+std::string changed_line(const std::vector<std::string>& changed);
+
+// The text's lines, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
 // The lines of `now` that `before` lacks ("+ "), then those gone ("- "),
 // each in its own run's order; a line repeated counts as often as it is.
 std::vector<std::string> changed_lines(const std::vector<std::string>& before,

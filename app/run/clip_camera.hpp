@@ -41,7 +41,8 @@ public:
     bool advance_to(double time, std::string& problem) {
         const auto wanted =
             source_.live() ? index_ + 1
-                           : static_cast<std::int64_t>(std::floor(time * source_.fps() + 1e-6));
+                           : static_cast<std::int64_t>(
+                                 std::floor((time - origin_) * source_.fps() + 1e-6));
         bool moved = false;
         while (!ended_ && index_ < wanted) {
             cv::Mat next;
@@ -58,6 +59,16 @@ public:
         }
         return moved;
     }
+    // The clip goes on from its next frame at `time` of a new clock (the
+    // content reloaded into the window): frame index()+1 is due then.
+    void rebase(double time) { origin_ = time - static_cast<double>(index_ + 1) * frame_time(); }
+    // Plays `source` from its first frame at `time` (a clip played again).
+    void start_again(tracking::FrameSource source, double time) {
+        source_ = std::move(source);
+        index_ = -1;
+        ended_ = false;
+        rebase(time);
+    }
     const cv::Mat& picture() const { return picture_; }
     // True once a frame past the clip's last was asked for (a live camera:
     // once it stopped delivering).
@@ -73,6 +84,7 @@ private:
     cv::Mat picture_;
     std::int64_t index_ = -1;
     bool ended_ = false;
+    double origin_ = 0.0;  // the time of the clip's frame 0
 };
 
 }  // namespace app

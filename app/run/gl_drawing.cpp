@@ -24,6 +24,15 @@ std::unique_ptr<GlDrawing> GlDrawing::open(ScriptedRun& run, std::filesystem::pa
     return drawing;
 }
 
+std::unique_ptr<GlDrawing> GlDrawing::in_window(ScriptedRun& run, std::filesystem::path folder,
+                                                const render::RenderOptions& picture, Show show) {
+    std::unique_ptr<GlDrawing> drawing(
+        new GlDrawing(run.runtime(), nullptr, std::move(folder), picture));
+    drawing->show_ = std::move(show);
+    run.set_drawing(*drawing);
+    return drawing;
+}
+
 GlDrawing::GlDrawing(host::Runtime& runtime, std::unique_ptr<render::GlContext> context,
                      std::filesystem::path folder, const render::RenderOptions& picture)
     : runtime_(runtime), context_(std::move(context)) {
@@ -77,6 +86,10 @@ const render::Picture* GlDrawing::draw(StageTimes& times) {
     const host::Clock& clock = runtime_.clock();
     const StageTimer timer(times.render);
     renderer_->draw(runtime_.scenes().active(), clock.frame(), clock.time());
+    if (show_) {
+        show_(*renderer_);
+        return nullptr;
+    }
     renderer_->read_pixels(picture_.rgba);
     return &picture_;
 }

@@ -4,7 +4,7 @@
 // runs, the clip's picture for that frame goes to the renderer as the
 // camera image and to the tracker feed, whose statuses reach the runtime
 // first thing in the frame; after the frame runs, the scene is drawn and
-// read back for the run's outputs.
+// read back for the run's outputs, or (in a window) shown there.
 
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +37,12 @@ public:
     // content's, for its files.
     static std::unique_ptr<GlDrawing> open(ScriptedRun& run, std::filesystem::path folder,
                                            const render::RenderOptions& picture, std::ostream& err);
+    // The same in the GL context already current (a window's), and each
+    // frame shown by `show(renderer)` once drawn instead of read back: the
+    // run's outputs get no picture.
+    using Show = std::function<void(const render::FrameRenderer&)>;
+    static std::unique_ptr<GlDrawing> in_window(ScriptedRun& run, std::filesystem::path folder,
+                                                const render::RenderOptions& picture, Show show);
     GlDrawing(const GlDrawing&) = delete;
     GlDrawing& operator=(const GlDrawing&) = delete;
 
@@ -61,6 +67,7 @@ private:
 
     host::Runtime& runtime_;
     std::unique_ptr<render::GlContext> context_;  // goes last, after what was made in it
+    Show show_;                                   // none: read back
     std::unique_ptr<render::FrameRenderer> renderer_;
     render::Picture picture_;
     ClipCamera* camera_ = nullptr;
