@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/cli/flags.hpp"
+#include "app/cli/handed_on.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/clip_camera.hpp"
 #include "app/run/frame_outputs.hpp"
@@ -198,15 +199,14 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     drawing->attach_camera(*camera, *tracker, o.video, [&](std::uint64_t next) {
         for (std::string& change : watch.changes(run.runtime().ar())) {
             sheet.sheet().offer(next, change);
-            trace.event(std::move(change));
+            trace.frame_event(change);
         }
     });
     sheet.sheet().offer(0, "start");
     const auto played = run.play({.script = parsed.script,
                                   .script_name = o.script.string(),
                                   .failures = console.lines(),
-                                  .trace = &trace,
-                                  .listeners = {&sheet}});
+                                  .listeners = {&trace, &sheet}});
     if (!played) return kExitFailed;
     const SessionPlayer::Result& result = *played;
     const auto failed = [&err](const std::string& why) {
@@ -258,10 +258,7 @@ Command add_demo_command(CLI::App& cli, const host::TypeRegistry& registry) {
         std::string content, script, video, out;
     };
     auto f = std::make_shared<Flags>();
-    CLI::App* demo = cli.add_subcommand(
-        "demo",
-        "Run content on a recorded camera clip through tracker and renderer: MP4, "
-        "contact sheet and report page");
+    CLI::App* demo = cli.add_subcommand("demo", handed_on_summary("demo"));
     demo->add_option("content", f->content, "Content folder (with build.json)")->required();
     demo->add_option("--script", f->script, "Session script of the taps")->required();
     demo->add_option("--video", f->video, "The camera clip")->required()->type_name("FILE");

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/cli/flags.hpp"
+#include "app/cli/handed_on.hpp"
 #include "app/cli/window_loop.hpp"
 #include "app/run/window_content.hpp"
 #include "audio/openal_output.hpp"
@@ -112,10 +113,7 @@ Command add_run_command(CLI::App& cli, const host::TypeRegistry& registry) {
         std::string content;
     };
     auto f = std::make_shared<Flags>();
-    CLI::App* run = cli.add_subcommand(
-        "run",
-        "Run content in a window on a live camera or a video (exit 1 when there is no "
-        "display or camera)");
+    CLI::App* run = cli.add_subcommand("run", handed_on_summary("run"));
     run->add_option("content", f->content, "Content folder (with build.json)")->required();
     CLI::Option* camera =
         run->add_option("--camera", f->options.camera, "Camera number (default 0)")

@@ -40,9 +40,9 @@ public:
     // a clip that ends short of its count sets `problem` too.
     bool advance_to(double time, std::string& problem) {
         const auto wanted =
-            source_.live() ? index_ + 1
-                           : static_cast<std::int64_t>(
-                                 std::floor((time - origin_) * source_.fps() + 1e-6));
+            source_.live()
+                ? index_ + 1
+                : static_cast<std::int64_t>(std::floor((time - origin_) * source_.fps() + 1e-6));
         bool moved = false;
         while (!ended_ && index_ < wanted) {
             cv::Mat next;

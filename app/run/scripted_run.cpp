@@ -59,7 +59,7 @@ std::optional<SessionPlayer::Result> ScriptedRun::play(PlayerSetup setup) {
     SessionPlayer::Result result;
     {
         SessionPlayer player(*runtime_, registry_, setup.script, setup.script_name, setup.failures,
-                             setup.trace, setup.narration, std::move(setup.values));
+                             std::move(setup.values));
         for (PlayerEvents* listener : setup.listeners)
             player.add_listener(*listener);
         result = player.run();

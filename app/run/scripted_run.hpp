@@ -23,9 +23,9 @@
 // Who listens: after each frame is drawn every FrameOutput, in the order
 // added, gets the picture (PNG files, MP4, contact sheet, thumbnails,
 // progress line); an output that fails is dropped and its problem kept.
-// The player's events (taps, scene switches, opened links) go to its
-// PlayerEvents listeners (the narration, the contact sheet) as data, and
-// the trace writer gets each frame's line.
+// The player's events (taps, scene switches, opened links, and each
+// frame's record) go to its PlayerEvents listeners as data: the trace, the
+// narration, the contact sheet.
 
 #include <cstdint>
 #include <filesystem>
@@ -95,9 +95,7 @@ struct PlayerSetup {
     const SessionScript& script;
     std::string script_name;
     std::ostream& failures;
-    TraceWriter* trace = nullptr;
-    std::ostream* narration = nullptr;
-    std::vector<Subject> values = {};
+    std::vector<Subject> values = {};  // read at each frame's end for the listeners
     std::vector<PlayerEvents*> listeners = {};
 };
 
