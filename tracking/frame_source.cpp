@@ -199,7 +199,7 @@ bool FrameSource::next_live(cv::Mat& frame, std::string& problem) {
     if (ended_) return false;
     if (!read_video(frame)) {
         ended_ = true;
-        problem = name_ + " stopped delivering pictures after " + frames_text(delivered_);
+        problem = "stopped delivering pictures";
         return false;
     }
     refuse_oversized(frame, problem);

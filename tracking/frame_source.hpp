@@ -40,8 +40,7 @@ public:
     static FrameSource open_images(const std::filesystem::path& dir);
     // Camera number `device` (/dev/videoN); throws when it cannot be opened.
     static FrameSource open_camera(int device);
-    // A capture already opened, read as a live camera called `name` (in a
-    // message: "camera 0 stopped delivering pictures").
+    // A capture already opened, read as a live camera called `name`.
     static FrameSource open_live(std::unique_ptr<cv::VideoCapture> capture, std::string name);
 
     // The next frame; false at the end. A frame that could not be read is

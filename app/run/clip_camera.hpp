@@ -75,6 +75,7 @@ public:
     bool ended() const { return ended_; }
     std::int64_t index() const { return index_; }
     double frame_time() const { return 1.0 / source_.fps(); }
+    bool live() const { return source_.live(); }
     int count() const { return source_.count(); }
     int decoded() const { return source_.decoded(); }
     cv::Size frame_size() const { return source_.frame_size(); }

@@ -61,8 +61,9 @@ void GlDrawing::prepare(double time, StageTimes& times) {
         moved = camera_->advance_to(time, why);
     }
     if (!why.empty()) {
-        const std::string line = fmt::format("{}: clip frame {}: {}", clip_.string(),
-                                             camera_->index() + (moved ? 0 : 1), why);
+        const std::string line =
+            fmt::format("{}: {} {}: {}", clip_.string(), camera_->live() ? "frame" : "clip frame",
+                        camera_->index() + (moved ? 0 : 1), why);
         runtime_.log().error("error: " + line);
         if (!moved) clip_end_ = line;  // said again after the run, where it is seen
     }

@@ -44,7 +44,7 @@ TEST(LiveCamera, DeliversUntilItStopsAndThenSaysSoOnce) {
         EXPECT_EQ(problem, "") << i;
     }
     EXPECT_FALSE(camera.next(frame, problem));
-    EXPECT_EQ(problem, "camera 7 stopped delivering pictures after 3 frames");
+    EXPECT_EQ(problem, "stopped delivering pictures");
     EXPECT_FALSE(camera.next(frame, problem));  // never retried
     EXPECT_EQ(problem, "");
     EXPECT_EQ(camera.delivered(), 3);
@@ -63,7 +63,7 @@ TEST(LiveCamera, EachFrameTakesTheCamerasNextPictureWhateverItsTime) {
     EXPECT_EQ(camera.index(), 2);
     EXPECT_FALSE(camera.advance_to(5.0, problem));
     EXPECT_TRUE(camera.ended());
-    EXPECT_EQ(problem, "camera 7 stopped delivering pictures after 3 frames");
+    EXPECT_EQ(problem, "stopped delivering pictures");
 }
 
 }  // namespace
