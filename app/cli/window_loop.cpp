@@ -10,8 +10,14 @@ namespace {
 // `lines`.
 std::unique_ptr<WindowContent> load_again(const WindowLoop& loop, std::vector<std::string>& lines) {
     std::ostringstream said;
-    auto next = WindowContent::read(loop.setup, said);
-    if (next && !next->start(loop.window, said)) next.reset();
+    std::unique_ptr<WindowContent> next;
+    try {
+        next = WindowContent::read(loop.setup, said);
+        if (next && !next->start(loop.window, said)) next.reset();
+    } catch (const std::exception& e) {  // the renderer could not be made: keep the old
+        said << "error: " << e.what() << '\n';
+        next.reset();
+    }
     lines = lines_of(said.str());
     return next;
 }
