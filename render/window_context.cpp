@@ -66,6 +66,15 @@ Viewport letterbox(int picture_width, int picture_height, int window_width, int 
     return v;
 }
 
+PicturePoint picture_point(int picture_width, int picture_height, int window_width,
+                           int window_height, double x, double y) {
+    const Viewport v = letterbox(picture_width, picture_height, window_width, window_height);
+    const double across = (x - v.x) / std::max(v.width, 1),
+                 down = (y - (window_height - v.y - v.height)) / std::max(v.height, 1);
+    return {static_cast<float>(across * picture_width),
+            static_cast<float>((1.0 - down) * picture_height)};
+}
+
 WindowContext::WindowContext(int width, int height, const std::string& title) {
     if (glfwInit() != GLFW_TRUE) throw std::runtime_error("cannot open a window: " + glfw_reason());
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
@@ -88,13 +97,8 @@ void WindowContext::pointer(WindowEvent::Kind kind, double x, double y) const {
     if (!listener_ || picture_width_ <= 0) return;
     int ww = 1, wh = 1;
     glfwGetWindowSize(as_window(window_), &ww, &wh);
-    const Viewport v = letterbox(picture_width_, picture_height_, ww, wh);
-    const double across = (x - v.x) / std::max(v.width, 1),
-                 down = (y - (wh - v.y - v.height)) / std::max(v.height, 1);
-    listener_(WindowEvent{.kind = kind,
-                          .x = static_cast<float>(across * picture_width_),
-                          .y = static_cast<float>((1.0 - down) * picture_height_),
-                          .key = {}});
+    const PicturePoint p = picture_point(picture_width_, picture_height_, ww, wh, x, y);
+    listener_(WindowEvent{.kind = kind, .x = p.x, .y = p.y, .key = {}});
 }
 
 void WindowContext::key(const char* name, bool down) const {

@@ -28,6 +28,16 @@ struct Viewport {
 // The largest rectangle of the picture's shape centred in the window.
 Viewport letterbox(int picture_width, int picture_height, int window_width, int window_height);
 
+// A point of the window (pixels from its top-left corner, as the pointer
+// reports it) in the letterboxed picture's pixels from its bottom-left
+// corner; outside 0..width, 0..height when it is on a bar.
+struct PicturePoint {
+    float x = 0.0f, y = 0.0f;
+    bool operator==(const PicturePoint&) const = default;
+};
+PicturePoint picture_point(int picture_width, int picture_height, int window_width,
+                           int window_height, double x, double y);
+
 // A small RGBA picture drawn over the window's picture, top row first.
 struct Overlay {
     int width = 0, height = 0;
