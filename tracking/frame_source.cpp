@@ -63,6 +63,9 @@ FrameSource FrameSource::open_camera(int device) {
     if (!opened)
         throw TrackingError("no camera " + n + " could be opened (is one connected, and may this " +
                             "user read /dev/video" + n + "?)");
+    // One buffered picture: a run slower than the camera then shows its
+    // latest picture, not one from a queue that grows late.
+    capture->set(cv::CAP_PROP_BUFFERSIZE, 1);
     return open_live(std::move(capture), "camera " + n);
 }
 
