@@ -216,7 +216,7 @@ void Tracker::detect_missing(const cv::Mat& grey) {
     if (located > 0 && since_detection_ < settings_.detect_interval) return;
     since_detection_ = 0;
     const FrameFeatures features = detector_.extract(grey);
-    const auto found = detector_.detect(features, wanted);
+    const auto found = detector_.detect(grey, features, wanted);
     // The best supported detections take the free places.
     std::vector<std::size_t> order;
     for (std::size_t t = 0; t < found.size(); ++t)
