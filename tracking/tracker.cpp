@@ -7,7 +7,6 @@
 #include <opencv2/video/tracking.hpp>
 
 #include "tracking/quad.hpp"
-#include "tracking/refine.hpp"
 
 namespace tracking {
 
@@ -44,6 +43,7 @@ Tracker::Tracker(std::vector<TargetModel> models, TrackerSettings settings, Came
       camera_(std::move(camera)),
       detector_(models_, settings_, index),
       refiner_(models_),
+      appearance_(models_),
       tracks_(models_.size()) {
     for (auto& t : tracks_)
         t.filter = QuadFilter(settings_.filter);
@@ -138,27 +138,31 @@ void Tracker::track_and_detect(const cv::Mat& grey) {
 
 void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::Mat>& pyramid) {
     Track& tr = tracks_[t];
-    if (!move_points(t, pyramid)) {
-        const cv::Rect region =
-            region_around(project(tr.h, models_[t].corners()), kRegionMargin, grey.size());
-        if (const auto d = detector_.detect_in_region(t, grey, region)) {
-            place(t, d->h, grey);
-            return;
+    if (move_points(t, pyramid)) {
+        // Refine on schedule, and early when a quarter of the points seeded
+        // have gone: a fast turn or an occluder thins them out, and the fit
+        // left to the rest drifts.
+        const bool thin = tr.frame_points.size() * 4 < tr.seeded * 3;
+        if (++tr.since_refine >= settings_.refine_interval || thin) {
+            tr.since_refine = 0;
+            if (const auto r = refiner_.refine(t, grey, tr.h, RefineFrom::Tracking)) {
+                if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side))
+                    seed(t, *r, grey.size());
+            }
         }
-        tr.located = false;
-        return;
+        // Points that slid off a small picture, or along an occluder's edge,
+        // still agree with each other: the frame under the quad must still
+        // look like the picture.
+        if (looks_like_target(t, grey, tr.h)) return;
     }
-    // Refine on schedule, and early when a quarter of the points seeded have
-    // gone: a fast turn or an occluder thins them out, and the fit left to
-    // the rest drifts.
-    const bool thin = tr.frame_points.size() * 4 < tr.seeded * 3;
-    if (++tr.since_refine >= settings_.refine_interval || thin) {
-        tr.since_refine = 0;
-        if (const auto r = refiner_.refine(t, grey, tr.h, RefineFrom::Tracking)) {
-            if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side))
-                seed(t, *r, grey.size());
-        }
-    }
+    const cv::Rect region =
+        region_around(project(tr.h, models_[t].corners()), kRegionMargin, grey.size());
+    tr.located = false;
+    if (const auto d = detector_.detect_in_region(t, grey, region)) place(t, d->h, grey);
+}
+
+bool Tracker::looks_like_target(std::size_t t, const cv::Mat& grey, const cv::Matx33d& h) {
+    return appearance_.agreement(t, grey, h) >= settings_.min_agreement;
 }
 
 bool Tracker::move_points(std::size_t t, const std::vector<cv::Mat>& pyramid) {
@@ -233,6 +237,9 @@ void Tracker::place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& g
     if (const auto r = refiner_.refine(t, grey, detected, RefineFrom::Detection)) {
         if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side)) h = *r;
     }
+    // Matches that agree on a wrong place (a turn of a near-symmetric
+    // picture, look-alike clutter) are refused here.
+    if (!looks_like_target(t, grey, h)) return;
     seed(t, h, grey.size());
     tracks_[t].motion = cv::Matx33d::eye();  // a detection says nothing of how the picture moves
 }

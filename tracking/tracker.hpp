@@ -30,6 +30,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "tracking/appearance.hpp"
 #include "tracking/camera.hpp"
 #include "tracking/detector.hpp"
 #include "tracking/one_euro.hpp"
@@ -96,8 +97,10 @@ private:
     // refitted to those that hold; false when too few do.
     bool move_points(std::size_t t, const std::vector<cv::Mat>& pyramid);
     void detect_missing(const cv::Mat& grey);
-    // A detection's homography refined, then seeded.
+    // A detection's homography refined, then seeded, when the frame looks
+    // like the target there.
     void place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey);
+    bool looks_like_target(std::size_t t, const cv::Mat& grey, const cv::Matx33d& h);
     void seed(std::size_t t, const cv::Matx33d& h, cv::Size frame);
     void report(std::size_t t, cv::Size frame, double dt);
 
@@ -106,6 +109,7 @@ private:
     Camera camera_;
     Detector detector_;
     Refiner refiner_;
+    AppearanceCheck appearance_;
     std::vector<Track> tracks_;
     cv::Mat grey_, previous_;  // this frame and the last, swapped so their buffers are reused
     std::vector<cv::Mat> pyramid_, previous_pyramid_;
