@@ -30,8 +30,8 @@ public:
 
 private:
     struct Thumb {
-        cv::Mat image;                  // CV_32F, the target at kThumbSide
-        std::vector<cv::Rect> cells;    // its textured cells
+        cv::Mat image;                // CV_32F, the target at kThumbSide
+        std::vector<cv::Rect> cells;  // its textured cells
     };
     const Thumb& thumb(std::size_t t);
 

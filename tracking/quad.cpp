@@ -36,6 +36,13 @@ bool sane_quad(const Quad& q, double min_side) {
     return true;
 }
 
+double mean_side(const Quad& q) {
+    double sum = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        sum += std::hypot(double(q[(i + 1) % 4].x - q[i].x), double(q[(i + 1) % 4].y - q[i].y));
+    return sum / 4.0;
+}
+
 double mean_corner_error(const Quad& a, const Quad& b) {
     double sum = 0;
     for (std::size_t i = 0; i < 4; ++i)

@@ -16,6 +16,9 @@ cv::Point2f project(const cv::Matx33d& h, cv::Point2f p);
 // `min_side` pixels and no corner sharper than about 10 degrees.
 bool sane_quad(const Quad& q, double min_side);
 
+// Mean length of the quad's sides.
+double mean_side(const Quad& q);
+
 // Mean distance between corresponding corners.
 double mean_corner_error(const Quad& a, const Quad& b);
 

@@ -21,6 +21,13 @@ constexpr double kRegionMargin = 0.25;
 const cv::Size kKltWindow(11, 11);
 constexpr int kKltLevels = 3;
 const cv::TermCriteria kKltCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01);
+// A tracked pose's refinement that moves the quad's corners by at most this
+// (3 px and 3 % of its side, on average) is kept as it is: the correction
+// of a pixel or two of drift. Measured on the bench, 2 px + 2 % refuses true
+// corrections under steep tilt, 5 px + 5 % lets a half-covered picture's
+// refinements drift.
+constexpr double kSmallCorrectionPx = 3.0;
+constexpr double kSmallCorrectionShare = 0.03;
 // The tracked points' reprojection threshold, frame pixels.
 constexpr double kTrackRansacPx = 3.0;
 
@@ -146,7 +153,8 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::M
         if (++tr.since_refine >= settings_.refine_interval || thin) {
             tr.since_refine = 0;
             if (const auto r = refiner_.refine(t, grey, tr.h, RefineFrom::Tracking)) {
-                if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side))
+                if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side) &&
+                    plausible_correction(t, grey, tr.h, *r))
                     seed(t, *r, grey.size());
             }
         }
@@ -159,6 +167,16 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::M
         region_around(project(tr.h, models_[t].corners()), kRegionMargin, grey.size());
     tr.located = false;
     if (const auto d = detector_.detect_in_region(t, grey, region)) place(t, d->h, grey);
+}
+
+bool Tracker::plausible_correction(std::size_t t, const cv::Mat& grey, const cv::Matx33d& tracked,
+                                   const cv::Matx33d& refined) {
+    const Quad before = project(tracked, models_[t].corners());
+    const Quad after = project(refined, models_[t].corners());
+    if (mean_corner_error(before, after) <=
+        kSmallCorrectionPx + kSmallCorrectionShare * mean_side(before))
+        return true;
+    return appearance_.agreement(t, grey, refined) >= appearance_.agreement(t, grey, tracked);
 }
 
 bool Tracker::looks_like_target(std::size_t t, const cv::Mat& grey, const cv::Matx33d& h) {

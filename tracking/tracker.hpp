@@ -101,6 +101,11 @@ private:
     // like the target there.
     void place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey);
     bool looks_like_target(std::size_t t, const cv::Mat& grey, const cv::Matx33d& h);
+    // A tracked pose's refinement is kept when it moves the quad by a few
+    // pixels, or further only when the frame looks no less like the picture
+    // after it.
+    bool plausible_correction(std::size_t t, const cv::Mat& grey, const cv::Matx33d& tracked,
+                              const cv::Matx33d& refined);
     void seed(std::size_t t, const cv::Matx33d& h, cv::Size frame);
     void report(std::size_t t, cv::Size frame, double dt);
 
