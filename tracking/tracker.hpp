@@ -117,6 +117,7 @@ private:
     AppearanceCheck appearance_;
     std::vector<Track> tracks_;
     cv::Mat grey_, previous_;  // this frame and the last, swapped so their buffers are reused
+    cv::Mat levelled_;         // a frame brought to one mean brightness for KLT
     std::vector<cv::Mat> pyramid_, previous_pyramid_;
     int since_detection_ = 0;  // frames since the last full-frame detection
     FrameResult result_;
