@@ -41,17 +41,6 @@ void grey_of(const cv::Mat& frame, cv::Mat& grey) {
     }
 }
 
-// KLT assumes a point keeps its brightness. A camera's exposure and the
-// light change every frame (7 % a frame under the bench's lighting sweep,
-// enough to lose most points on the white of a card), so each frame is
-// brought to one mean brightness before its pyramid is built.
-void level_exposure(const cv::Mat& grey, cv::Mat& out) {
-    constexpr double kMean = 128.0;
-    const double mean = cv::mean(grey)[0];
-    const double gain = mean >= 1.0 ? std::clamp(kMean / mean, 0.25, 4.0) : 1.0;
-    grey.convertTo(out, CV_8U, gain);
-}
-
 }  // namespace
 
 Tracker::Tracker(std::vector<TargetModel> models, TrackerSettings settings, Camera camera,
@@ -135,10 +124,11 @@ void Tracker::track_and_detect(const cv::Mat& grey) {
         // Each frame's pyramid is built once, for all targets, and serves as
         // the next frame's previous one.
         if (previous_pyramid_.empty()) {
-            level_exposure(previous_, levelled_);
+            exposure_.restart();
+            exposure_.level(previous_, levelled_);
             cv::buildOpticalFlowPyramid(levelled_, previous_pyramid_, kKltWindow, kKltLevels);
         }
-        level_exposure(grey, levelled_);
+        exposure_.level(grey, levelled_);
         cv::buildOpticalFlowPyramid(levelled_, pyramid, kKltWindow, kKltLevels);
     } else {
         pyramid.clear();

@@ -33,6 +33,7 @@
 #include "tracking/appearance.hpp"
 #include "tracking/camera.hpp"
 #include "tracking/detector.hpp"
+#include "tracking/exposure.hpp"
 #include "tracking/one_euro.hpp"
 #include "tracking/refine.hpp"
 #include "tracking/settings.hpp"
@@ -117,7 +118,8 @@ private:
     AppearanceCheck appearance_;
     std::vector<Track> tracks_;
     cv::Mat grey_, previous_;  // this frame and the last, swapped so their buffers are reused
-    cv::Mat levelled_;         // a frame brought to one mean brightness for KLT
+    ExposureLeveller exposure_;
+    cv::Mat levelled_;  // this frame at the brightness of those KLT followed before it
     std::vector<cv::Mat> pyramid_, previous_pyramid_;
     int since_detection_ = 0;  // frames since the last full-frame detection
     FrameResult result_;
