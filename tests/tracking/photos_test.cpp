@@ -34,9 +34,12 @@ TEST(Photos, FindsTheBoxInTheClutteredScene) {
 
 // Real pictures among real clutter, filmed with the camera look, that the
 // tracker used to lose: a pattern of repeated card faces at 25 % of the
-// frame's width, which features of a 320 px model never matched, and large
+// frame's width, which features of a 320 px model never matched; large
 // lettering turning a full circle, whose points slid 5-20 px off within a
-// few frames of each refinement.
+// few frames of each refinement; a photograph and a printed grid at 15 %
+// of the width, too small for the half-size frame's features; the cards
+// again while the light dims to 40 %, under which KLT lost most points on
+// the white of the cards.
 struct HardView {
     const char* picture;
     const char* background;
@@ -71,10 +74,14 @@ TEST_P(HardViews, AreHeldWithinFivePixels) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Photos, HardViews, ::testing::Values(
     HardView{"cards.png", "left.jpg", 0.25, synth::Condition::Static, 12, 1009},
-    HardView{"LinuxLogo.jpg", "left.jpg", 0.25, synth::Condition::Rotation, 36, 1006}),
+    HardView{"LinuxLogo.jpg", "left.jpg", 0.25, synth::Condition::Rotation, 36, 1006},
+    HardView{"messi5.jpg", "aloeL.jpg", 0.15, synth::Condition::Static, 12, 1002},
+    HardView{"sudoku.png", "aloeL.jpg", 0.15, synth::Condition::Static, 12, 1008},
+    HardView{"cards.png", "imageTextN.png", 0.25, synth::Condition::Lighting, 36, 1009}),
     [](const auto& test) {
         const std::string name = test.param.picture;
-        return name.substr(0, name.find('.'));
+        return name.substr(0, name.find('.')) + "_" +
+               std::string(synth::condition_name(test.param.condition));
     });
 // clang-format on
 
