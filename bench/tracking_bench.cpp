@@ -486,6 +486,27 @@ void BM_SiftBaselineDetect(benchmark::State& state) {
 BENCHMARK(BM_DetectNothingTracked)->DenseRange(0, 9, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SiftBaselineDetect)->DenseRange(0, 9, 3)->Unit(benchmark::kMillisecond);
 
+// Frames without any picture, all ten targets loaded: detection in every
+// frame, and the full-resolution look at a cluster of chance matches
+// whenever one stands out.
+void BM_TargetFreeFrame(benchmark::State& state) {
+    const TrackerSettings s;
+    std::vector<TargetModel> all;
+    for (std::size_t t = 0; t < bench::target_pictures().size(); ++t)
+        all.push_back(target_of(t, s));
+    Tracker tracker(std::move(all), s);
+    const auto seq = bench::camera_sequence(0, Condition::TargetFree, 30, 6);
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < seq.size(); ++i)
+        frames.push_back(seq.frame(i).image);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tracker.process(frames[i], kDt));
+        i = (i + 1) % frames.size();
+    }
+}
+BENCHMARK(BM_TargetFreeFrame)->Unit(benchmark::kMillisecond);
+
 // A whole sequence per frame (detection, tracking, refinement amortised).
 void BM_WholeSequence(benchmark::State& state) {
     const TrackerSettings s;

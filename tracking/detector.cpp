@@ -71,7 +71,8 @@ Cluster densest_cluster(const std::vector<cv::Point2f>& points, float half) {
 
 std::vector<std::optional<Detection>> Detector::detect(const cv::Mat& grey,
                                                        const FrameFeatures& features,
-                                                       const std::vector<char>& wanted) const {
+                                                       const std::vector<char>& wanted,
+                                                       bool look_closer) const {
     std::vector<std::optional<Detection>> out(models_.size());
     const auto matches = index_.match(features.descriptors, settings_.ratio, wanted,
                                       settings_.recheck, settings_.min_votes);
@@ -87,7 +88,8 @@ std::vector<std::optional<Detection>> Detector::detect(const cv::Mat& grey,
         if (static_cast<int>(model_points[t].size()) < settings_.min_matches) continue;
         out[t] = fit(models_[t], model_points[t], frame_points[t]);
     }
-    if (std::any_of(out.begin(), out.end(), [](const auto& d) { return d.has_value(); }))
+    if (!look_closer ||
+        std::any_of(out.begin(), out.end(), [](const auto& d) { return d.has_value(); }))
         return out;
     // Nothing found: the densest cluster of any target's matches, if one
     // stands out, is looked at again at full resolution.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
 
 namespace tracking {
 
@@ -41,6 +44,14 @@ double mean_side(const Quad& q) {
     for (std::size_t i = 0; i < 4; ++i)
         sum += std::hypot(double(q[(i + 1) % 4].x - q[i].x), double(q[(i + 1) % 4].y - q[i].y));
     return sum / 4.0;
+}
+
+double overlap_share(const Quad& a, const Quad& b) {
+    const std::vector<cv::Point2f> pa(a.begin(), a.end()), pb(b.begin(), b.end());
+    const double smaller = std::min(cv::contourArea(pa), cv::contourArea(pb));
+    if (!(smaller > 0)) return 0;
+    std::vector<cv::Point2f> shared;
+    return double(cv::intersectConvexConvex(pa, pb, shared)) / smaller;
 }
 
 double mean_corner_error(const Quad& a, const Quad& b) {

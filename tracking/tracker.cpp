@@ -28,6 +28,10 @@ const cv::TermCriteria kKltCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::
 // refinements drift.
 constexpr double kSmallCorrectionPx = 3.0;
 constexpr double kSmallCorrectionShare = 0.03;
+// Two pictures do not lie in one place: a detection whose quad shares more
+// than this of the smaller one's area with a located target's is that
+// target seen again (a look-alike picture matches it well enough).
+constexpr double kMaxOverlap = 0.5;
 // The tracked points' reprojection threshold, frame pixels.
 constexpr double kTrackRansacPx = 3.0;
 
@@ -242,7 +246,7 @@ void Tracker::detect_missing(const cv::Mat& grey) {
     if (located > 0 && since_detection_ < settings_.detect_interval) return;
     since_detection_ = 0;
     const FrameFeatures features = detector_.extract(grey);
-    const auto found = detector_.detect(grey, features, wanted);
+    const auto found = detector_.detect(grey, features, wanted, located == 0);
     // The best supported detections take the free places.
     std::vector<std::size_t> order;
     for (std::size_t t = 0; t < found.size(); ++t)
@@ -261,9 +265,18 @@ void Tracker::place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& g
     }
     // Matches that agree on a wrong place (a turn of a near-symmetric
     // picture, look-alike clutter) are refused here.
-    if (!looks_like_target(t, grey, h)) return;
+    if (!looks_like_target(t, grey, h) || taken_by_another(t, project(h, models_[t].corners())))
+        return;
     seed(t, h, grey.size());
     tracks_[t].motion = cv::Matx33d::eye();  // a detection says nothing of how the picture moves
+}
+
+bool Tracker::taken_by_another(std::size_t t, const Quad& q) const {
+    for (std::size_t u = 0; u < tracks_.size(); ++u)
+        if (u != t && tracks_[u].located &&
+            overlap_share(q, project(tracks_[u].h, models_[u].corners())) > kMaxOverlap)
+            return true;
+    return false;
 }
 
 void Tracker::seed(std::size_t t, const cv::Matx33d& h, cv::Size frame) {

@@ -102,6 +102,8 @@ private:
     // like the target there.
     void place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey);
     bool looks_like_target(std::size_t t, const cv::Mat& grey, const cv::Matx33d& h);
+    // Whether another located target's quad covers most of `q`.
+    bool taken_by_another(std::size_t t, const Quad& q) const;
     // A tracked pose's refinement is kept when it moves the quad by a few
     // pixels, or further only when the frame looks no less like the picture
     // after it.
