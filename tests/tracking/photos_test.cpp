@@ -85,6 +85,26 @@ INSTANTIATE_TEST_SUITE_P(Photos, HardViews, ::testing::Values(
     });
 // clang-format on
 
+// Two renders of one model from nearly the same view, both loaded, the
+// first in view: the second is not found on the first, nor beside it where
+// its matches to the first fit a quad half on it (a full-resolution look
+// around those matches once found it there in every frame).
+TEST(Photos, ALookAlikeOfALocatedPictureIsNotFoundOnIt) {
+    REQUIRE_DOC_FILE(first, "Blender_Suzanne1.jpg");
+    REQUIRE_DOC_FILE(second, "Blender_Suzanne2.jpg");
+    REQUIRE_DOC_FILE(background, "board.jpg");
+    const cv::Mat shown = cv::imread(first.string());
+    Tracker tracker({make_target("A", shown, 0.2f, {}, "A"),
+                     make_target("B", cv::imread(second.string()), 0.2f, {}, "B")});
+    const synth::Sequence seq(shown, synth::Condition::Static, 24, {640, 480}, 5,
+                              synth::Look{cv::imread(background.string()), true, 0.3});
+    for (int i = 0; i < seq.size(); ++i) {
+        const FrameResult& r = tracker.process(seq.frame(i).image, 1 / 30.0);
+        EXPECT_EQ(r.targets[1].state, TargetState::Lost) << "frame " << i;
+        if (i > 0) EXPECT_EQ(r.targets[0].state, TargetState::Found) << "frame " << i;
+    }
+}
+
 TEST(Photos, MapsGraf1OntoGraf3WithinTwoPixels) {
     REQUIRE_DOC_FILE(graf1, "graf1.png");
     REQUIRE_DOC_FILE(graf3, "graf3.png");
