@@ -101,7 +101,9 @@ TEST(Photos, ALookAlikeOfALocatedPictureIsNotFoundOnIt) {
     for (int i = 0; i < seq.size(); ++i) {
         const FrameResult& r = tracker.process(seq.frame(i).image, 1 / 30.0);
         EXPECT_EQ(r.targets[1].state, TargetState::Lost) << "frame " << i;
-        if (i > 0) EXPECT_EQ(r.targets[0].state, TargetState::Found) << "frame " << i;
+        if (i > 0) {
+            EXPECT_EQ(r.targets[0].state, TargetState::Found) << "frame " << i;
+        }
     }
 }
 
