@@ -212,7 +212,7 @@ int run_in(render::WindowContext& window_context, const RunOptions& o,
     render::FrameRenderer renderer(
         o.content, render::RenderOptions{.width = kWidth, .height = kHeight},
         [&runtime](const std::string& line) { runtime.log().error("error: " + line); });
-    tracking::Tracker tracker(load_target_models(content), tracking::TrackerSettings{},
+    tracking::Tracker tracker(load_target_models(content, err), tracking::TrackerSettings{},
                               camera_matching_renderer(camera.size()));
     tracking::RuntimeFeed feed(runtime, tracker);
     auto* window = static_cast<GLFWwindow*>(window_context.native_handle());
