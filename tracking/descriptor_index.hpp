@@ -5,7 +5,7 @@
 //
 // Two searches for the nearest rows of a frame feature:
 //   - brute force: exact, every row; the cheaper below kTreeFromRows rows;
-//   - a FLANN forest of randomised KD-trees (kTrees trees, kChecks leaves
+//   - a FLANN forest of randomised KD-trees (IndexSearch: trees, leaves
 //     visited per query): approximate, and what keeps a query over 1000
 //     targets within a frame's time.
 // `Auto` uses brute force below kTreeFromRows rows and the forest above.
@@ -35,6 +35,13 @@ namespace tracking {
 
 enum class IndexKind { Auto, BruteForce, KdTree };
 
+// The forest's size and how many leaves a query visits: more of either
+// finds more true nearest rows, at a cost that grows with both.
+struct IndexSearch {
+    int trees = 4;
+    int checks = 48;
+};
+
 // A ratio-test match of one frame feature to one target feature.
 struct IndexMatch {
     int frame_feature;
@@ -45,10 +52,9 @@ struct IndexMatch {
 class DescriptorIndex {
 public:
     static constexpr int kTreeFromRows = 3000;
-    static constexpr int kTrees = 4;
-    static constexpr int kChecks = 48;
 
-    void build(const std::vector<TargetModel>& models, IndexKind kind = IndexKind::Auto);
+    void build(const std::vector<TargetModel>& models, IndexKind kind = IndexKind::Auto,
+               IndexSearch search = {});
 
     // Matches passing the ratio test, for targets whose `wanted` entry is
     // set; `recheck` and `min_votes` as above.
@@ -68,15 +74,36 @@ private:
         std::array<int, kNear> row{-1, -1, -1};
         std::array<float, kNear> distance{};
     };
-    std::vector<Nearest> search(const cv::Mat& frame_descriptors) const;
+    // By brute force, `distances` is left holding every distance (frame
+    // feature x row); empty when the forest searched.
+    std::vector<Nearest> search(const cv::Mat& frame_descriptors, cv::Mat& distances) const;
     // The ratio test against rows [from, to) for every frame feature:
-    // per feature, the nearest row (or -1), its distance and the second's.
+    // per feature, the nearest row (or -1), its distance and the second's;
+    // from `distances` when the search left them.
     struct Best {
         int row = -1;
         float first = 0, second = 0;
     };
-    std::vector<Best> scan(const cv::Mat& frame_descriptors, std::size_t from,
-                           std::size_t to) const;
+    std::vector<Best> scan(const cv::Mat& frame_descriptors, std::size_t from, std::size_t to,
+                           const cv::Mat& distances) const;
+    // One query's state: its parameters, the nearest rows of every frame
+    // feature, the targets' votes, and the distances of a brute force search.
+    struct Query {
+        float ratio = 0;
+        int min_votes = 0;
+        const std::vector<char>* wanted = nullptr;
+        std::vector<Nearest> nearest;
+        std::vector<int> votes;
+        cv::Mat distances;
+    };
+    std::vector<int> votes_of(const std::vector<Nearest>& nearest, float ratio,
+                              const std::vector<char>& wanted) const;
+    // A rechecked target's matches, each frame feature it takes marked in `claimed`.
+    void recheck_target(const cv::Mat& frame_descriptors, std::size_t target, const Query& query,
+                        std::vector<char>& claimed, std::vector<IndexMatch>& out) const;
+    // The other targets' matches, from the nearest rows the search found.
+    void match_others(const Query& query, const std::vector<char>& rechecked,
+                      const std::vector<char>& claimed, std::vector<IndexMatch>& out) const;
     bool usable(const cv::Mat& frame_descriptors) const;
     std::size_t owner(int row) const { return static_cast<std::size_t>(owner_[std::size_t(row)]); }
 
@@ -85,6 +112,7 @@ private:
     std::vector<std::int32_t> feature_;   // row -> feature within its target
     std::vector<std::size_t> first_row_;  // target -> its first row; one past the end last
     std::unique_ptr<cv::flann::Index> tree_;
+    int checks_ = IndexSearch{}.checks;
 };
 
 }  // namespace tracking

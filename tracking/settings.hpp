@@ -56,6 +56,11 @@ struct TrackerSettings {
     bool track = true;           // false: detect every frame (the baseline)
 
     OneEuroSettings filter;
+
+    // The descriptor index's forest (above a few thousand rows): trees, and
+    // leaves visited per query.
+    int index_trees = 4;
+    int index_checks = 48;
 };
 
 }  // namespace tracking
