@@ -29,18 +29,12 @@
 #include <opencv2/core.hpp>
 #include <opencv2/flann.hpp>
 
+#include "tracking/settings.hpp"
 #include "tracking/target_model.hpp"
 
 namespace tracking {
 
 enum class IndexKind { Auto, BruteForce, KdTree };
-
-// The forest's size and how many leaves a query visits: more of either
-// finds more true nearest rows, at a cost that grows with both.
-struct IndexSearch {
-    int trees = 4;
-    int checks = 48;
-};
 
 // A ratio-test match of one frame feature to one target feature.
 struct IndexMatch {

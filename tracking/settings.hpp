@@ -16,6 +16,14 @@ struct OneEuroSettings {
     double speed_floor = 5.0;
 };
 
+// The descriptor index's forest (above a few thousand rows): its trees, and
+// the leaves a query visits. More of either finds more true nearest rows,
+// at a cost that grows with both.
+struct IndexSearch {
+    int trees = 4;
+    int checks = 48;
+};
+
 struct TrackerSettings {
     // Found after this many consecutive located frames, lost after this many
     // consecutive misses. With 60 fps frames, K = 2 reports a target in the
@@ -57,10 +65,7 @@ struct TrackerSettings {
 
     OneEuroSettings filter;
 
-    // The descriptor index's forest (above a few thousand rows): trees, and
-    // leaves visited per query.
-    int index_trees = 4;
-    int index_checks = 48;
+    IndexSearch index;
 };
 
 }  // namespace tracking
