@@ -14,13 +14,16 @@ void DescriptorIndex::build(const std::vector<TargetModel>& models, IndexKind ki
     owner_.clear();
     feature_.clear();
     first_row_.clear();
+    target_rows_.clear();
     tree_.reset();
     std::vector<cv::Mat> parts;
     std::size_t rows = 0;
     for (std::size_t t = 0; t < models.size(); ++t) {
         first_row_.push_back(rows);
         const cv::Mat& d = models[t].descriptors;
-        if (d.empty() || d.type() != CV_32F || d.cols != kDescriptorSize) continue;
+        const bool usable_rows = !d.empty() && d.type() == CV_32F && d.cols == kDescriptorSize;
+        target_rows_.push_back(usable_rows ? d : cv::Mat());
+        if (!usable_rows) continue;
         parts.push_back(d);
         for (int f = 0; f < d.rows; ++f) {
             owner_.push_back(static_cast<std::int32_t>(t));
@@ -40,17 +43,20 @@ void DescriptorIndex::build(const std::vector<TargetModel>& models, IndexKind ki
     cv::theRNG().state = 20270103;
     tree_ = std::make_unique<cv::flann::Index>(rows_, cv::flann::KDTreeIndexParams(search.trees),
                                                cvflann::FLANN_DIST_L2);
+    // The forest keeps a copy of its own (81 MB at 1000 targets): the
+    // rechecks read each target's rows from its model instead.
+    rows_.release();
 }
 
 bool DescriptorIndex::usable(const cv::Mat& frame_descriptors) const {
-    return !rows_.empty() && !frame_descriptors.empty() && frame_descriptors.type() == CV_32F &&
-           frame_descriptors.cols == kDescriptorSize;
+    return first_row_.size() > 1 && first_row_.back() > 0 && !frame_descriptors.empty() &&
+           frame_descriptors.type() == CV_32F && frame_descriptors.cols == kDescriptorSize;
 }
 
 std::vector<DescriptorIndex::Nearest> DescriptorIndex::search(const cv::Mat& q,
                                                               cv::Mat& distances) const {
     std::vector<Nearest> out(static_cast<std::size_t>(q.rows));
-    const int k = std::min(kNear, rows_.rows);
+    const int k = static_cast<int>(std::min<std::size_t>(kNear, first_row_.back()));
     if (tree_) {
         cv::Mat idx, dist;  // squared distances
         tree_->knnSearch(q, idx, dist, k, cv::flann::SearchParams(checks_));
@@ -80,10 +86,10 @@ std::vector<DescriptorIndex::Nearest> DescriptorIndex::search(const cv::Mat& q,
     return out;
 }
 
-std::vector<DescriptorIndex::Best> DescriptorIndex::scan(const cv::Mat& q, std::size_t from,
-                                                         std::size_t to,
+std::vector<DescriptorIndex::Best> DescriptorIndex::scan(const cv::Mat& q, std::size_t target,
                                                          const cv::Mat& distances) const {
     std::vector<Best> out(static_cast<std::size_t>(q.rows));
+    const std::size_t from = first_row_[target], to = first_row_[target + 1];
     if (to - from < 2) return out;
     if (!distances.empty()) {
         for (int i = 0; i < q.rows; ++i) {
@@ -101,7 +107,7 @@ std::vector<DescriptorIndex::Best> DescriptorIndex::scan(const cv::Mat& q, std::
         return out;
     }
     std::vector<std::vector<cv::DMatch>> knn;
-    cv::BFMatcher(cv::NORM_L2).knnMatch(q, rows_.rowRange(int(from), int(to)), knn, 2);
+    cv::BFMatcher(cv::NORM_L2).knnMatch(q, target_rows_[target], knn, 2);
     for (std::size_t i = 0; i < knn.size(); ++i) {
         if (knn[i].size() < 2) continue;
         out[i] = {knn[i][0].trainIdx + static_cast<int>(from), knn[i][0].distance,
@@ -110,13 +116,12 @@ std::vector<DescriptorIndex::Best> DescriptorIndex::scan(const cv::Mat& q, std::
     return out;
 }
 
-std::vector<int> DescriptorIndex::votes_of(const std::vector<Nearest>& nearest, float ratio,
-                                           const std::vector<char>& wanted) const {
-    // The ratio test over the nearest rows of all targets.
+std::vector<int> DescriptorIndex::votes_of(const std::vector<Nearest>& nearest, float ratio) const {
+    // The ratio test over the nearest rows of all targets, wanted or not: a
+    // target tracked already (not wanted) is in view all the same.
     std::vector<int> votes(first_row_.size() - 1, 0);
     for (const Nearest& n : nearest)
-        if (n.row[1] >= 0 && n.distance[0] < ratio * n.distance[1] && wanted[owner(n.row[0])])
-            ++votes[owner(n.row[0])];
+        if (n.row[1] >= 0 && n.distance[0] < ratio * n.distance[1]) ++votes[owner(n.row[0])];
     return votes;
 }
 
@@ -127,7 +132,7 @@ void DescriptorIndex::recheck_target(const cv::Mat& q, std::size_t t, const Quer
     // them; a match must also be nearer than the nearest row of any other
     // target the vote found in view (rows of targets without support are
     // only crowding, the more the more targets are loaded).
-    const std::vector<Best> best = scan(q, first_row_[t], first_row_[t + 1], query.distances);
+    const std::vector<Best> best = scan(q, t, query.distances);
     for (std::size_t i = 0; i < best.size(); ++i) {
         const Best& b = best[i];
         if (b.row < 0 || !(b.first < query.ratio * b.second)) continue;
@@ -148,31 +153,14 @@ void DescriptorIndex::recheck_target(const cv::Mat& q, std::size_t t, const Quer
 void DescriptorIndex::match_others(const Query& query, const std::vector<char>& rechecked,
                                    const std::vector<char>& claimed,
                                    std::vector<IndexMatch>& out) const {
-    // The ratio test over the nearest rows found, less those of the
-    // rechecked targets, which are not the second neighbour of another's
-    // feature. A feature a rechecked target took, or that one of its rows
-    // is as near to, is no other's.
+    // The vote's own matches: the ratio test over the nearest rows of all
+    // targets, a rechecked target's rows among them (a feature as near to
+    // it is no other's), less the features a rechecked target took.
     for (std::size_t i = 0; i < query.nearest.size(); ++i) {
-        if (claimed[i]) continue;
         const Nearest& n = query.nearest[i];
-        std::array<int, 2> row{-1, -1};
-        std::array<float, 2> distance{};
-        std::size_t found = 0;
-        float nearest_rechecked = std::numeric_limits<float>::max();
-        for (std::size_t k = 0; k < kNear; ++k) {
-            if (n.row[k] < 0) continue;
-            if (rechecked[owner(n.row[k])]) {
-                nearest_rechecked = std::min(nearest_rechecked, n.distance[k]);
-            } else if (found < 2) {
-                row[found] = n.row[k], distance[found] = n.distance[k], ++found;
-            }
-        }
-        if (found == 0 || !(distance[0] < nearest_rechecked)) continue;
-        // With one left, the next is no nearer than the last row found.
-        if (found == 1 && n.row[kNear - 1] >= 0) row[1] = 0, distance[1] = n.distance[kNear - 1];
-        if (row[1] >= 0 && (*query.wanted)[owner(row[0])] &&
-            distance[0] < query.ratio * distance[1])
-            out.push_back({int(i), owner_[std::size_t(row[0])], feature_[std::size_t(row[0])]});
+        if (claimed[i] || n.row[1] < 0 || rechecked[owner(n.row[0])]) continue;
+        if ((*query.wanted)[owner(n.row[0])] && n.distance[0] < query.ratio * n.distance[1])
+            out.push_back({int(i), owner_[std::size_t(n.row[0])], feature_[std::size_t(n.row[0])]});
     }
 }
 
@@ -184,10 +172,10 @@ std::vector<IndexMatch> DescriptorIndex::match(const cv::Mat& frame_descriptors,
     Query query;
     query.ratio = ratio, query.min_votes = min_votes, query.wanted = &wanted;
     query.nearest = search(frame_descriptors, query.distances);
-    query.votes = votes_of(query.nearest, ratio, wanted);
+    query.votes = votes_of(query.nearest, ratio);
     std::vector<std::size_t> candidates;
     for (std::size_t t = 0; t < query.votes.size(); ++t)
-        if (query.votes[t] >= min_votes) candidates.push_back(t);
+        if (wanted[t] && query.votes[t] >= min_votes) candidates.push_back(t);
     std::stable_sort(candidates.begin(), candidates.end(),
                      [&](std::size_t a, std::size_t b) { return query.votes[a] > query.votes[b]; });
     if (candidates.size() > static_cast<std::size_t>(std::max(0, recheck)))
@@ -207,8 +195,7 @@ std::vector<IndexMatch> DescriptorIndex::match_target(const cv::Mat& frame_descr
                                                       std::size_t target) const {
     std::vector<IndexMatch> out;
     if (target + 1 >= first_row_.size() || !usable(frame_descriptors)) return out;
-    const std::vector<Best> best =
-        scan(frame_descriptors, first_row_[target], first_row_[target + 1], cv::Mat());
+    const std::vector<Best> best = scan(frame_descriptors, target, cv::Mat());
     for (std::size_t i = 0; i < best.size(); ++i)
         if (best[i].row >= 0 && best[i].first < ratio * best[i].second)
             out.push_back({int(i), static_cast<int>(target), feature_[std::size_t(best[i].row)]});

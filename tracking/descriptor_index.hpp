@@ -13,14 +13,17 @@
 // Either search only votes. A ratio test over all targets loses most of a
 // picture's true matches under a strong tilt, the more the more targets are
 // loaded (their rows crowd the second neighbour), but rarely all of them.
-// So the `recheck` targets with the most votes (at least `min_votes`) are
-// then matched against all of their own descriptors, with the ratio test
-// taken within the target, and a match kept when it is also nearer than
-// the nearest row of any other target the vote found (so look-alike
-// pictures do not all match). RANSAC and the quad checks stand guard
-// against what false matches this lets through. The other targets keep the
-// matches of the vote. A fixed number of targets is rechecked, so this
-// costs the same at 20 targets as at 1000.
+// So the `recheck` wanted targets with the most votes (at least
+// `min_votes`) are then matched against all of their own descriptors, with
+// the ratio test taken within the target, and a match kept when it is also
+// nearer than the nearest row of any other target with at least
+// `min_votes` votes (so look-alike pictures do not all match; a tracked
+// target, not wanted, counts too). Rows of targets without that support
+// are crowding, not a rival, and refusing matches for them costs recall
+// among 1000 targets. RANSAC and the quad checks stand guard against what
+// false matches this lets through. The other targets keep the matches of
+// the vote, less the frame features a rechecked target took. A fixed number
+// of targets is rechecked, so this costs the same at 20 targets as at 1000.
 
 #include <array>
 #include <memory>
@@ -71,14 +74,14 @@ private:
     // By brute force, `distances` is left holding every distance (frame
     // feature x row); empty when the forest searched.
     std::vector<Nearest> search(const cv::Mat& frame_descriptors, cv::Mat& distances) const;
-    // The ratio test against rows [from, to) for every frame feature:
+    // The ratio test against one target's rows for every frame feature:
     // per feature, the nearest row (or -1), its distance and the second's;
     // from `distances` when the search left them.
     struct Best {
         int row = -1;
         float first = 0, second = 0;
     };
-    std::vector<Best> scan(const cv::Mat& frame_descriptors, std::size_t from, std::size_t to,
+    std::vector<Best> scan(const cv::Mat& frame_descriptors, std::size_t target,
                            const cv::Mat& distances) const;
     // One query's state: its parameters, the nearest rows of every frame
     // feature, the targets' votes, and the distances of a brute force search.
@@ -90,8 +93,7 @@ private:
         std::vector<int> votes;
         cv::Mat distances;
     };
-    std::vector<int> votes_of(const std::vector<Nearest>& nearest, float ratio,
-                              const std::vector<char>& wanted) const;
+    std::vector<int> votes_of(const std::vector<Nearest>& nearest, float ratio) const;
     // A rechecked target's matches, each frame feature it takes marked in `claimed`.
     void recheck_target(const cv::Mat& frame_descriptors, std::size_t target, const Query& query,
                         std::vector<char>& claimed, std::vector<IndexMatch>& out) const;
@@ -101,7 +103,10 @@ private:
     bool usable(const cv::Mat& frame_descriptors) const;
     std::size_t owner(int row) const { return static_cast<std::size_t>(owner_[std::size_t(row)]); }
 
-    cv::Mat rows_;                        // CV_32F, every target's descriptors in order
+    // CV_32F, every target's descriptors in order; only while searched by
+    // brute force (the forest holds its own copy).
+    cv::Mat rows_;
+    std::vector<cv::Mat> target_rows_;    // target -> its model's descriptors, shared
     std::vector<std::int32_t> owner_;     // row -> target
     std::vector<std::int32_t> feature_;   // row -> feature within its target
     std::vector<std::size_t> first_row_;  // target -> its first row; one past the end last

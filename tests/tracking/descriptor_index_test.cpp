@@ -103,6 +103,26 @@ TEST(DescriptorIndex, AFeatureAsNearToTwoTargetsInViewIsNobodys) {
     }
 }
 
+TEST(DescriptorIndex, ATrackedPictureKeepsALookAlikeOffItsFeatures) {
+    // Target 1 shares ten rows with target 0, which is in view and tracked
+    // (so not wanted); target 1 has a few features of its own in view too.
+    auto models = targets_of({40, 40});
+    models[0].descriptors.rowRange(0, 10).copyTo(models[1].descriptors.rowRange(0, 10));
+    std::vector<std::pair<int, int>> picks;
+    for (int f = 0; f < 20; ++f)
+        picks.push_back({0, f});  // rows 0-9 shared, 10-19 target 0's alone
+    for (int f = 20; f < 26; ++f)
+        picks.push_back({1, f});
+    const cv::Mat frame = frame_of(models, picks);
+    DescriptorIndex index;
+    index.build(models, IndexKind::BruteForce);
+    const auto found = as_set(index.match(frame, 0.8f, {0, 1}, 1, 4));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(found.count({i, 1, i}), 0u) << "shared feature " << i;
+    for (int i = 20; i < 26; ++i)
+        EXPECT_EQ(found.count({i, 1, i}), 1u) << "own feature " << i;
+}
+
 TEST(DescriptorIndex, TargetsNotWantedGetNoMatches) {
     const auto models = targets_of({50, 50});
     const cv::Mat frame = frame_of(models, {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 5}, {1, 6}});
