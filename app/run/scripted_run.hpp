@@ -39,6 +39,9 @@ struct DrawnFrame {
     std::uint64_t frame = 0;
     double time = 0.0;  // unscaled
     const render::Picture& picture;
+    // The same picture, for an output that keeps it past the frame (the PNG
+    // worker, the video pipe): no frame is drawn into it while it is held.
+    std::shared_ptr<const render::Picture> shared;
 };
 
 class FrameOutput {
@@ -64,8 +67,9 @@ public:
     virtual ~FrameDrawing() = default;
     // Before the frame at `time` (unscaled seconds) runs.
     virtual void prepare(double time, StageTimes& times) = 0;
-    // After a frame ran: its picture for the outputs, or null for none.
-    virtual const render::Picture* draw(StageTimes& times) = 0;
+    // After a frame ran: its picture for the outputs, or null for none. The
+    // outputs may keep it; it is never drawn into again while they do.
+    virtual std::shared_ptr<const render::Picture> draw(StageTimes& times) = 0;
 };
 
 struct ScriptedRunSetup {
@@ -76,7 +80,7 @@ struct ScriptedRunSetup {
     std::uint64_t seed = 1;
     bool log_to_stderr = false;
     // The drawn picture's width over height; none: nothing is drawn (a
-    // headless play), and canvases keep their authored size.
+    // headless play), and cameras keep their authored aspect.
     std::optional<float> aspect = std::nullopt;
 };
 
@@ -113,7 +117,7 @@ public:
 
 private:
     void draw();
-    void hand_on(const render::Picture& picture);
+    void hand_on(std::shared_ptr<const render::Picture> picture);
 
     std::filesystem::path folder_;
     const host::TypeRegistry& registry_;
