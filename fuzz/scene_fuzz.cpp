@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app::register_all_components(registry);
     const scenefile::Assets assets = testing_support::sample_assets();
     scenefile::Diagnostics diags;
-    const auto doc = scenefile::parse_json_text(text, "scene.json", diags);
+    const auto doc = scenefile::parse_json_document(text, "scene.json", diags);
     if (!doc) return 0;
     host::Runtime runtime(host::RuntimeOptions{1.0 / 60.0, 1, false, &registry});
     host::Scene scene(runtime, 0, "fuzz");

@@ -112,7 +112,7 @@ Assets load_assets(const ContentRoot& root, const BuildSpec& build, Diagnostics&
         const auto doc = read_json_file(f.path, f.file, diags);
         if (!doc) continue;
         if (host::MaterialPtr m =
-                read_material(*doc, f.name, f.file, assets.table, assets.textures, diags)) {
+                read_material(doc->root(), f.name, f.file, assets.table, assets.textures, diags)) {
             assets.table.add(std::move(m));
             assets.materials.push_back(f.name);
         }

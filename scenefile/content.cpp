@@ -72,15 +72,15 @@ std::unique_ptr<Content> read_content(const std::filesystem::path& folder, Diagn
                     diags.add(file, "", "expected a readable JSON file, found " + f.refusal);
                 } else {
                     source.text = std::move(*f.text);
-                    source.doc = parse_json_text(source.text, file, diags);
+                    source.doc = parse_json_document(source.text, file, diags);
                 }
             }
         }
         content->scenes.push_back(std::move(source));
     }
-    std::vector<const Json*> docs;
+    std::vector<JsonView> docs;
     for (const SceneSource& source : content->scenes) {
-        if (source.doc) docs.push_back(&*source.doc);
+        if (source.doc) docs.push_back(source.doc->root());
     }
     content->prefabs = read_prefabs(content->root, docs, diags);
     return content;

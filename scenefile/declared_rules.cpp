@@ -39,13 +39,9 @@ private:
     // The authored value's pointer, or the component's when it is not written
     // (the default applies); `index` names a list entry.
     std::string pointer_of(const host::FieldInfo& field, std::size_t index = kWhole) const {
-        if (!p_.json->is_object()) return p_.site.pointer;
-        const auto fields = p_.json->find("fields");
-        if (fields == p_.json->end() || !fields->is_object()) return p_.site.pointer;
-        const auto it = fields->find(field.name);
-        if (it == fields->end()) return p_.site.pointer;
+        const JsonView value = p_.json.find("fields").find(field.name);
+        if (!value.present()) return p_.site.pointer;
         const std::string at = child_pointer(p_.site.pointer + "/fields", field.name);
-        const Json& value = *it;
         if (index == kWhole || !value.is_array() || index >= value.size()) return at;
         return child_pointer(at, index);
     }

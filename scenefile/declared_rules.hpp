@@ -10,7 +10,7 @@
 
 #include "host/registry.hpp"
 #include "scenefile/diagnostics.hpp"
-#include "scenefile/json_text.hpp"
+#include "scenefile/json_view.hpp"
 
 namespace scenefile::detail {
 
@@ -18,8 +18,8 @@ namespace scenefile::detail {
 struct PlacedComponent {
     host::Component* component;
     const host::TypeInfo* type;
-    const Json* json;  // its entry in the scene or prefab file
-    Diagnostic site;   // file, pointer, object and prefab instance chain
+    JsonView json;    // its entry in the scene or prefab file
+    Diagnostic site;  // file, pointer, object and prefab instance chain
 };
 
 void check_declared_rules(const std::vector<PlacedComponent>& placed,

@@ -58,6 +58,10 @@ public:
 // at `address`. Every problem becomes one diagnostic through `r`; a value
 // that does not fit is left as it was. With `address` null the value is
 // only checked, and references for their shape only.
+void read_field_value(const JsonReader& r, JsonView j, const std::string& pointer,
+                      const host::FieldType& type, void* address,
+                      const host::TypeRegistry& registry, ReferenceResolver& references);
+// The same for a value a script holds.
 void read_field_value(const JsonReader& r, const Json& j, const std::string& pointer,
                       const host::FieldType& type, void* address,
                       const host::TypeRegistry& registry, ReferenceResolver& references);
