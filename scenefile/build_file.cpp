@@ -111,7 +111,8 @@ std::optional<BuildSpec> read_build(const ContentRoot& root, Diagnostics& diags)
                   "expected the build file inside the content folder: " + build_file.refusal);
         return std::nullopt;
     }
-    const auto doc = read_json_file(*build_file.path, kBuildFile, diags);
+    JsonParser parser;
+    const auto doc = read_json_file(*build_file.path, kBuildFile, diags, parser);
     if (!doc) return std::nullopt;
     const JsonReader r(kBuildFile, diags);
     const JsonView j = doc->root();

@@ -132,12 +132,12 @@ private:
     // ---- objects ------------------------------------------------------------
 
     // `instance` is set for a prefab's root: what its instance overrides.
-    void build_object(JsonView j, const std::string& ptr, host::Object* parent, int depth,
+    void build_object(JsonView j, const JsonPath& ptr, host::Object* parent, int depth,
                       const InstanceOverride* instance);
 
     // ---- prefabs ------------------------------------------------------------
 
-    void instantiate_prefab(JsonView j, const std::string& ptr, host::Object* parent, int depth,
+    void instantiate_prefab(JsonView j, const JsonPath& ptr, host::Object* parent, int depth,
                             const InstanceOverride* outer);
 
     // The single root object of a prefab file, after checking the shape.
@@ -146,36 +146,36 @@ private:
     // Names the object being read and the prefab instances that led to it.
     void annotate(Diagnostic& d) const;
 
-    std::string read_name(JsonView j, const std::string& ptr);
+    std::string read_name(JsonView j, const JsonPath& ptr);
 
-    void read_transform(JsonView j, const std::string& ptr, host::Object& o);
+    void read_transform(JsonView j, const JsonPath& ptr, host::Object& o);
 
-    TransformValues read_transform_values(JsonView j, const std::string& ptr);
+    TransformValues read_transform_values(JsonView j, const JsonPath& ptr);
 
-    void read_rect(JsonView j, const std::string& ptr, host::Object& o);
+    void read_rect(JsonView j, const JsonPath& ptr, host::Object& o);
 
     // ---- components ---------------------------------------------------------
 
-    void build_components(JsonView j, const std::string& ptr, host::Object& o);
+    void build_components(JsonView j, const JsonPath& ptr, host::Object& o);
 
-    host::Component* build_component(JsonView j, const std::string& ptr, host::Object& o);
+    host::Component* build_component(JsonView j, const JsonPath& ptr, host::Object& o);
 
-    void read_fields(JsonView j, const std::string& ptr, const host::TypeInfo& type,
+    void read_fields(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
                      host::Component& c);
 
-    void read_field(JsonView j, const std::string& ptr, const host::FieldInfo& field,
+    void read_field(JsonView j, const JsonPath& ptr, const host::FieldInfo& field,
                     host::Component& c);
 
     // A reference the type always uses, left unset (absent, null or an
     // empty list), fails each time it is used: say so before it runs.
-    void warn_unset_required(JsonView j, const std::string& ptr, const host::TypeInfo& type);
+    void warn_unset_required(JsonView j, const JsonPath& ptr, const host::TypeInfo& type);
 
     // A mail address that adds headers or recipients to the mail: shown, as
     // the author's visible choice.
-    void warn_mail_additions(JsonView j, const std::string& ptr, const host::TypeInfo& type);
+    void warn_mail_additions(JsonView j, const JsonPath& ptr, const host::TypeInfo& type);
 
     // Where the first component that opens store links is, for the build's check.
-    void note_store_link_opener(const std::string& ptr, const host::TypeInfo& type);
+    void note_store_link_opener(const JsonPath& ptr, const host::TypeInfo& type);
 
     // Failures name the field: every reference field, authored or not.
     static void label_references(const host::TypeInfo& type, host::Component& c);
@@ -223,10 +223,10 @@ private:
 
     // ---- placement rules ----------------------------------------------------
 
-    void check_placement(const std::vector<std::pair<host::Component*, std::string>>& built,
-                         const std::string& ptr, const host::Object& o);
+    void check_placement(const std::vector<std::pair<host::Component*, std::size_t>>& built,
+                         const JsonPath& ptr, const host::Object& o);
 
-    void check_target_name(JsonView j, const std::string& ptr, const host::TypeInfo& type,
+    void check_target_name(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
                            host::Component& c);
 
     JsonReader r_;

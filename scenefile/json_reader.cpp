@@ -60,35 +60,35 @@ std::string describe_json(JsonView j) {
     return "a value of another kind";
 }
 
-void JsonReader::error(std::string_view pointer, std::string message) const {
+void JsonReader::error(const JsonPath& pointer, std::string message) const {
     report(pointer, std::move(message), Severity::Error);
 }
 
-void JsonReader::warning(std::string_view pointer, std::string message) const {
+void JsonReader::warning(const JsonPath& pointer, std::string message) const {
     report(pointer, std::move(message), Severity::Warning);
 }
 
-void JsonReader::report(std::string_view pointer, std::string message, Severity severity) const {
+void JsonReader::report(const JsonPath& pointer, std::string message, Severity severity) const {
     Diagnostic d;
     d.file = file_;
-    d.pointer = std::string(pointer);
+    d.pointer = pointer.str();
     d.message = std::move(message);
     d.severity = severity;
     if (annotate_) annotate_(d);
     diags_->add(std::move(d));
 }
 
-void JsonReader::mismatch(JsonView j, std::string_view pointer, std::string_view what) const {
+void JsonReader::mismatch(JsonView j, const JsonPath& pointer, std::string_view what) const {
     error(pointer, "expected " + std::string(what) + ", found " + describe_json(j));
 }
 
-std::optional<bool> JsonReader::boolean(JsonView j, std::string_view pointer) const {
+std::optional<bool> JsonReader::boolean(JsonView j, const JsonPath& pointer) const {
     if (j.is_boolean()) return j.boolean();
     mismatch(j, pointer, "true or false");
     return std::nullopt;
 }
 
-std::optional<std::int32_t> JsonReader::int32(JsonView j, std::string_view pointer) const {
+std::optional<std::int32_t> JsonReader::int32(JsonView j, const JsonPath& pointer) const {
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
     // Integers past the int64 range are all too large.
@@ -100,7 +100,7 @@ std::optional<std::int32_t> JsonReader::int32(JsonView j, std::string_view point
     return std::nullopt;
 }
 
-std::optional<float> JsonReader::number(JsonView j, std::string_view pointer) const {
+std::optional<float> JsonReader::number(JsonView j, const JsonPath& pointer) const {
     if (j.is_number()) {
         const double v = j.number();
         if (finite_float(v)) return static_cast<float>(v);
@@ -111,14 +111,14 @@ std::optional<float> JsonReader::number(JsonView j, std::string_view pointer) co
     return std::nullopt;
 }
 
-std::optional<std::string> JsonReader::string(JsonView j, std::string_view pointer) const {
+std::optional<std::string> JsonReader::string(JsonView j, const JsonPath& pointer) const {
     if (j.is_string()) return std::string(j.string());
     mismatch(j, pointer, "a string");
     return std::nullopt;
 }
 
-bool JsonReader::read_floats(JsonView j, std::string_view pointer, std::string_view what,
-                             float* out, std::size_t n) const {
+bool JsonReader::read_floats(JsonView j, const JsonPath& pointer, std::string_view what, float* out,
+                             std::size_t n) const {
     if (!j.is_array() || j.size() != n) {
         mismatch(j, pointer, what);
         return false;
@@ -126,7 +126,7 @@ bool JsonReader::read_floats(JsonView j, std::string_view pointer, std::string_v
     bool ok = true;
     std::size_t i = 0;
     for (const JsonView element : j.elements()) {
-        if (auto v = number(element, child_pointer(pointer, i))) {
+        if (auto v = number(element, JsonPath(pointer, i))) {
             out[i] = *v;
         } else {
             ok = false;
@@ -136,13 +136,13 @@ bool JsonReader::read_floats(JsonView j, std::string_view pointer, std::string_v
     return ok;
 }
 
-bool JsonReader::is_object(JsonView j, std::string_view pointer, std::string_view what) const {
+bool JsonReader::is_object(JsonView j, const JsonPath& pointer, std::string_view what) const {
     if (j.is_object()) return true;
     mismatch(j, pointer, what);
     return false;
 }
 
-bool JsonReader::is_array(JsonView j, std::string_view pointer, std::string_view what) const {
+bool JsonReader::is_array(JsonView j, const JsonPath& pointer, std::string_view what) const {
     if (j.is_array()) return true;
     mismatch(j, pointer, what);
     return false;
@@ -150,18 +150,18 @@ bool JsonReader::is_array(JsonView j, std::string_view pointer, std::string_view
 
 namespace {
 
-bool allowed_key(const JsonView::Member& m, std::string_view pointer,
-                 const std::vector<std::string_view>& allowed) {
+bool allowed_key(const JsonView::Member& m, const JsonPath& pointer,
+                 std::initializer_list<std::string_view> allowed) {
     for (std::string_view a : allowed)
         if (a == m.key) return true;
     // A file's "$schema" points editors at its JSON Schema; the loader ignores it.
-    return pointer.empty() && m.key == "$schema" && m.value.is_string();
+    return pointer.is_root() && m.key == "$schema" && m.value.is_string();
 }
 
 }  // namespace
 
-bool JsonReader::known_keys(JsonView j, std::string_view pointer, std::string_view context,
-                            const std::vector<std::string_view>& allowed) const {
+bool JsonReader::known_keys(JsonView j, const JsonPath& pointer, std::string_view context,
+                            std::initializer_list<std::string_view> allowed) const {
     bool all_known = true;
     for (const JsonView::Member m : j.members())
         all_known = all_known && allowed_key(m, pointer, allowed);
@@ -171,14 +171,14 @@ bool JsonReader::known_keys(JsonView j, std::string_view pointer, std::string_vi
         if (allowed_key(m, pointer, allowed)) continue;
         const std::string_view key = m.key;
         std::string message = "unknown key " + quoted_excerpt(key) + " in " + std::string(context);
-        message += did_you_mean(key, allowed);
+        message += did_you_mean(key, std::vector<std::string_view>(allowed));
         if (message.back() != '?') {
             message += " (expected one of:";
             for (std::string_view a : allowed)
                 message += " " + std::string(a);
             message += ")";
         }
-        error(child_pointer(pointer, key), std::move(message));
+        error(JsonPath(pointer, key), std::move(message));
     }
     return false;
 }

@@ -323,8 +323,14 @@ std::optional<Json> parse_json_text(std::string_view text, const std::string& fi
 
 std::optional<JsonDocument> parse_json_document(std::string_view text, const std::string& file,
                                                 Diagnostics& diags) {
+    JsonParser parser;
+    return parse_json_document(text, file, diags, parser);
+}
+
+std::optional<JsonDocument> parse_json_document(std::string_view text, const std::string& file,
+                                                Diagnostics& diags, JsonParser& parser) {
     if (text.size() <= kMaxFileBytes) {
-        if (std::optional<JsonDocument> doc = JsonDocument::parse(text)) return doc;
+        if (std::optional<JsonDocument> doc = parser.parse(text)) return doc;
     }
     // The fast parser says only that it refused: the text goes through the
     // parser that explains, for the diagnostics. What that one accepts and
@@ -338,7 +344,7 @@ std::optional<JsonDocument> parse_json_document(std::string_view text, const std
 JsonDocument json_document(const Json& value) {
     // A dump is valid JSON within the limits whenever the value was parsed.
     std::optional<JsonDocument> doc =
-        JsonDocument::parse(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+        JsonParser().parse(value.dump(-1, ' ', false, Json::error_handler_t::replace));
     if (!doc) throw std::invalid_argument("a JSON value nested deeper than content may be");
     return std::move(*doc);
 }
@@ -365,13 +371,14 @@ FileText read_text_file(const std::filesystem::path& path) {
 }
 
 std::optional<JsonDocument> read_json_file(const std::filesystem::path& path,
-                                           const std::string& file, Diagnostics& diags) {
+                                           const std::string& file, Diagnostics& diags,
+                                           JsonParser& parser) {
     FileText f = read_text_file(path);
     if (!f.text) {
         diags.add(file, "", "expected a readable JSON file, found " + f.refusal);
         return std::nullopt;
     }
-    return parse_json_document(*f.text, file, diags);
+    return parse_json_document(*f.text, file, diags, parser);
 }
 
 }  // namespace scenefile

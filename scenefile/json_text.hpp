@@ -27,6 +27,8 @@ std::optional<Json> parse_json_text(std::string_view text, const std::string& fi
 // The same for a content file (scene, prefab, material, build), parsed into
 // a document the loader reads: the same refusals, the same diagnostics.
 std::optional<JsonDocument> parse_json_document(std::string_view text, const std::string& file,
+                                                Diagnostics& diags, JsonParser& parser);
+std::optional<JsonDocument> parse_json_document(std::string_view text, const std::string& file,
                                                 Diagnostics& diags);
 
 // `value` as a document, for a reader of documents.
@@ -45,7 +47,8 @@ bool report_duplicate_keys(std::string_view text, const std::string& file, Diagn
 
 // Reads and parses a content file; `file` names it in diagnostics.
 std::optional<JsonDocument> read_json_file(const std::filesystem::path& path,
-                                           const std::string& file, Diagnostics& diags);
+                                           const std::string& file, Diagnostics& diags,
+                                           JsonParser& parser);
 
 // Reads a whole file of at most kMaxFileBytes; the refusal says why not.
 struct FileText {

@@ -199,31 +199,57 @@ JsonView JsonDocument::root() const {
 namespace {
 
 // What the parser does not check itself: nesting within the content limit,
-// and no key twice in one object (which a map would silently collapse).
+// and no key twice in one object (which a map would silently collapse). On
+// the way it finds how much of the string buffer the document uses.
 class Wellformed {
 public:
-    bool check(dom::element e, int depth) {
-        const dom::element_type type = e.type();
-        if (type != dom::element_type::ARRAY && type != dom::element_type::OBJECT) return true;
-        if (depth > kMaxNesting) return false;
-        if (type == dom::element_type::ARRAY) {
-            for (const dom::element child : dom::array(e))
-                if (!check(child, depth + 1)) return false;
-            return true;
-        }
-        const dom::object o(e);
-        if (!unique_keys(o)) return false;
-        for (const dom::key_value_pair member : o)
-            if (!check(member.value, depth + 1)) return false;
-        return true;
+    bool check(const dom::document& doc) {
+        strings_ = doc.string_buf.get();
+        strings_end_ = 0;
+        return check(doc.root(), 1);
     }
+    // Bytes of the string buffer the document's strings and keys take.
+    std::size_t strings_used() const { return strings_end_; }
 
 private:
+    bool check(dom::element e, int depth) {
+        switch (e.type()) {
+            case dom::element_type::STRING:
+                note(e.get_string().value_unsafe());
+                return true;
+            case dom::element_type::ARRAY:
+                if (depth > kMaxNesting) return false;
+                for (const dom::element child : dom::array(e))
+                    if (!check(child, depth + 1)) return false;
+                return true;
+            case dom::element_type::OBJECT: {
+                if (depth > kMaxNesting) return false;
+                const dom::object o(e);
+                if (!unique_keys(o)) return false;
+                for (const dom::key_value_pair member : o)
+                    if (!check(member.value, depth + 1)) return false;
+                return true;
+            }
+            default:
+                return true;
+        }
+    }
+
+    // A string's bytes and the terminating zero after them.
+    void note(std::string_view s) {
+        const auto end =
+            static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(s.data()) - strings_) +
+            s.size() + 1;
+        strings_end_ = std::max(strings_end_, end);
+    }
+
     bool unique_keys(const dom::object& o) {
         constexpr std::size_t kCompareAll = 8;  // below this, pairs are cheaper than a sort
         keys_.clear();
-        for (const dom::key_value_pair member : o)
+        for (const dom::key_value_pair member : o) {
             keys_.push_back(member.key);
+            note(member.key);
+        }
         if (keys_.size() <= kCompareAll) {
             for (std::size_t i = 1; i < keys_.size(); ++i)
                 for (std::size_t k = 0; k < i; ++k)
@@ -235,19 +261,59 @@ private:
     }
 
     std::vector<std::string_view> keys_;
+    const std::uint8_t* strings_ = nullptr;
+    std::size_t strings_end_ = 0;
 };
+
+// The parser sizes a document for the worst case of its text (a value per
+// byte); a document kept takes only what its values use. The first word of
+// the tape says where the tape ends.
+dom::document compact_copy(const dom::document& from, std::size_t strings_used) {
+    constexpr std::uint64_t kRootTag = std::uint64_t{'r'} << 56;
+    constexpr std::uint64_t kPayload = 0x00FFFFFFFFFFFFFF;
+    dom::document to;
+    const std::uint64_t first = from.tape[0];
+    if ((first & ~kPayload) != kRootTag) return to;  // not the layout this knows
+    const std::size_t words = static_cast<std::size_t>(first & kPayload) + 1;
+    to.tape = std::make_unique_for_overwrite<std::uint64_t[]>(words);
+    std::memcpy(to.tape.get(), from.tape.get(), words * sizeof(std::uint64_t));
+    to.string_buf =
+        std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(strings_used, 1));
+    std::memcpy(to.string_buf.get(), from.string_buf.get(), strings_used);
+    return to;
+}
 
 }  // namespace
 
-std::optional<JsonDocument> JsonDocument::parse(std::string_view text) {
+struct JsonParser::Impl {
     dom::parser parser;
-    auto impl = std::make_unique<Impl>();
+    Wellformed wellformed;
+};
+
+JsonParser::JsonParser() : impl_(std::make_unique<Impl>()) {
+    // The parser's own depth bound, one past the content limit (its count
+    // runs one level ahead for objects), keeps its working memory small;
+    // the walk then checks the limit itself.
+    constexpr std::size_t kFirstCapacity = 4096;
+    // Should it fail, so does each parse, and the explaining parser reads the text.
+    [[maybe_unused]] const simdjson::error_code error =
+        impl_->parser.allocate(kFirstCapacity, kMaxNesting + 1);
+}
+JsonParser::JsonParser(JsonParser&&) noexcept = default;
+JsonParser& JsonParser::operator=(JsonParser&&) noexcept = default;
+JsonParser::~JsonParser() = default;
+
+std::optional<JsonDocument> JsonParser::parse(std::string_view text) {
+    // Parsed into the parser's own document, reused from file to file.
     dom::element root;
-    if (parser.parse_into_document(impl->doc, text.data(), text.size()).get(root) !=
-        simdjson::SUCCESS)
+    if (impl_->parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS)
         return std::nullopt;
-    if (!Wellformed().check(root, 1)) return std::nullopt;
-    return JsonDocument(std::move(impl));
+    const dom::document& parsed = impl_->parser.doc;
+    if (!impl_->wellformed.check(parsed)) return std::nullopt;
+    auto doc = std::make_unique<JsonDocument::Impl>();
+    doc->doc = compact_copy(parsed, impl_->wellformed.strings_used());
+    if (!doc->doc.tape) std::swap(doc->doc, impl_->parser.doc);
+    return JsonDocument(std::move(doc));
 }
 
 }  // namespace scenefile

@@ -157,14 +157,29 @@ public:
 
     JsonView root() const;
 
+private:
+    friend class JsonParser;
+    struct Impl;
+    explicit JsonDocument(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Parses documents one after another, reusing its working memory: one
+// parser reads a content's files, not one per file.
+class JsonParser {
+public:
+    JsonParser();
+    JsonParser(JsonParser&&) noexcept;
+    JsonParser& operator=(JsonParser&&) noexcept;
+    ~JsonParser();
+
     // The document of `text` when it is valid JSON within the limits of
     // content files (nesting at most 256 deep) and no object repeats a key;
     // nothing otherwise, without saying why (json_text.hpp explains).
-    static std::optional<JsonDocument> parse(std::string_view text);
+    std::optional<JsonDocument> parse(std::string_view text);
 
 private:
     struct Impl;
-    explicit JsonDocument(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -7,26 +7,27 @@
 
 namespace scenefile::detail {
 
-void Instantiator::instantiate_prefab(JsonView j, const std::string& ptr, host::Object* parent,
+void Instantiator::instantiate_prefab(JsonView j, const JsonPath& ptr, host::Object* parent,
                                       int depth, const InstanceOverride* outer) {
     r_.known_keys(j, ptr, "a prefab instance", {"prefab", "name", "active", "transform"});
-    const auto authored = r_.string(j.find("prefab"), ptr + "/prefab");
+    const auto authored = r_.string(j.find("prefab"), JsonPath(ptr, "prefab"));
     InstanceOverride own;
     if (j.contains("name")) {
         std::string name = read_name(j, ptr);
         if (!name.empty()) own.name = std::move(name);
     }
-    if (j.contains("active")) own.active = r_.boolean(j.find("active"), ptr + "/active");
+    if (j.contains("active")) own.active = r_.boolean(j.find("active"), JsonPath(ptr, "active"));
     if (j.contains("transform"))
-        own.transform = read_transform_values(j.find("transform"), ptr + "/transform");
+        own.transform = read_transform_values(j.find("transform"), JsonPath(ptr, "transform"));
     if (outer) merge_over(*outer, own);
     if (!authored) return;
     const PrefabLibrary::Found found = context_.prefabs
                                            ? context_.prefabs->find(*authored)
                                            : PrefabLibrary::Found{nullptr, "no such file"};
     if (found.prefab == nullptr) {
-        r_.error(ptr + "/prefab", "expected a prefab file inside the content folder, found \"" +
-                                      *authored + "\": " + found.refusal);
+        r_.error(JsonPath(ptr, "prefab"),
+                 "expected a prefab file inside the content folder, found \"" + *authored +
+                     "\": " + found.refusal);
         return;
     }
     const PrefabFile& prefab = *found.prefab;
@@ -40,19 +41,19 @@ void Instantiator::instantiate_prefab(JsonView j, const std::string& ptr, host::
     for (const std::string& f : files)
         chain += (chain.empty() ? "" : " → ") + f;
     if (cycle) {
-        r_.error(ptr + "/prefab",
+        r_.error(JsonPath(ptr, "prefab"),
                  "expected a prefab that does not contain itself, found the "
                  "cycle " +
                      chain);
         return;
     }
     if (files.size() - 1 > kMaxPrefabDepth) {
-        r_.error(ptr + "/prefab", "expected prefabs nested at most " +
-                                      std::to_string(kMaxPrefabDepth) +
-                                      " deep, found deeper: " + chain);
+        r_.error(JsonPath(ptr, "prefab"), "expected prefabs nested at most " +
+                                              std::to_string(kMaxPrefabDepth) +
+                                              " deep, found deeper: " + chain);
         return;
     }
-    sites_.push_back({r_.file(), ptr, prefab.file, nullptr, site_});
+    sites_.push_back({r_.file(), ptr.str(), prefab.file, nullptr, site_});
     const std::int32_t outer_site = site_;
     site_ = static_cast<std::int32_t>(sites_.size() - 1);
     const std::string outer_file = r_.file();
@@ -96,21 +97,22 @@ void Instantiator::annotate(Diagnostic& d) const {
 
 // A reference the type always uses, left unset (absent, null or an
 // empty list), fails each time it is used: say so before it runs.
-void Instantiator::warn_unset_required(JsonView j, const std::string& ptr,
+void Instantiator::warn_unset_required(JsonView j, const JsonPath& ptr,
                                        const host::TypeInfo& type) {
     const JsonView fields = j.find("fields");
+    const JsonPath fields_at(ptr, "fields");
     for (const host::FieldInfo& field : type.fields) {
         if (!field.required) continue;
         const JsonView value = fields.find(field.name);
         if (value.present() && !value.is_null() && !(value.is_array() && value.empty())) continue;
-        r_.warning(value.present() ? child_pointer(ptr + "/fields", field.name) : ptr,
+        r_.warning(value.present() ? JsonPath(fields_at, field.name) : ptr,
                    "expected \"" + field.name + "\" of " + type.name +
                        " to be set, found it unset: " + type.name +
                        " always uses it, and each use will fail");
     }
 }
 
-void Instantiator::warn_mail_additions(JsonView j, const std::string& ptr,
+void Instantiator::warn_mail_additions(JsonView j, const JsonPath& ptr,
                                        const host::TypeInfo& type) {
     const JsonView fields = j.find("fields");
     if (!fields.is_object()) return;
@@ -127,20 +129,21 @@ void Instantiator::warn_mail_additions(JsonView j, const std::string& ptr,
         if (headers != std::string::npos)
             added += std::string(added.empty() ? "" : " and ") + "headers after \"?\"";
         if (added.empty()) continue;
-        r_.warning(child_pointer(ptr + "/fields", field.name),
+        const JsonPath fields_at(ptr, "fields");
+        r_.warning(JsonPath(fields_at, field.name),
                    "\"" + field.name + "\" of " + type.name + " adds " + added +
                        " to the mail it opens: \"" + address + "\"");
     }
 }
 
 // Where the first component that opens store links is, for the build's check.
-void Instantiator::note_store_link_opener(const std::string& ptr, const host::TypeInfo& type) {
+void Instantiator::note_store_link_opener(const JsonPath& ptr, const host::TypeInfo& type) {
     if (counts.store_link_opener) return;
     for (const host::OperationInfo& op : type.operations) {
         if (!op.opens_store_link) continue;
         Diagnostic d;
         d.file = r_.file();
-        d.pointer = ptr;
+        d.pointer = ptr.str();
         d.message = type.name + "." + op.name;
         annotate(d);
         counts.store_link_opener = std::move(d);

@@ -38,7 +38,7 @@ const PrefabFile& PrefabLibrary::add(const std::string& authored, std::string fi
     auto prefab = std::make_unique<PrefabFile>();
     prefab->file = std::move(file);
     prefab->text = std::move(text);
-    prefab->doc = parse_json_document(prefab->text, prefab->file, diags);
+    prefab->doc = parse_json_document(prefab->text, prefab->file, diags, parser_);
     files_.push_back(std::move(prefab));
     by_path_[authored] = {files_.back().get(), {}};
     return *files_.back();

@@ -47,6 +47,7 @@ public:
 private:
     std::map<std::string, Found, std::less<>> by_path_;
     std::vector<std::unique_ptr<PrefabFile>> files_;
+    JsonParser parser_;
 };
 
 // The authored paths of every prefab instance among `doc`'s objects.

@@ -22,9 +22,10 @@ void Instantiator::run(JsonView doc) {
     }
     const JsonView roots = doc.find("objects");
     if (!r_.is_array(roots, "/objects", "an array of objects")) return;
+    const JsonPath at("/objects");
     std::size_t i = 0;
     for (const JsonView root : roots.elements())
-        build_object(root, child_pointer("/objects", i++), nullptr, 1, nullptr);
+        build_object(root, JsonPath(at, i++), nullptr, 1, nullptr);
     ObjectIndex index(scene_);
     for (const PendingReference& p : pending_)
         resolve(p, index);
@@ -33,7 +34,7 @@ void Instantiator::run(JsonView doc) {
 }
 
 // `instance` is set for a prefab's root: what its instance overrides.
-void Instantiator::build_object(JsonView j, const std::string& ptr, host::Object* parent, int depth,
+void Instantiator::build_object(JsonView j, const JsonPath& ptr, host::Object* parent, int depth,
                                 const InstanceOverride* instance) {
     if (!r_.is_object(j, ptr, "an object {\"name\": ...}")) return;
     if (depth > kMaxObjectDepth) {
@@ -59,40 +60,42 @@ void Instantiator::build_object(JsonView j, const std::string& ptr, host::Object
     if (!instance || !instance->name || j.contains("name")) name = read_name(j, ptr);
     if (instance && instance->name) name = *instance->name;
     bool active = true;
-    if (j.contains("active")) active = r_.boolean(j.find("active"), ptr + "/active").value_or(true);
+    if (j.contains("active"))
+        active = r_.boolean(j.find("active"), JsonPath(ptr, "active")).value_or(true);
     if (instance && instance->active) active = *instance->active;
     host::Object& o = parent != nullptr ? parent->create_child(std::move(name), active)
                                         : scene_.create_root(std::move(name), active);
     ++counts.objects;
-    if (counts.record_sites) counts.sites.emplace(&o, ObjectSite{r_.file(), ptr});
+    if (counts.record_sites) counts.sites.emplace(&o, ObjectSite{r_.file(), ptr.str()});
     // Every instance whose root this is became this object.
     for (std::int32_t s = site_; instance && s != kInScene && !site_at(s).object;
          s = site_at(s).parent)
         site_at(s).object = &o;
     const host::Object* outer = current_;
     current_ = &o;
-    if (j.contains("transform")) read_transform(j.find("transform"), ptr + "/transform", o);
+    if (j.contains("transform")) read_transform(j.find("transform"), JsonPath(ptr, "transform"), o);
     if (instance) apply(instance->transform, o.transform());
-    if (j.contains("rect")) read_rect(j.find("rect"), ptr + "/rect", o);
-    if (j.contains("components")) build_components(j.find("components"), ptr + "/components", o);
+    if (j.contains("rect")) read_rect(j.find("rect"), JsonPath(ptr, "rect"), o);
+    if (j.contains("components"))
+        build_components(j.find("components"), JsonPath(ptr, "components"), o);
     if (j.contains("children")) {
         const JsonView children = j.find("children");
-        const std::string cp = ptr + "/children";
+        const JsonPath cp(ptr, "children");
         if (r_.is_array(children, cp, "an array of objects")) {
             std::size_t i = 0;
             for (const JsonView child : children.elements())
-                build_object(child, child_pointer(cp, i++), &o, depth + 1, nullptr);
+                build_object(child, JsonPath(cp, i++), &o, depth + 1, nullptr);
         }
     }
     current_ = outer;
 }
 
-std::string Instantiator::read_name(JsonView j, const std::string& ptr) {
+std::string Instantiator::read_name(JsonView j, const JsonPath& ptr) {
     if (!j.contains("name")) {
         r_.error(ptr, "expected an object with a \"name\", found none");
         return {};
     }
-    auto name = r_.string(j.find("name"), ptr + "/name");
+    auto name = r_.string(j.find("name"), JsonPath(ptr, "name"));
     if (!name) return {};
     // Names end up in paths, log lines and reports: no separators, and no
     // control characters that could forge a line or drive a terminal.
@@ -101,42 +104,43 @@ std::string Instantiator::read_name(JsonView j, const std::string& ptr) {
         return u < 0x20 || u == 0x7f;
     });
     if (name->empty() || control || name->find_first_of("/#") != std::string::npos) {
-        r_.mismatch(j.find("name"), ptr + "/name",
+        r_.mismatch(j.find("name"), JsonPath(ptr, "name"),
                     "a non-empty name without '/', '#' or control characters");
     }
     return *name;
 }
 
-void Instantiator::read_transform(JsonView j, const std::string& ptr, host::Object& o) {
+void Instantiator::read_transform(JsonView j, const JsonPath& ptr, host::Object& o) {
     apply(read_transform_values(j, ptr), o.transform());
 }
 
-TransformValues Instantiator::read_transform_values(JsonView j, const std::string& ptr) {
+TransformValues Instantiator::read_transform_values(JsonView j, const JsonPath& ptr) {
     TransformValues t;
     if (!r_.is_object(j, ptr, "a transform object")) return t;
     r_.known_keys(j, ptr, "a transform", {"position", "rotation", "euler", "scale"});
     if (j.contains("position")) {
-        if (auto v = r_.floats<3>(j.find("position"), ptr + "/position", "a position [x,y,z]")) {
+        if (auto v =
+                r_.floats<3>(j.find("position"), JsonPath(ptr, "position"), "a position [x,y,z]")) {
             t.position = host::Vec3{(*v)[0], (*v)[1], (*v)[2]};
         }
     }
     if (j.contains("rotation") && j.contains("euler")) {
         r_.error(ptr, "expected either \"rotation\" or \"euler\", found both");
     } else if (j.contains("rotation")) {
-        if (auto q = r_.floats<4>(j.find("rotation"), ptr + "/rotation",
+        if (auto q = r_.floats<4>(j.find("rotation"), JsonPath(ptr, "rotation"),
                                   "a rotation quaternion [x,y,z,w]")) {
             const host::Quat rotation((*q)[3], (*q)[0], (*q)[1], (*q)[2]);
             const float length = glm::length(rotation);
             if (!(length > 1e-6f) || !std::isfinite(length)) {
-                r_.mismatch(j.find("rotation"), ptr + "/rotation",
+                r_.mismatch(j.find("rotation"), JsonPath(ptr, "rotation"),
                             "a quaternion of non-zero length");
             } else {
                 t.rotation = rotation / length;
             }
         }
     } else if (j.contains("euler")) {
-        if (auto e =
-                r_.floats<3>(j.find("euler"), ptr + "/euler", "Euler angles [x,y,z] in degrees")) {
+        if (auto e = r_.floats<3>(j.find("euler"), JsonPath(ptr, "euler"),
+                                  "Euler angles [x,y,z] in degrees")) {
             // z first, then x, then y, as the runtime's own Euler rotations.
             const auto axis = [](float degrees, host::Vec3 a) {
                 return glm::angleAxis(glm::radians(degrees), a);
@@ -146,21 +150,22 @@ TransformValues Instantiator::read_transform_values(JsonView j, const std::strin
         }
     }
     if (j.contains("scale")) {
-        if (auto v = r_.floats<3>(j.find("scale"), ptr + "/scale", "a scale [x,y,z]")) {
+        if (auto v = r_.floats<3>(j.find("scale"), JsonPath(ptr, "scale"), "a scale [x,y,z]")) {
             t.scale = host::Vec3{(*v)[0], (*v)[1], (*v)[2]};
         }
     }
     return t;
 }
 
-void Instantiator::read_rect(JsonView j, const std::string& ptr, host::Object& o) {
+void Instantiator::read_rect(JsonView j, const JsonPath& ptr, host::Object& o) {
     if (!r_.is_object(j, ptr, "a rect object")) return;
     r_.known_keys(j, ptr, "a rect",
                   {"position", "size", "anchor", "anchorMin", "anchorMax", "pivot", "safeArea"});
     host::RectTransform& rect = o.rect();
     const auto vec2 = [&](const char* key, const char* expected, host::Vec2& out) {
         if (!j.contains(key)) return;
-        if (auto v = r_.floats<2>(j.find(key), ptr + "/" + key, expected)) out = {(*v)[0], (*v)[1]};
+        if (auto v = r_.floats<2>(j.find(key), JsonPath(ptr, key), expected))
+            out = {(*v)[0], (*v)[1]};
     };
     vec2("position", "a position [x,y] in pixels", rect.anchored_position);
     vec2("size", "a size [w,h] in pixels", rect.size);
@@ -171,30 +176,30 @@ void Instantiator::read_rect(JsonView j, const std::string& ptr, host::Object& o
     vec2("anchorMax", "an anchor [x,y] in fractions of the parent (0..1)", rect.anchor_max);
     vec2("pivot", "a pivot [x,y] in fractions of the rect (0..1)", rect.pivot);
     if (j.contains("safeArea"))
-        rect.in_safe_area = r_.boolean(j.find("safeArea"), ptr + "/safeArea").value_or(false);
+        rect.in_safe_area =
+            r_.boolean(j.find("safeArea"), JsonPath(ptr, "safeArea")).value_or(false);
 }
 
-void Instantiator::build_components(JsonView j, const std::string& ptr, host::Object& o) {
+void Instantiator::build_components(JsonView j, const JsonPath& ptr, host::Object& o) {
     if (!r_.is_array(j, ptr, "an array of components")) return;
-    std::vector<std::pair<host::Component*, std::string>> built;
+    std::vector<std::pair<host::Component*, std::size_t>> built;  // and its index
     std::size_t i = 0;
     for (const JsonView entry : j.elements()) {
-        std::string cp = child_pointer(ptr, i++);
-        if (host::Component* c = build_component(entry, cp, o))
-            built.emplace_back(c, std::move(cp));
+        if (host::Component* c = build_component(entry, JsonPath(ptr, i), o))
+            built.emplace_back(c, i);
+        ++i;
     }
     check_placement(built, ptr, o);
 }
 
-host::Component* Instantiator::build_component(JsonView j, const std::string& ptr,
-                                               host::Object& o) {
+host::Component* Instantiator::build_component(JsonView j, const JsonPath& ptr, host::Object& o) {
     if (!r_.is_object(j, ptr, "a component {\"type\": ...}")) return nullptr;
     r_.known_keys(j, ptr, "a component", {"type", "enabled", "fields"});
     if (!j.contains("type")) {
         r_.error(ptr, "expected a component with a \"type\", found none");
         return nullptr;
     }
-    auto type_name = r_.string(j.find("type"), ptr + "/type");
+    auto type_name = r_.string(j.find("type"), JsonPath(ptr, "type"));
     if (!type_name) return nullptr;
     const host::TypeInfo* type = context_.registry.find(*type_name);
     if (type == nullptr) {
@@ -204,22 +209,23 @@ host::Component* Instantiator::build_component(JsonView j, const std::string& pt
             closest_name(*type_name, type_names_),
             {index, "expected a registered component type, found \"" + *type_name + "\"",
              did_you_mean(*type_name, type_names_)}};
-        r_.error(ptr + "/type", refused.consequences.message + refused.consequences.hint);
+        r_.error(JsonPath(ptr, "type"), refused.consequences.message + refused.consequences.hint);
         if (r_.diagnostics().size() > index) refused_[&o].push_back(std::move(refused));
         return nullptr;
     }
     std::unique_ptr<host::Component> created = type->create();
     if (j.contains("enabled"))
-        created->set_enabled(r_.boolean(j.find("enabled"), ptr + "/enabled").value_or(true));
+        created->set_enabled(
+            r_.boolean(j.find("enabled"), JsonPath(ptr, "enabled")).value_or(true));
     host::Component& c = o.attach(std::move(created));
     ++counts.components;
-    if (j.contains("fields")) read_fields(j.find("fields"), ptr + "/fields", *type, c);
+    if (j.contains("fields")) read_fields(j.find("fields"), JsonPath(ptr, "fields"), *type, c);
     warn_unset_required(j, ptr, *type);
     warn_mail_additions(j, ptr, *type);
     note_store_link_opener(ptr, *type);
     PlacedComponent placed{&c, type, j, {}};
     placed.site.file = r_.file();
-    placed.site.pointer = ptr;
+    placed.site.pointer = ptr.str();
     annotate(placed.site);
     placed_.push_back(std::move(placed));
     label_references(*type, c);
@@ -227,12 +233,12 @@ host::Component* Instantiator::build_component(JsonView j, const std::string& pt
     return &c;
 }
 
-void Instantiator::read_fields(JsonView j, const std::string& ptr, const host::TypeInfo& type,
+void Instantiator::read_fields(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
                                host::Component& c) {
     if (!r_.is_object(j, ptr, "an object of field values")) return;
     // In key order, as reports list them.
     for (const auto& [key, value] : j.sorted_members()) {
-        const std::string fp = child_pointer(ptr, key);
+        const JsonPath fp(ptr, key);
         const host::FieldInfo* field = type.field(key);
         if (field == nullptr) {
             std::vector<std::string_view> names;
@@ -252,7 +258,7 @@ void Instantiator::read_fields(JsonView j, const std::string& ptr, const host::T
     }
 }
 
-void Instantiator::read_field(JsonView j, const std::string& ptr, const host::FieldInfo& field,
+void Instantiator::read_field(JsonView j, const JsonPath& ptr, const host::FieldInfo& field,
                               host::Component& c) {
     read_field_value(r_, j, ptr, field.type, field.address(c), context_.registry, *this);
 }
@@ -276,12 +282,12 @@ void Instantiator::label_references(const host::TypeInfo& type, host::Component&
 }
 
 void Instantiator::check_placement(
-    const std::vector<std::pair<host::Component*, std::string>>& built, const std::string& ptr,
+    const std::vector<std::pair<host::Component*, std::size_t>>& built, const JsonPath& ptr,
     const host::Object& o) {
     // Each type declares its rules in `describe`; nothing here knows a type.
     std::map<std::string_view, int> per_kind;
     std::optional<bool> canvas_above;  // walked once per object, when a rule asks
-    for (const auto& [c, cp] : built) {
+    for (const auto& [c, index] : built) {
         const host::TypeInfo* type = context_.registry.find_of(*c);
         if (type == nullptr) continue;
         const host::PlacementRules& rules = type->placement;
@@ -289,9 +295,10 @@ void Instantiator::check_placement(
         if (!rules.needs_canvas_above) continue;
         if (!canvas_above) canvas_above = under_canvas(o);
         if (!*canvas_above) {
-            r_.error(cp, "expected a Canvas on \"" + o.path_prefix(Diagnostics::kMaxMessageBytes) +
-                             "\" or an ancestor for the UI component " +
-                             std::string(c->type_name()) + ", found none");
+            r_.error(JsonPath(ptr, index), "expected a Canvas on \"" +
+                                               o.path_prefix(Diagnostics::kMaxMessageBytes) +
+                                               "\" or an ancestor for the UI component " +
+                                               std::string(c->type_name()) + ", found none");
         }
     }
     for (const auto& [kind, count] : per_kind) {
@@ -301,7 +308,7 @@ void Instantiator::check_placement(
     }
 }
 
-void Instantiator::check_target_name(JsonView j, const std::string& ptr, const host::TypeInfo& type,
+void Instantiator::check_target_name(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
                                      host::Component& c) {
     const std::string& field_name = type.placement.names_build_target;
     if (field_name.empty()) return;
@@ -315,9 +322,9 @@ void Instantiator::check_target_name(JsonView j, const std::string& ptr, const h
     for (std::size_t i = 0; i < names.size(); ++i)
         expected += (i ? ", " : "") + names[i];
     expected += ")";
-    r_.error(given ? ptr + "/fields/" + field_name : ptr,
-             "expected " + expected + ", found \"" + value + "\"" +
-                 did_you_mean(value, name_views(names)));
+    const JsonPath fields(ptr, "fields"), given_at(fields, field_name);
+    r_.error(given ? given_at : ptr, "expected " + expected + ", found \"" + value + "\"" +
+                                         did_you_mean(value, name_views(names)));
 }
 
 }  // namespace detail
