@@ -123,6 +123,12 @@ void ValueReader::read(JsonView j, const JsonPath& ptr, const host::ValueType& t
 
 void ValueReader::read_enum(JsonView j, const JsonPath& ptr, const host::ValueType& type,
                             void* slot) {
+    if (j.is_string()) {
+        if (const std::int32_t* v = type.enumeration->value_of(j.string())) {
+            if (slot != nullptr) type.set_enum(slot, *v);
+            return;
+        }
+    }
     std::vector<std::string_view> names;
     for (const auto& [name, value] : type.enumeration->values)
         names.push_back(name);
@@ -135,12 +141,8 @@ void ValueReader::read_enum(JsonView j, const JsonPath& ptr, const host::ValueTy
         return;
     }
     const std::string_view name = j.string();
-    if (const std::int32_t* v = type.enumeration->value_of(name)) {
-        if (slot != nullptr) type.set_enum(slot, *v);
-    } else {
-        r_.error(ptr, "expected " + expected + ", found \"" + std::string(name) + "\"" +
-                          did_you_mean(name, names));
-    }
+    r_.error(ptr, "expected " + expected + ", found \"" + std::string(name) + "\"" +
+                      did_you_mean(name, names));
 }
 
 std::optional<std::string> ValueReader::named(JsonView j, const JsonPath& ptr, FieldKind kind,

@@ -119,8 +119,6 @@ public:
     Instantiator(const std::string& file, const SceneContext& context, host::Scene& scene,
                  Diagnostics& diags)
         : r_(file, diags), context_(context), scene_(scene), scene_file_(file) {
-        for (const auto& t : context.registry.types())
-            type_names_.push_back(t->name);
         r_.set_annotation([this](Diagnostic& d) { annotate(d); });
     }
 
@@ -145,6 +143,11 @@ private:
 
     // Names the object being read and the prefab instances that led to it.
     void annotate(Diagnostic& d) const;
+    // The same for `object`, read in the instance `innermost`.
+    void annotate(Diagnostic& d, const host::Object* object, std::int32_t innermost) const;
+
+    // Every registered type's name, for suggestions.
+    std::vector<std::string_view> type_names() const;
 
     std::string read_name(JsonView j, const JsonPath& ptr);
 
@@ -232,7 +235,6 @@ private:
     JsonReader r_;
     const SceneContext& context_;
     host::Scene& scene_;
-    std::vector<std::string_view> type_names_;
     std::vector<PendingReference> pending_;
     const std::string scene_file_;
     // Sites are numbered from 0 as they are pushed; kInScene (-1) names none

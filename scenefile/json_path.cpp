@@ -1,7 +1,5 @@
 #include "scenefile/json_path.hpp"
 
-#include "scenefile/diagnostics.hpp"
-
 namespace scenefile {
 
 std::string JsonPath::str() const {
@@ -11,17 +9,26 @@ std::string JsonPath::str() const {
 }
 
 void JsonPath::append_to(std::string& out) const {
+    if (parent_ != nullptr) parent_->append_to(out);
     switch (kind_) {
         case Kind::Written:
             out += text_;
             return;
         case Kind::Key:
-            parent_->append_to(out);
-            out = child_pointer(out, text_);
+            out += '/';
+            for (const char c : text_) {
+                if (c == '~') {
+                    out += "~0";
+                } else if (c == '/') {
+                    out += "~1";
+                } else {
+                    out += c;
+                }
+            }
             return;
         case Kind::Index:
-            parent_->append_to(out);
-            out = child_pointer(out, index_);
+            out += '/';
+            out += std::to_string(index_);
             return;
     }
 }

@@ -86,8 +86,13 @@ JsonView Instantiator::prefab_root(JsonView doc) {
 
 // Names the object being read and the prefab instances that led to it.
 void Instantiator::annotate(Diagnostic& d) const {
-    if (current_ != nullptr) d.object = current_->path_prefix(Diagnostics::kMaxMessageBytes);
-    for (std::int32_t s = site_; s != kInScene; s = site_at(s).parent) {
+    annotate(d, current_, site_);
+}
+
+void Instantiator::annotate(Diagnostic& d, const host::Object* object,
+                            std::int32_t innermost) const {
+    if (object != nullptr) d.object = object->path_prefix(Diagnostics::kMaxMessageBytes);
+    for (std::int32_t s = innermost; s != kInScene; s = site_at(s).parent) {
         const Site& site = site_at(s);
         d.chain.push_back({site.instance_file, site.instance_pointer,
                            site.object ? site.object->path_prefix(Diagnostics::kMaxMessageBytes)

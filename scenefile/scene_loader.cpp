@@ -30,7 +30,14 @@ void Instantiator::run(JsonView doc) {
     for (const PendingReference& p : pending_)
         resolve(p, index);
     fold_consequences();
-    check_declared_rules(placed_, context_.registry, r_.diagnostics());
+    const auto site_of = [this](const PlacedComponent& p) {
+        Diagnostic d;
+        d.file = p.site == kInScene ? scene_file_ : site_at(p.site).prefab_file;
+        d.pointer = p.pointer;
+        annotate(d, &p.component->object(), p.site);
+        return d;
+    };
+    check_declared_rules(placed_, site_of, context_.registry, r_.diagnostics());
 }
 
 // `instance` is set for a prefab's root: what its instance overrides.
@@ -203,12 +210,13 @@ host::Component* Instantiator::build_component(JsonView j, const JsonPath& ptr, 
     if (!type_name) return nullptr;
     const host::TypeInfo* type = context_.registry.find(*type_name);
     if (type == nullptr) {
+        const std::vector<std::string_view> type_names = this->type_names();
         const std::size_t index = r_.diagnostics().size();
         RefusedComponent refused{
             *type_name,
-            closest_name(*type_name, type_names_),
+            closest_name(*type_name, type_names),
             {index, "expected a registered component type, found \"" + *type_name + "\"",
-             did_you_mean(*type_name, type_names_)}};
+             did_you_mean(*type_name, type_names)}};
         r_.error(JsonPath(ptr, "type"), refused.consequences.message + refused.consequences.hint);
         if (r_.diagnostics().size() > index) refused_[&o].push_back(std::move(refused));
         return nullptr;
@@ -223,14 +231,17 @@ host::Component* Instantiator::build_component(JsonView j, const JsonPath& ptr, 
     warn_unset_required(j, ptr, *type);
     warn_mail_additions(j, ptr, *type);
     note_store_link_opener(ptr, *type);
-    PlacedComponent placed{&c, type, j, {}};
-    placed.site.file = r_.file();
-    placed.site.pointer = ptr.str();
-    annotate(placed.site);
-    placed_.push_back(std::move(placed));
+    placed_.push_back({&c, type, j, ptr.str(), site_});
     label_references(*type, c);
     check_target_name(j, ptr, *type, c);
     return &c;
+}
+
+std::vector<std::string_view> Instantiator::type_names() const {
+    std::vector<std::string_view> names;
+    for (const auto& t : context_.registry.types())
+        names.push_back(t->name);
+    return names;
 }
 
 void Instantiator::read_fields(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
