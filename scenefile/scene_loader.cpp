@@ -67,8 +67,8 @@ void Instantiator::build_object(JsonView j, const JsonPath& ptr, host::Object* p
     if (!instance || !instance->name || j.contains("name")) name = read_name(j, ptr);
     if (instance && instance->name) name = *instance->name;
     bool active = true;
-    if (j.contains("active"))
-        active = r_.boolean(j.find("active"), JsonPath(ptr, "active")).value_or(true);
+    if (const JsonView v = j.find("active"); v.present())
+        active = r_.boolean(v, JsonPath(ptr, "active")).value_or(true);
     if (instance && instance->active) active = *instance->active;
     host::Object& o = parent != nullptr ? parent->create_child(std::move(name), active)
                                         : scene_.create_root(std::move(name), active);
@@ -80,13 +80,13 @@ void Instantiator::build_object(JsonView j, const JsonPath& ptr, host::Object* p
         site_at(s).object = &o;
     const host::Object* outer = current_;
     current_ = &o;
-    if (j.contains("transform")) read_transform(j.find("transform"), JsonPath(ptr, "transform"), o);
+    if (const JsonView v = j.find("transform"); v.present())
+        read_transform(v, JsonPath(ptr, "transform"), o);
     if (instance) apply(instance->transform, o.transform());
-    if (j.contains("rect")) read_rect(j.find("rect"), JsonPath(ptr, "rect"), o);
-    if (j.contains("components"))
-        build_components(j.find("components"), JsonPath(ptr, "components"), o);
-    if (j.contains("children")) {
-        const JsonView children = j.find("children");
+    if (const JsonView v = j.find("rect"); v.present()) read_rect(v, JsonPath(ptr, "rect"), o);
+    if (const JsonView v = j.find("components"); v.present())
+        build_components(v, JsonPath(ptr, "components"), o);
+    if (const JsonView children = j.find("children"); children.present()) {
         const JsonPath cp(ptr, "children");
         if (r_.is_array(children, cp, "an array of objects")) {
             std::size_t i = 0;
@@ -170,9 +170,9 @@ void Instantiator::read_rect(JsonView j, const JsonPath& ptr, host::Object& o) {
                   {"position", "size", "anchor", "anchorMin", "anchorMax", "pivot", "safeArea"});
     host::RectTransform& rect = o.rect();
     const auto vec2 = [&](const char* key, const char* expected, host::Vec2& out) {
-        if (!j.contains(key)) return;
-        if (auto v = r_.floats<2>(j.find(key), JsonPath(ptr, key), expected))
-            out = {(*v)[0], (*v)[1]};
+        const JsonView value = j.find(key);
+        if (!value.present()) return;
+        if (auto v = r_.floats<2>(value, JsonPath(ptr, key), expected)) out = {(*v)[0], (*v)[1]};
     };
     vec2("position", "a position [x,y] in pixels", rect.anchored_position);
     vec2("size", "a size [w,h] in pixels", rect.size);
@@ -222,12 +222,12 @@ host::Component* Instantiator::build_component(JsonView j, const JsonPath& ptr, 
         return nullptr;
     }
     std::unique_ptr<host::Component> created = type->create();
-    if (j.contains("enabled"))
-        created->set_enabled(
-            r_.boolean(j.find("enabled"), JsonPath(ptr, "enabled")).value_or(true));
+    if (const JsonView v = j.find("enabled"); v.present())
+        created->set_enabled(r_.boolean(v, JsonPath(ptr, "enabled")).value_or(true));
     host::Component& c = o.attach(std::move(created));
     ++counts.components;
-    if (j.contains("fields")) read_fields(j.find("fields"), JsonPath(ptr, "fields"), *type, c);
+    if (const JsonView v = j.find("fields"); v.present())
+        read_fields(v, JsonPath(ptr, "fields"), *type, c);
     warn_unset_required(j, ptr, *type);
     warn_mail_additions(j, ptr, *type);
     note_store_link_opener(ptr, *type);
