@@ -53,8 +53,7 @@ double walk_once(const Walk& w, Pngs pngs, bool& ok) {
         if (pngs == Pngs::on_render_thread) ok = render::write_png(file, picture, problem) && ok;
     });
     std::ostringstream failures;
-    app::SessionPlayer player(runtime, w.registry, w.parsed.script, "demo.session", failures,
-                              nullptr);
+    app::SessionPlayer player(runtime, w.registry, w.parsed.script, "demo.session", failures);
     app::SessionPlayer::Result result = player.run();
     runtime.set_draw({});
     player.end(result);

@@ -10,7 +10,7 @@ from pathlib import Path
 
 # Counters that compare against a baseline measured in the same run, or
 # that state a bound the bench checks; plain sizes and totals stay out.
-KEYS = ("ratio", "pct", "per_", "_x", "allocs", "precision", "recall", "ms", "_s")
+KEYS = ("ratio", "pct", "per_", "_x", "allocs", "precision", "recall", "ms", "_s", "libs", "rss")
 
 
 def wanted(name):

@@ -7,13 +7,9 @@
 #include <vector>
 
 #include "render/encoder_settings.hpp"
+#include "render/picture.hpp"
 
 namespace render {
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-};
 
 class PngEncoder;
 

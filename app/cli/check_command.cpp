@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/cli/check_command.hpp"
+#include "app/cli/handed_on.hpp"
 #include "app/cli/watch.hpp"
 #include "render/builtin_material_shaders.hpp"
 #include "render/layout_check.hpp"
@@ -75,8 +76,7 @@ Command add_check_command(CLI::App& cli, const host::TypeRegistry& registry) {
         bool watch = false;
     };
     auto flags = std::make_shared<Flags>();
-    CLI::App* check =
-        cli.add_subcommand("check", "Check a content folder and report every problem");
+    CLI::App* check = cli.add_subcommand("check", handed_on_summary("check"));
     check->add_option("content", flags->content, "Content folder (with build.json)")->required();
     check->add_flag("--werror", flags->werror, "Treat warnings as errors (exit 1)");
     check->add_flag("--watch", flags->watch, watch_flag_help);

@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "app/cli/flags.hpp"
+#include "app/cli/handed_on.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/clip_camera.hpp"
 #include "app/run/frame_outputs.hpp"
+#include "app/run/gl_drawing.hpp"
 #include "app/run/log_console.hpp"
 #include "app/run/output_claims.hpp"
 #include "app/run/progress_bar.hpp"
@@ -154,15 +156,15 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     std::unique_ptr<tracking::Tracker> tracker;
     std::unique_ptr<ClipCamera> camera;
     if (!open_clip(o.video, *content, camera, tracker, err)) return kExitFailed;
-    const auto run =
-        ScriptedRun::open({.content = *content,
-                           .folder = o.content,
-                           .registry = registry,
-                           .fps = fps,
-                           .seed = parsed.script.seed.value_or(1),
-                           .picture = render::RenderOptions{.width = o.width, .height = o.height}},
-                          err);
-    if (!run) return kExitFailed;
+    const render::RenderOptions picture{.width = o.width, .height = o.height};
+    ScriptedRun run({.content = *content,
+                     .folder = o.content,
+                     .registry = registry,
+                     .fps = fps,
+                     .seed = parsed.script.seed.value_or(1),
+                     .aspect = aspect_of(picture)});
+    const auto drawing = GlDrawing::open(run, o.content, picture, err);
+    if (!drawing) return kExitFailed;
     std::optional<std::filesystem::path> ffmpeg;
     if (!o.no_video) {
         ffmpeg = render::find_ffmpeg();
@@ -190,36 +192,34 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
         return fmt::format("{:6.2f} s  found: {:<40.40}", frame.time,
                            watch.found().empty() ? "-" : watch.found());
     });
-    run->add_output(sheet);
-    run->add_output(thumbnails);
-    if (ffmpeg) run->add_output(video_frames);
-    run->add_output(progress);
-    run->attach_camera(*camera, *tracker, o.video, [&](std::uint64_t next) {
-        for (std::string& change : watch.changes(run->runtime().ar())) {
+    run.add_output(sheet);
+    run.add_output(thumbnails);
+    if (ffmpeg) run.add_output(video_frames);
+    run.add_output(progress);
+    drawing->attach_camera(*camera, *tracker, o.video, [&](std::uint64_t next) {
+        for (std::string& change : watch.changes(run.runtime().ar())) {
             sheet.sheet().offer(next, change);
-            trace.event(std::move(change));
+            trace.frame_event(change);
         }
     });
     sheet.sheet().offer(0, "start");
-    const auto played = run->play({.script = parsed.script,
-                                   .script_name = o.script.string(),
-                                   .failures = console.lines(),
-                                   .trace = &trace,
-                                   .listeners = {&sheet}});
+    const auto played = run.play({.script = parsed.script,
+                                  .script_name = o.script.string(),
+                                  .failures = console.lines(),
+                                  .listeners = {&trace, &sheet}});
     if (!played) return kExitFailed;
     const SessionPlayer::Result& result = *played;
     const auto failed = [&err](const std::string& why) {
         err << "error: " << why << '\n';
         return false;
     };
-    StageTimes times = run->stage_times();
+    StageTimes times = run.stage_times();
     Written written;
-    bool ok = run->output_problem().empty() || failed(run->output_problem());
+    bool ok = run.output_problem().empty() || failed(run.output_problem());
     if (ok && ffmpeg) {
         const auto start = std::chrono::steady_clock::now();
         // The encoder's last frames, and the run's sound muxed in.
-        written.video =
-            video_frames.finish(run->runtime().audio(), fps, problem) || failed(problem);
+        written.video = video_frames.finish(run.runtime().audio(), fps, problem) || failed(problem);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         times.encode += seconds;
@@ -235,7 +235,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
                                 thumbnails.thumbnails().chosen(), embedded) ||
                    failed(problem);
     ok = ok && written.sheet && written.page;
-    if (!run->clip_end().empty()) err << "warning: " << run->clip_end() << '\n';
+    if (!drawing->clip_end().empty()) err << "warning: " << drawing->clip_end() << '\n';
     if (camera->decoded() == 0) ok = failed(o.video.string() + ": no frame could be read");
     // The frames drawn are the script's run; they showed clip frames 0 to
     // `shown` of the count the clip claims. A run that could not write all
@@ -247,7 +247,7 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     to << fmt::format(
         "{}: {}{} frames drawn from {} (clip frames 0 to {}{}), {} errors logged; {}\n",
         why.empty() ? "ok" : "failed", why.empty() ? "" : why + "; ", progress.drawn(),
-        o.video.string(), run->clip_frame_shown(), of_clip, result.errors, stage_line(times));
+        o.video.string(), drawing->clip_frame_shown(), of_clip, result.errors, stage_line(times));
     print_files(files, written, sheet.sheet().size(), to);
     return why.empty() ? kExitOk : kExitFailed;
 }
@@ -258,10 +258,7 @@ Command add_demo_command(CLI::App& cli, const host::TypeRegistry& registry) {
         std::string content, script, video, out;
     };
     auto f = std::make_shared<Flags>();
-    CLI::App* demo = cli.add_subcommand(
-        "demo",
-        "Run content on a recorded camera clip through tracker and renderer: MP4, "
-        "contact sheet and report page");
+    CLI::App* demo = cli.add_subcommand("demo", handed_on_summary("demo"));
     demo->add_option("content", f->content, "Content folder (with build.json)")->required();
     demo->add_option("--script", f->script, "Session script of the taps")->required();
     demo->add_option("--video", f->video, "The camera clip")->required()->type_name("FILE");

@@ -1,49 +1,37 @@
-// arprint: check, list and play authored content.
+// arprint: check, list and play authored content; the commands that draw,
+// track or open a window are handed on to arprint-full (handed_on.hpp).
 
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <vector>
 
-#include "app/cli/commands.hpp"
-#include "app/cli/unknown_subcommand.hpp"
+#include "app/cli/command_line.hpp"
+#include "app/cli/components_command.hpp"
+#include "app/cli/handed_on.hpp"
+#include "app/cli/new_command.hpp"
+#include "app/cli/play_command.hpp"
+#include "app/cli/report_command.hpp"
+#include "app/cli/schema_command.hpp"
 #include "app/run/all_components.hpp"
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> code = app::hand_on(argc, argv, std::cerr)) return *code;
     host::TypeRegistry registry;
     app::register_all_components(registry);
 
-    CLI::App cli{"arprint: augmented-reality companion for printed pictures"};
+    CLI::App cli{app::kAbout};
     cli.require_subcommand(1);
     const std::vector<app::Command> commands = {
         app::add_components_command(cli, registry),
-        app::add_check_command(cli, registry),
+        app::add_handed_on(cli, "check"),
         app::add_play_command(cli, registry),
-        app::add_track_command(cli),
-        app::add_render_command(cli, registry),
-        app::add_demo_command(cli, registry),
-        app::add_run_command(cli, registry),
+        app::add_handed_on(cli, "track"),
+        app::add_handed_on(cli, "render"),
+        app::add_handed_on(cli, "demo"),
+        app::add_handed_on(cli, "run"),
         app::add_report_command(cli),
         app::add_new_command(cli),
         app::add_schema_command(cli, registry),
     };
-
-    if (const std::string unknown = app::unknown_subcommand(cli, argc, argv); !unknown.empty()) {
-        std::cerr << unknown;
-        return app::kExitUsage;
-    }
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        const int code = cli.exit(e);  // prints help or the error
-        return code == 0 ? app::kExitOk : app::kExitUsage;
-    }
-
-    try {
-        for (const app::Command& command : commands)
-            if (command.subcommand->parsed()) return command.run(std::cout, std::cerr);
-        return app::kExitUsage;  // require_subcommand(1) leaves no other way here
-    } catch (const std::exception& e) {
-        std::cerr << "error: " << e.what() << '\n';
-        return app::kExitFailed;
-    }
+    return app::run_command_line(cli, commands, argc, argv);
 }

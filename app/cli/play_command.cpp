@@ -7,6 +7,7 @@
 
 #include "app/cli/flags.hpp"
 #include "app/cli/play_command.hpp"
+#include "app/cli/run_steps.hpp"
 #include "app/cli/watch.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/log_console.hpp"
@@ -115,6 +116,92 @@ bool claim_outputs(const PlayOptions& options, std::ostream& err) {
            (!options.report || claim_output(rule, *options.report, "--report", err));
 }
 
+// The trace a play writes: the --trace file, or with only --report one in
+// a scratch folder for the page; none without either.
+class PlayTrace {
+public:
+    // A bad trace location fails at once, before the script or content is
+    // read; false after printing why.
+    bool open(const PlayOptions& options, std::ostream& err) {
+        if (options.trace) {
+            trace_ = open_trace(*options.trace, options, err);
+            return trace_ != nullptr;
+        }
+        if (options.report) {
+            scratch_ = std::make_unique<ScratchTrace>();
+            trace_ = std::make_unique<TraceWriter>(scratch_->trace());
+        }
+        return true;
+    }
+    TraceWriter* writer() { return trace_.get(); }
+    // Puts the trace in place and writes the report page from it; false
+    // after printing why either failed.
+    bool finish(const PlayOptions& options, const std::string& script_name, std::ostream& err) {
+        std::string problem;
+        if (trace_ && !trace_->finish(problem)) {
+            err << "error: " << problem << '\n';
+            return false;
+        }
+        if (!options.report) return true;
+        const std::filesystem::path written = scratch_ ? scratch_->trace() : *options.trace;
+        if (write_report(written, *options.report, script_name, problem)) return true;
+        err << "error: --report: " << problem << '\n';
+        return false;
+    }
+
+private:
+    std::unique_ptr<ScratchTrace> scratch_;
+    std::unique_ptr<TraceWriter> trace_;  // dropped unfinished when the run fails
+};
+
+// The --trace-values list, read once the script is; false after printing
+// why, with `code` the exit code for it.
+bool read_trace_values(const PlayOptions& options, const TraceWriter* trace,
+                       const host::TypeRegistry& registry, std::vector<Subject>& values, int& code,
+                       std::ostream& err) {
+    if (!options.trace_values) return true;
+    code = kExitUsage;
+    if (trace == nullptr) {
+        err << "error: --trace-values needs --trace\n";
+        return false;
+    }
+    code = kExitFailed;
+    return read_value_list(*options.trace_values, registry, values, err);
+}
+
+// What a headless play runs: the script on its content, the trace, the values.
+struct HeadlessPlay {
+    const ScriptParse& parsed;
+    const scenefile::Content& content;
+    int fps = 60;
+    TraceWriter* trace = nullptr;
+    std::vector<Subject> values;
+};
+
+// Plays the script with the log (unless --quiet) and the narration (with
+// --narrate) on stderr; none after printing that the first scene did not load.
+std::optional<SessionPlayer::Result> play_headless(const PlayOptions& options, HeadlessPlay play,
+                                                   const host::TypeRegistry& registry,
+                                                   std::ostream& err) {
+    RunConsole console(err, 0, false);
+    ScriptedRun run({.content = play.content,
+                     .folder = options.content,
+                     .registry = registry,
+                     .fps = play.fps,
+                     .seed = options.seed.value_or(play.parsed.script.seed.value_or(1))});
+    console.stream_log(run.runtime(), options.quiet);
+    std::vector<PlayerEvents*> listeners;
+    if (play.trace != nullptr) listeners.push_back(play.trace);
+    if (options.narrate) listeners.push_back(&console.log);
+    auto played = run.play({.script = play.parsed.script,
+                            .script_name = options.script.string(),
+                            .failures = console.log.lines(),
+                            .values = std::move(play.values),
+                            .listeners = std::move(listeners)});
+    console.log.flush();
+    return played;
+}
+
 // The run's last line: ok, or what failed (with --strict, errors no
 // `expect errors` line accounted for fail it too).
 int verdict(const SessionPlayer::Result& result, bool strict, const std::string& script_name,
@@ -144,29 +231,16 @@ int verdict(const SessionPlayer::Result& result, bool strict, const std::string&
 
 int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std::ostream& out,
              std::ostream& err) {
-    // A bad trace location fails at once, before the script or content is read.
-    std::unique_ptr<TraceWriter> trace;
     if (options.report && !check_report_target(options, err)) return kExitFailed;
     if (!claim_outputs(options, err)) return kExitFailed;
-    std::unique_ptr<ScratchTrace> scratch;
-    if (options.trace) {
-        trace = open_trace(*options.trace, options, err);
-        if (!trace) return kExitFailed;
-    } else if (options.report) {
-        scratch = std::make_unique<ScratchTrace>();
-        trace = std::make_unique<TraceWriter>(scratch->trace());
-    }
+    PlayTrace trace;
+    if (!trace.open(options, err)) return kExitFailed;
     const std::string script_name = options.script.string();
     ScriptParse parsed;
     if (!read_session_script(options.script, parsed, err)) return kExitFailed;
     std::vector<Subject> values;
-    if (options.trace_values) {
-        if (!trace) {
-            err << "error: --trace-values needs --trace\n";
-            return kExitUsage;
-        }
-        if (!read_value_list(*options.trace_values, registry, values, err)) return kExitFailed;
-    }
+    int code = kExitOk;
+    if (!read_trace_values(options, trace.writer(), registry, values, code, err)) return code;
 
     // Nothing runs unless every scene of the build is free of problems.
     const int fps = options.fps.value_or(parsed.script.fps.value_or(60));
@@ -177,45 +251,15 @@ int run_play(const PlayOptions& options, const host::TypeRegistry& registry, std
                                                .quiet = options.quiet},
                                               parsed.script, registry, err);
     if (!content) return kExitFailed;
-
-    const std::uint64_t seed = options.seed.value_or(parsed.script.seed.value_or(1));
-
-    ProgressBar no_bar(err, 0, false);
-    LogConsole console(no_bar);  // outlives the run, whose teardown may log
-    const auto run = ScriptedRun::open({.content = *content,
-                                        .folder = options.content,
-                                        .registry = registry,
-                                        .fps = fps,
-                                        .seed = seed},
-                                       err);
-    if (!options.quiet) run->runtime().log().add_sink(console.sink());
-    std::vector<PlayerEvents*> narration;
-    if (options.narrate) narration.push_back(&console);
-    const auto played = run->play({.script = parsed.script,
-                                   .script_name = script_name,
-                                   .failures = console.lines(),
-                                   .trace = trace.get(),
-                                   .values = std::move(values),
-                                   .listeners = std::move(narration)});
-    console.flush();
-    if (!played) return kExitFailed;  // the trace is dropped with its writer
-    const SessionPlayer::Result& result = *played;
-    if (trace) {
-        std::string problem;
-        if (!trace->finish(problem)) {
-            err << "error: " << problem << '\n';
-            return kExitFailed;
-        }
-    }
-    if (options.report) {
-        std::string problem;
-        const std::filesystem::path written = scratch ? scratch->trace() : *options.trace;
-        if (!write_report(written, *options.report, script_name, problem)) {
-            err << "error: --report: " << problem << '\n';
-            return kExitFailed;
-        }
-    }
-    return verdict(result, options.strict, script_name, out, err);
+    const auto played = play_headless(options,
+                                      {.parsed = parsed,
+                                       .content = *content,
+                                       .fps = fps,
+                                       .trace = trace.writer(),
+                                       .values = std::move(values)},
+                                      registry, err);
+    if (!played || !trace.finish(options, script_name, err)) return kExitFailed;
+    return verdict(*played, options.strict, script_name, out, err);
 }
 
 namespace {

@@ -1,14 +1,16 @@
 #include "app/cli/render_command.hpp"
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 #include <memory>
 
 #include "app/cli/flags.hpp"
+#include "app/cli/handed_on.hpp"
+#include "app/cli/run_steps.hpp"
+#include "app/cli/video_steps.hpp"
 #include "app/cli/watch.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/frame_outputs.hpp"
+#include "app/run/gl_drawing.hpp"
 #include "app/run/log_console.hpp"
 #include "app/run/output_claims.hpp"
 #include "app/run/progress_bar.hpp"
@@ -61,10 +63,14 @@ public:
     TraceWriter& trace() { return trace_; }
     ThumbnailFrames& thumbnails() { return thumbnails_; }
     // `video`: the run's MP4, or empty (write_report links it from the page).
-    bool finish(const std::string& title, const std::filesystem::path& video,
-                std::string& problem) {
-        return trace_.finish(problem) && write_report(trace_path_, page_, title, problem,
-                                                      thumbnails_.thumbnails().chosen(), video);
+    // False after printing why the trace or the page was not written.
+    bool finish(const std::string& title, const std::filesystem::path& video, std::ostream& err) {
+        std::string problem;
+        if (trace_.finish(problem) && write_report(trace_path_, page_, title, problem,
+                                                   thumbnails_.thumbnails().chosen(), video))
+            return true;
+        err << "error: --report: " << problem << '\n';
+        return false;
     }
     const std::filesystem::path& page() const { return page_; }
 
@@ -87,6 +93,61 @@ bool claim_outputs(const RenderOptions& o, output::OutputRule& rule,
         return false;
     return !o.video || claim_output(rule, *o.video, "--mp4", err);
 }
+
+// The frames of a render, as --frames and --every choose them: the PNG
+// files, the MP4 when one is made, and the progress line (every frame).
+class RenderOutputs {
+public:
+    RenderOutputs(const RenderOptions& o, const output::OutputRule& rule, ProgressBar& bar,
+                  std::uint64_t total)
+        : options_(o),
+          pngs_(o.out, o.encoding, &rule),
+          progress_(bar,
+                    [total](const DrawnFrame&, std::uint64_t drawn) {
+                        return fmt::format("frame {} of {}", drawn, total);
+                    }),
+          selected_pngs_(o.frames, pngs_),
+          selected_video_(o.frames, video_frames_) {}
+
+    // False after printing why the encoder did not start.
+    bool start_video(const std::filesystem::path& ffmpeg, int fps, std::ostream& err) {
+        with_video_ = app::start_video(video_,
+                                       {.ffmpeg = ffmpeg,
+                                        .file = *options_.video,
+                                        .width = options_.width,
+                                        .height = options_.height,
+                                        .fps = fps,
+                                        .settings = options_.encoding},
+                                       err);
+        return with_video_;
+    }
+    // The report's thumbnails, when there is a report, come first.
+    void add_to(ScriptedRun& run, ThumbnailFrames* thumbnails) {
+        if (thumbnails != nullptr) run.add_output(*thumbnails);
+        run.add_output(selected_pngs_);
+        if (with_video_) run.add_output(selected_video_);
+        run.add_output(progress_);
+    }
+    // The last PNG files and the MP4 with its sound; false after printing
+    // the first problem (the encoder's destructor leaves no partial video).
+    bool finish(ScriptedRun& run, int fps, std::ostream& err) {
+        std::string problem = run.output_problem();
+        const bool ok = problem.empty() && pngs_.finish(problem) &&
+                        (!with_video_ || video_frames_.finish(run.runtime().audio(), fps, problem));
+        if (!ok) err << "error: " << problem << '\n';
+        return ok;
+    }
+    std::uint64_t written() const { return pngs_.written(); }
+
+private:
+    const RenderOptions& options_;
+    render::VideoEncoder video_;
+    PngFrames pngs_;
+    VideoFrames video_frames_{video_};
+    ProgressFrames progress_;
+    SelectedFrames selected_pngs_, selected_video_;
+    bool with_video_ = false;
+};
 
 // The run's last line: what was written, or what failed.
 int summary(const SessionPlayer::Result& result, std::uint64_t written,
@@ -115,162 +176,139 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     ScriptParse parsed;
     if (!read_session_script(options.script, parsed, err)) return kExitFailed;
     const std::string script_name = options.script.string();
-
-    std::optional<std::filesystem::path> ffmpeg;
-    if (options.video) {
-        ffmpeg = render::find_ffmpeg();
-        if (!ffmpeg)
-            err << "note: ffmpeg is not on PATH, so no video is made (install the ffmpeg "
-                   "package); PNG frames are still written\n";
-    }
-
+    const std::optional<std::filesystem::path> ffmpeg =
+        options.video ? find_video_encoder("PNG frames are", err) : std::nullopt;
     const int fps = parsed.script.fps.value_or(60);
     const auto content = read_checked_content({.content = options.content,
                                                .script_name = script_name,
                                                .fps = fps,
                                                .quiet = options.quiet},
                                               parsed.script, registry, err);
-    if (!content) return kExitFailed;
-    const std::uint64_t total = frames_to_run(parsed.script, fps);
-    std::error_code ec;
-    std::filesystem::create_directories(options.out, ec);
-    if (ec) {
-        err << "error: --out " << options.out.string() << ": " << ec.message() << '\n';
-        return kExitFailed;
-    }
-
+    if (!content || !make_output_folder(options.out, err)) return kExitFailed;
     std::unique_ptr<RenderReport> report;
-    if (options.report) {
-        report = RenderReport::open(std::move(*page), options, err);
-        if (!report) return kExitFailed;
-    }
+    if (options.report && !(report = RenderReport::open(std::move(*page), options, err)))
+        return kExitFailed;
 
-    ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !options.quiet);
-    LogConsole console(bar);  // outlives the run, whose teardown may log
-    const auto run = ScriptedRun::open(
-        {.content = *content,
-         .folder = options.content,
-         .registry = registry,
-         .fps = fps,
-         .seed = parsed.script.seed.value_or(1),
-         .picture = render::RenderOptions{.width = options.width, .height = options.height}},
-        err);
-    if (!run) return kExitFailed;
-    render::VideoEncoder video;
-    std::string problem;
-    if (ffmpeg && !video.start(*ffmpeg, *options.video, options.width, options.height, fps, problem,
-                               with_sound_track(options.encoding))) {
-        err << "error: " << problem << '\n';
-        return kExitFailed;
-    }
-    if (!options.quiet) run->runtime().log().add_sink(console.sink());
-    PngFrames frames(options.out, options.encoding, &rule);
-    VideoFrames video_frames(video);
-    ProgressFrames progress(bar, [total](const DrawnFrame&, std::uint64_t drawn) {
-        return fmt::format("frame {} of {}", drawn, total);
-    });
-    SelectedFrames selected_png(options.frames, frames);
-    SelectedFrames selected_video(options.frames, video_frames);
-    if (report) run->add_output(report->thumbnails());
-    run->add_output(selected_png);
-    if (ffmpeg) run->add_output(selected_video);
-    run->add_output(progress);
-    const auto played = run->play({.script = parsed.script,
-                                   .script_name = script_name,
-                                   .failures = console.lines(),
-                                   .trace = report ? &report->trace() : nullptr});
-    console.flush();
-    if (!played) return kExitFailed;
-    const SessionPlayer::Result& result = *played;
-    if (!run->output_problem().empty() || !frames.finish(problem)) {
-        err << "error: " << (run->output_problem().empty() ? problem : run->output_problem())
-            << '\n';
-        return kExitFailed;  // the encoder's destructor leaves no partial video
-    }
-    if (ffmpeg && !video_frames.finish(run->runtime().audio(), fps, problem)) {
-        err << "error: " << problem << '\n';
-        return kExitFailed;
-    }
+    const std::uint64_t total = frames_to_run(parsed.script, fps);
+    RunConsole console(err, total, !options.quiet);
+    const render::RenderOptions picture{.width = options.width, .height = options.height};
+    ScriptedRun run({.content = *content,
+                     .folder = options.content,
+                     .registry = registry,
+                     .fps = fps,
+                     .seed = parsed.script.seed.value_or(1),
+                     .aspect = aspect_of(picture)});
+    const auto drawing = GlDrawing::open(run, options.content, picture, err);
+    if (!drawing) return kExitFailed;
+    RenderOutputs outputs(options, rule, console.bar, total);
+    if (ffmpeg && !outputs.start_video(*ffmpeg, fps, err)) return kExitFailed;
+    console.stream_log(run.runtime(), options.quiet);
+    outputs.add_to(run, report ? &report->thumbnails() : nullptr);
+    std::vector<PlayerEvents*> listeners;
+    if (report) listeners.push_back(&report->trace());
+    const auto played = run.play({.script = parsed.script,
+                                  .script_name = script_name,
+                                  .failures = console.log.lines(),
+                                  .listeners = std::move(listeners)});
+    console.log.flush();
+    if (!played || !outputs.finish(run, fps, err)) return kExitFailed;
     // The page embeds the run's MP4, but not a video of only some frames.
     const std::filesystem::path embedded =
-        report && ffmpeg && options.frames.all() ? *options.video : std::filesystem::path();
-    if (report && !report->finish(script_name, embedded, problem)) {
-        err << "error: --report: " << problem << '\n';
-        return kExitFailed;
-    }
-    return summary(result, frames.written(), options, ffmpeg.has_value(),
+        ffmpeg && options.frames.all() ? *options.video : std::filesystem::path();
+    if (report && !report->finish(script_name, embedded, err)) return kExitFailed;
+    return summary(*played, outputs.written(), options, ffmpeg.has_value(),
                    report ? &report->page() : nullptr, out, err);
 }
 
-Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
-    struct Flags {
-        RenderOptions options;
-        std::string content, script, out, video, report;
-        CLI::Option *video_option = nullptr, *old_video_option = nullptr, *report_option = nullptr;
-        bool watch = false;
-    };
-    auto f = std::make_shared<Flags>();
-    CLI::App* render =
-        cli.add_subcommand("render", "Run content headless and write PNG frames (and an MP4)");
-    render->add_option("content", f->content, "Content folder (with build.json)")->required();
-    render->add_option("--script", f->script, "Session script")->required();
-    render->add_option("--out", f->out, "Folder for the PNG frames")->required();
-    f->video_option = render->add_option("--mp4", f->video, "Also write an MP4 (needs ffmpeg)")
-                          ->type_name("FILE");
+namespace {
+
+// The flags of `render` that name files, kept as given until the run.
+struct RenderFlags {
+    RenderOptions options;
+    std::string content, script, out, video, report;
+    CLI::Option *video_option = nullptr, *old_video_option = nullptr, *report_option = nullptr;
+    bool watch = false;
+
+    RenderOptions read(std::ostream& err) const {
+        RenderOptions o = options;
+        o.content = content;
+        o.script = script;
+        o.out = out;
+        if (old_video_option->count() > 0)
+            err << "warning: render --video is deprecated, use --mp4 (--video names an "
+                   "input clip in demo, run and track)\n";
+        if (video_option->count() + old_video_option->count() > 0) o.video = video;
+        o.report = given(report_option, report);
+        o.quiet = o.quiet || watch;  // only the results are compared
+        return o;
+    }
+};
+
+void add_output_flags(CLI::App& render, RenderFlags& f) {
+    render.add_option("--out", f.out, "Folder for the PNG frames")->required();
+    f.video_option =
+        render.add_option("--mp4", f.video, "Also write an MP4 (needs ffmpeg)")->type_name("FILE");
     // The old name of --mp4: elsewhere --video names an input clip.
-    f->old_video_option = render->add_option("--video", f->video, "Deprecated: use --mp4")
-                              ->type_name("FILE")
-                              ->excludes(f->video_option);
-    add_size_flag(*render, f->options.width, f->options.height, "Picture size, default 720x1280");
-    f->report_option =
+    f.old_video_option = render.add_option("--video", f.video, "Deprecated: use --mp4")
+                             ->type_name("FILE")
+                             ->excludes(f.video_option);
+    add_size_flag(render, f.options.width, f.options.height, "Picture size, default 720x1280");
+    f.report_option =
         render
-            ->add_option("--report", f->report,
-                         "Also write the run's report page, with thumbnails at its marks, here")
+            .add_option("--report", f.report,
+                        "Also write the run's report page, with thumbnails at its marks, here")
             ->check(refuse_empty_path, "")
             ->type_name("PATH");
-    render->add_flag("--quiet", f->options.quiet,
-                     "Do not stream the log or the progress bar to stderr");
+    render.add_flag("--quiet", f.options.quiet,
+                    "Do not stream the log or the progress bar to stderr");
+}
+
+void add_encoding_flags(CLI::App& render, RenderFlags& f) {
     render
-        ->add_option("--png-level", f->options.encoding.png_level,
-                     "PNG compression from 0 to 12, default 1 (fast); higher makes smaller files")
+        .add_option("--png-level", f.options.encoding.png_level,
+                    "PNG compression from 0 to 12, default 1 (fast); higher makes smaller files")
         ->check(CLI::Range(render::kLowestPngLevel, render::kHighestPngLevel));
-    render->add_flag("--quality", f->options.encoding.video_quality,
-                     "Encode the MP4 with x264's slower default preset: smaller, ~2.3x slower");
+    render.add_flag("--quality", f.options.encoding.video_quality,
+                    "Encode the MP4 with x264's slower default preset: smaller, ~2.3x slower");
+}
+
+void add_frame_flags(CLI::App& render, RenderFlags& f) {
     render
-        ->add_option_function<std::string>(
+        .add_option_function<std::string>(
             "--frames",
-            [f](const std::string& text) {
+            [&f](const std::string& text) {
                 std::string problem;
                 const auto range = parse_frame_range(text, problem);
                 if (!range) throw CLI::ValidationError("--frames", problem);
-                f->options.frames.first = range->first;
-                f->options.frames.last = range->last;
+                f.options.frames.first = range->first;
+                f.options.frames.last = range->last;
             },
             "Write only frames A to B (frame numbers, both included; \"A..\" to the end)")
         ->type_name("A..B");
     render
-        ->add_option("--every", f->options.frames.every,
-                     "Write every Nth frame from the first one written, default 1")
+        .add_option("--every", f.options.frames.every,
+                    "Write every Nth frame from the first one written, default 1")
         ->check(CLI::PositiveNumber);
+}
+
+}  // namespace
+
+Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
+    auto f = std::make_shared<RenderFlags>();
+    CLI::App* render = cli.add_subcommand("render", handed_on_summary("render"));
+    add_content_and_script(*render, f->content, f->script, "Session script");
+    add_output_flags(*render, *f);
+    add_encoding_flags(*render, *f);
+    add_frame_flags(*render, *f);
     render->add_flag("--watch", f->watch, watch_flag_help);
     return {
         render, [&registry, f](std::ostream& out, std::ostream& err) {
-            RenderOptions options = f->options;
-            options.content = f->content;
-            options.script = f->script;
-            options.out = f->out;
-            if (f->old_video_option->count() > 0)
-                err << "warning: render --video is deprecated, use --mp4 (--video names an "
-                       "input clip in demo, run and track)\n";
-            if (f->video_option->count() + f->old_video_option->count() > 0)
-                options.video = f->video;
-            if (f->report_option->count() > 0) options.report = f->report;
-            options.quiet = options.quiet || f->watch;  // only the results are compared
-            const WatchSetup watching{
-                .folders = {options.content, options.script.parent_path()},
-                .ignored = {options.out, options.video.value_or(""), options.report.value_or("")}};
-            return run_or_watch(
-                f->watch, watching,
+            const RenderOptions options = f->read(err);
+            return run_scripted_or_watch(
+                f->watch,
+                {.content = options.content,
+                 .script = options.script,
+                 .outputs = {options.out, options.video.value_or(""), options.report.value_or("")}},
                 [&](std::ostream& o, std::ostream& e) {
                     return run_render(options, registry, o, e);
                 },

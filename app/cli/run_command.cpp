@@ -15,6 +15,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "app/cli/flags.hpp"
+#include "app/cli/handed_on.hpp"
 #include "app/run/clip_camera.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/run/scripted_run.hpp"
@@ -297,10 +298,7 @@ Command add_run_command(CLI::App& cli, const host::TypeRegistry& registry) {
         std::string content;
     };
     auto f = std::make_shared<Flags>();
-    CLI::App* run = cli.add_subcommand(
-        "run",
-        "Run content in a window on a live camera or a video (exit 1 when there is no "
-        "display or camera)");
+    CLI::App* run = cli.add_subcommand("run", handed_on_summary("run"));
     run->add_option("content", f->content, "Content folder (with build.json)")->required();
     CLI::Option* camera =
         run->add_option("--camera", f->options.camera, "Camera number (default 0)")

@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/cli/command.hpp"
+#include "app/cli/handed_on.hpp"
 #include "app/run/progress_bar.hpp"
 #include "output/output_rule.hpp"
 #include "render/video_encoder.hpp"
@@ -56,8 +57,7 @@ TargetFlag parse_target_flag(const std::string& text) {
 }
 
 CLI::App* add_track_command(CLI::App& cli, TrackOptions& o) {
-    CLI::App* track = cli.add_subcommand(
-        "track", "Track image targets in a video or a folder of frames and print what was seen");
+    CLI::App* track = cli.add_subcommand("track", handed_on_summary("track"));
     track
         ->add_option_function<std::string>(
             "content", [&o](const std::string& s) { o.content = s; },
@@ -155,7 +155,24 @@ struct Tally {
     int losts = 0;
     int first_found = -1;
     bool found = false;
+
+    // Counts the target's result in frame `k`.
+    void count(const TargetResult& r, int k) {
+        located += r.located;
+        const bool now = r.state == TargetState::Found;
+        if (now && !found) ++founds, first_found = first_found < 0 ? k : first_found;
+        if (!now && found) ++losts;
+        found = now;
+    }
 };
+
+// "  NAME: located in N frames, found N times (first in frame K), lost N times"
+void print_tally(const std::string& name, const Tally& s, std::ostream& out) {
+    out << "  " << scenefile::printable(name) << ": located in " << s.located << " frames, found "
+        << s.founds << (s.founds == 1 ? " time" : " times");
+    if (s.first_found >= 0) out << " (first in frame " << s.first_found << ")";
+    out << ", lost " << s.losts << (s.losts == 1 ? " time" : " times") << '\n';
+}
 
 void draw(cv::Mat& frame, const std::string& name, const TargetResult& r) {
     if (!r.located) return;
@@ -281,69 +298,95 @@ std::vector<tracking::TargetModel> load_targets(const TrackOptions& o,
 
 }  // namespace
 
+namespace {
+
+// One run of the tracker over the input, frame by frame: the JSON lines,
+// the warnings above the progress bar, the --show video and the tallies.
+class TrackRun {
+public:
+    TrackRun(const TrackOptions& o, std::vector<tracking::TargetModel> models,
+             const tracking::TrackerSettings& settings, std::ostream& out, std::ostream& err)
+        : o_(o),
+          out_(out),
+          err_(err),
+          camera_(o.calibration ? tracking::Camera::from_file(*o.calibration)
+                                : tracking::Camera::from_fov()),
+          source_(o.video ? tracking::FrameSource::open_video(*o.video)
+                          : tracking::FrameSource::open_images(*o.images)),
+          tracker_(std::move(models), settings, camera_),
+          tally_(tracker_.models().size()),
+          total_(static_cast<std::uint64_t>(std::max(source_.count(), 0))),
+          progress_(err, total_, !o.json && ::isatty(STDERR_FILENO) == 1) {}
+
+    // Every frame the input holds; throws when it held none that could be read.
+    void track_all(ShowVideo* show) {
+        cv::Mat frame;
+        std::string problem;
+        int k = 0;
+        for (; source_.next(frame, problem); ++k) {
+            // Above the progress bar, which keeps the last line.
+            if (!problem.empty())
+                progress_.print_above(fmt::format("warning: frame {}: {}\n", k, problem));
+            track_frame(frame, k, show);
+            progress_.update(static_cast<std::uint64_t>(k) + 1,
+                             total_ > 0 ? fmt::format("frame {} of {}", k + 1, total_) : "frames");
+        }
+        progress_.finish();
+        if (!problem.empty()) err_ << "warning: frame " << k << ": " << problem << '\n';
+        const std::string input = (o_.video ? *o_.video : *o_.images).string();
+        if (k == 0) throw tracking::TrackingError(input + ": holds no frames");
+        if (source_.decoded() == 0)
+            throw tracking::TrackingError(input + ": no frame could be read");
+    }
+
+    void print_summary() const {
+        const auto& models = tracker_.models();
+        out_ << frames_read(source_) << ", " << models.size()
+             << (models.size() == 1 ? " target" : " targets") << '\n';
+        for (std::size_t t = 0; t < models.size(); ++t)
+            print_tally(models[t].name, tally_[t], out_);
+    }
+
+private:
+    void track_frame(const cv::Mat& frame, int k, ShowVideo* show) {
+        if (source_.decoded() == 1 && !frame.empty()) camera_.check_frame(frame.size());
+        const tracking::FrameResult& r = tracker_.process(frame, 1.0 / source_.fps());
+        if (!r.error.empty() && !frame.empty())  // an empty one's reason is the source's
+            progress_.print_above(fmt::format("warning: frame {}: {}\n", k, r.error));
+        const auto& models = tracker_.models();
+        for (std::size_t t = 0; t < models.size(); ++t) {
+            if (o_.json) out_ << line_of(k, models[t].name, r.targets[t]).dump() << '\n';
+            tally_[t].count(r.targets[t], k);
+        }
+        if (show && !frame.empty() && frame.channels() == 3)
+            show_frame(*show, frame, source_.fps(), tracker_, r, k, show_scaled_, o_.show->string(),
+                       err_);
+    }
+
+    const TrackOptions& o_;
+    std::ostream& out_;
+    std::ostream& err_;
+    const tracking::Camera camera_;
+    tracking::FrameSource source_;
+    tracking::Tracker tracker_;
+    std::vector<Tally> tally_;
+    std::uint64_t total_;
+    ProgressBar progress_;
+    int show_scaled_ = 0;
+};
+
+}  // namespace
+
 int run_track(const TrackOptions& o, std::ostream& out, std::ostream& err) {
     const tracking::TrackerSettings settings;
     bool usage = false;
     try {
         std::unique_ptr<ShowVideo> show;
         if (o.show) show = std::make_unique<ShowVideo>(o);
-        auto models = load_targets(o, settings, err, usage);
-        const tracking::Camera camera = o.calibration ? tracking::Camera::from_file(*o.calibration)
-                                                      : tracking::Camera::from_fov();
-        tracking::FrameSource source = o.video ? tracking::FrameSource::open_video(*o.video)
-                                               : tracking::FrameSource::open_images(*o.images);
-        tracking::Tracker tracker(std::move(models), settings, camera);
-        const auto& names = tracker.models();
-        std::vector<Tally> tally(names.size());
-        const auto total = static_cast<std::uint64_t>(std::max(source.count(), 0));
-        ProgressBar progress(err, total, !o.json && ::isatty(STDERR_FILENO) == 1);
-        cv::Mat frame;
-        std::string problem;
-        int show_scaled = 0;
-        int k = 0;
-        for (; source.next(frame, problem); ++k) {
-            // Above the progress bar, which keeps the last line.
-            if (!problem.empty())
-                progress.print_above(fmt::format("warning: frame {}: {}\n", k, problem));
-            if (source.decoded() == 1 && !frame.empty()) camera.check_frame(frame.size());
-            const tracking::FrameResult& r = tracker.process(frame, 1.0 / source.fps());
-            if (!r.error.empty() && !frame.empty())  // an empty one's reason is the source's
-                progress.print_above(fmt::format("warning: frame {}: {}\n", k, r.error));
-            for (std::size_t t = 0; t < names.size(); ++t) {
-                const TargetResult& tr = r.targets[t];
-                if (o.json) out << line_of(k, names[t].name, tr).dump() << '\n';
-                Tally& s = tally[t];
-                s.located += tr.located;
-                const bool found = tr.state == TargetState::Found;
-                if (found && !s.found)
-                    ++s.founds, s.first_found = s.first_found < 0 ? k : s.first_found;
-                if (!found && s.found) ++s.losts;
-                s.found = found;
-            }
-            if (show && !frame.empty() && frame.channels() == 3)
-                show_frame(*show, frame, source.fps(), tracker, r, k, show_scaled, o.show->string(),
-                           err);
-            progress.update(static_cast<std::uint64_t>(k) + 1,
-                            total > 0 ? fmt::format("frame {} of {}", k + 1, total) : "frames");
-        }
-        progress.finish();
-        if (!problem.empty()) err << "warning: frame " << k << ": " << problem << '\n';
-        const std::string input = (o.video ? *o.video : *o.images).string();
-        if (k == 0) throw tracking::TrackingError(input + ": holds no frames");
-        if (source.decoded() == 0)
-            throw tracking::TrackingError(input + ": no frame could be read");
+        TrackRun run(o, load_targets(o, settings, err, usage), settings, out, err);
+        run.track_all(show.get());
         if (show) show->finish();
-        if (!o.json) {
-            out << frames_read(source) << ", " << names.size()
-                << (names.size() == 1 ? " target" : " targets") << '\n';
-            for (std::size_t t = 0; t < names.size(); ++t) {
-                const Tally& s = tally[t];
-                out << "  " << scenefile::printable(names[t].name) << ": located in " << s.located
-                    << " frames, found " << s.founds << (s.founds == 1 ? " time" : " times");
-                if (s.first_found >= 0) out << " (first in frame " << s.first_found << ")";
-                out << ", lost " << s.losts << (s.losts == 1 ? " time" : " times") << '\n';
-            }
-        }
+        if (!o.json) run.print_summary();
         return kExitOk;
     } catch (const tracking::TrackingError& e) {
         err << "error: " << e.what() << '\n';

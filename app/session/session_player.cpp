@@ -49,14 +49,11 @@ void SessionPlayer::Queue::take_due(const SessionScript& script, std::uint64_t f
 
 SessionPlayer::SessionPlayer(host::Runtime& runtime, const host::TypeRegistry& registry,
                              const SessionScript& script, std::string script_name,
-                             std::ostream& failures, TraceWriter* trace, std::ostream* narration,
-                             std::vector<Subject> values)
+                             std::ostream& failures, std::vector<Subject> values)
     : runtime_(runtime),
       script_(script),
       script_name_(std::move(script_name)),
       failures_out_(failures),
-      trace_(trace),
-      narration_(narration),
       values_(std::move(values)),
       state_(runtime, registry) {
     for (std::size_t i = 0; i < script_.commands.size(); ++i) {
@@ -67,24 +64,24 @@ SessionPlayer::SessionPlayer(host::Runtime& runtime, const host::TypeRegistry& r
     }
     watch(script_, state_.watched);
     state_.refuse = [this](std::string text) { refuse(text); };
-    state_.note = [this](std::string text) { note_event(std::move(text)); };
+    state_.note = [this](const std::string& text) { note_event(text); };
     log_sink_ = runtime_.log().add_sink([this](const host::LogLine& line) {
         Watches& w = state_.watched;
         if (auto it = w.log_lines.find(line.text); it != w.log_lines.end()) ++it->second;
         for (auto& [prefix, n] : w.log_prefixes)
             if (std::string_view(line.text).starts_with(prefix)) ++n;
         if (line.level == host::LogLevel::Error) state_.error_logged(line);
-        if (trace_ != nullptr) trace_->log_line(line.text, line.level == host::LogLevel::Error);
+        record(&PlayerEvents::log_line, line.text, line.level == host::LogLevel::Error);
     });
     runtime_.urls().keep_history(false);
     runtime_.urls().set_handler([this](const std::string& url) {
         if (auto it = state_.watched.urls.find(url); it != state_.watched.urls.end()) ++it->second;
-        if (trace_ != nullptr) trace_->url(url);
+        record(&PlayerEvents::url, url);
         narrate("open " + url);
     });
     runtime_.set_input_source([this] { deliver_events(); });
     runtime_.set_frame_end([this] { check_expectations(); });
-    if (trace_ != nullptr) runtime_.set_listener(trace_);
+    runtime_.set_listener(this);
 }
 
 SessionPlayer::~SessionPlayer() {
@@ -106,16 +103,21 @@ SessionPlayer::Result SessionPlayer::run() {
         ++result_.frames;
     } while ((!reached(runtime_.clock().unscaled_time(), last) ||
               runtime_.clock().frame() < last_frame) &&
-             (trace_ == nullptr || !trace_->failed()));
+             !listener_failed());
     result_.errors = state_.errors();
     result_.errors_expected = state_.errors_expected;
     result_.first_unexpected_error = state_.first_unexpected_error;
     return result_;
 }
 
+bool SessionPlayer::listener_failed() const {
+    return std::any_of(listeners_.begin(), listeners_.end(),
+                       [](const PlayerEvents* listener) { return listener->failed(); });
+}
+
 void SessionPlayer::end(Result& result) {
     runtime_.set_listener(nullptr);
-    trace_ = nullptr;
+    recording_ = false;
     runtime_.end();
     result.errors = state_.errors();
     result.first_unexpected_error = state_.first_unexpected_error;
@@ -159,17 +161,17 @@ void SessionPlayer::check_expectations() {
                            due_);
     for (std::size_t i : due_)
         check(script_.commands[i]);
-    if (trace_ != nullptr) {
-        record_values();
-        trace_->end_frame(runtime_.clock().frame(), runtime_.clock().unscaled_time(),
-                          runtime_.scenes().active_index());
-    }
+    record_values();
+    record(&PlayerEvents::end_frame, runtime_.clock().frame(), runtime_.clock().unscaled_time(),
+           runtime_.scenes().active_index());
 }
 
 void SessionPlayer::record_values() {
+    if (listeners_.empty()) return;
     for (const Subject& s : values_) {
-        Reading r = read(s, state_);
-        trace_->value(describe(s), std::move(r.value));
+        const Reading r = read(s, state_);
+        const std::string name = describe(s);
+        record(&PlayerEvents::value, name, r.value);
     }
 }
 
@@ -184,10 +186,10 @@ void SessionPlayer::check(const ScriptCommand& c) {
             }
         },
         c.verb);
-    if (seen.empty() && trace_ == nullptr) return;
+    if (seen.empty() && listeners_.empty()) return;
     std::string expected = describe(c);
     expected.erase(0, std::string_view("expect ").size());
-    if (trace_ != nullptr) trace_->expectation(c.line, expected, seen);
+    record(&PlayerEvents::expectation, c.line, expected, seen);
     if (seen.empty()) return;
     ++result_.failures;
     failures_out_ << script_name_ << ":" << c.line << ": expected " << expected << ", saw " << seen
@@ -196,21 +198,41 @@ void SessionPlayer::check(const ScriptCommand& c) {
 
 void SessionPlayer::refuse(const std::string& text) {
     ++result_.refused_inputs;
-    if (trace_ != nullptr) trace_->refused_input(current_line_, text);
+    record(&PlayerEvents::refused_input, current_line_, text);
     failures_out_ << script_name_ << ":" << current_line_ << ": " << text << '\n';
 }
 
-void SessionPlayer::note_event(std::string text) {
+void SessionPlayer::note_event(const std::string& text) {
     narrate(text);
-    if (trace_ != nullptr) trace_->event(std::move(text));
+    record(&PlayerEvents::frame_event, text);
 }
 
 void SessionPlayer::narrate(const std::string& text) {
     const std::uint64_t frame = runtime_.clock().frame();
     const double time = runtime_.clock().unscaled_time();
-    if (narration_ != nullptr) *narration_ << host::stamped_line(frame, time, text);
-    for (PlayerEvents* listener : listeners_)
-        listener->event(frame, time, text);
+    tell(&PlayerEvents::event, frame, time, text);
+}
+
+void SessionPlayer::object_activated(const host::Object& o) {
+    record(&PlayerEvents::object_activated, o);
+}
+
+void SessionPlayer::object_deactivated(const host::Object& o) {
+    record(&PlayerEvents::object_deactivated, o);
+}
+
+void SessionPlayer::routine_started(const host::Component& c, std::string_view name,
+                                    host::RoutineId id) {
+    record(&PlayerEvents::routine_started, c, name, id);
+}
+
+void SessionPlayer::routine_ended(const host::Component& c, std::string_view name,
+                                  host::RoutineId id) {
+    record(&PlayerEvents::routine_ended, c, name, id);
+}
+
+void SessionPlayer::scene_loaded(const host::Scene& s) {
+    record(&PlayerEvents::scene_loaded, s);
 }
 
 }  // namespace app

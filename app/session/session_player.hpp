@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/session/player_events.hpp"
 #include "app/session/session_script.hpp"
 #include "app/session/session_state.hpp"
-#include "app/session/trace_writer.hpp"
 #include "host/registry.hpp"
 #include "host/runtime.hpp"
 
@@ -25,26 +25,15 @@ std::uint64_t frames_to_run(double last_time, int fps);
 // The same for a whole script: its last time and its last frame.
 std::uint64_t frames_to_run(const SessionScript& script, int fps);
 
-// Told of each scripted event, scene switch and opened link as it happens,
-// with the frame and the unscaled time it happens in.
-class PlayerEvents {
-public:
-    virtual ~PlayerEvents() = default;
-    virtual void event(std::uint64_t frame, double time, const std::string& text) = 0;
-};
-
-class SessionPlayer {
+class SessionPlayer final : private host::RuntimeListener {
 public:
     // `failures` receives one "script:LINE: …" line per failed expectation
-    // and per input that could not happen; `trace` may be null. `narration`,
-    // when set, gets a line for each scripted event, scene switch and opened
-    // link, in the log's own "[frame N T s]" form so the two read as one
-    // story. `values` are recorded in each trace line.
+    // and per input that could not happen. `values` are read at each
+    // frame's end and told to the listeners (the trace records them).
     SessionPlayer(host::Runtime& runtime, const host::TypeRegistry& registry,
                   const SessionScript& script, std::string script_name, std::ostream& failures,
-                  TraceWriter* trace, std::ostream* narration = nullptr,
                   std::vector<Subject> values = {});
-    ~SessionPlayer();
+    ~SessionPlayer() override;
     SessionPlayer(const SessionPlayer&) = delete;
     SessionPlayer& operator=(const SessionPlayer&) = delete;
 
@@ -59,12 +48,13 @@ public:
         std::string first_unexpected_error;
     };
     // Loads build index 0 and runs every frame up to the script's last time
-    // and frame, or until the trace fails (its frames would be lost anyway).
+    // and frame, or until a listener fails (a trace whose write failed).
     Result run();
     // `listener` hears every event from now on; it outlives the player.
     void add_listener(PlayerEvents& listener) { listeners_.push_back(&listener); }
     // Unloads the last scene, as the run ends, and counts what its hooks log
-    // into `result`; the trace has no frame for it. The scene is gone after.
+    // into `result`; it is narrated but not recorded, as no frame holds it.
+    // The scene is gone after.
     void end(Result& result);
 
 private:
@@ -82,17 +72,36 @@ private:
     void check_expectations();
     void check(const ScriptCommand& c);
     void refuse(const std::string& text);
-    void note_event(std::string text);
+    void note_event(const std::string& text);
     void narrate(const std::string& text);
     void record_values();
+    bool listener_failed() const;
+    // Tells every listener, in the order added.
+    template <class Hook, class... Args>
+    void tell(Hook hook, const Args&... args) {
+        for (PlayerEvents* listener : listeners_)
+            (listener->*hook)(args...);
+    }
+    // The same for the frame's record, while the run lasts.
+    template <class Hook, class... Args>
+    void record(Hook hook, const Args&... args) {
+        if (recording_) tell(hook, args...);
+    }
+
+    void object_activated(const host::Object& o) override;
+    void object_deactivated(const host::Object& o) override;
+    void routine_started(const host::Component& c, std::string_view name,
+                         host::RoutineId id) override;
+    void routine_ended(const host::Component& c, std::string_view name,
+                       host::RoutineId id) override;
+    void scene_loaded(const host::Scene& s) override;
 
     host::Runtime& runtime_;
     const SessionScript& script_;
     std::string script_name_;
     std::ostream& failures_out_;
-    TraceWriter* trace_;
-    std::ostream* narration_;
     std::vector<PlayerEvents*> listeners_;
+    bool recording_ = true;  // false once the run is over: the teardown is in no frame
     std::vector<Subject> values_;
     PlayState state_;
     std::uint64_t narrated_loads_ = UINT64_MAX;  // scene loads told so far (none yet)

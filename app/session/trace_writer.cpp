@@ -382,7 +382,7 @@ void TraceWriter::log_line(std::string_view text, bool error) {
     append_json_string(element(log_), text);
 }
 
-void TraceWriter::expectation(int line, std::string expect, std::string seen) {
+void TraceWriter::expectation(int line, std::string_view expect, std::string_view seen) {
     if (!room_for(expect.size() + seen.size() + 64)) return;
     failed_check_ = failed_check_ || !seen.empty();
     std::string& out = element(expectations_);
@@ -395,7 +395,7 @@ void TraceWriter::expectation(int line, std::string expect, std::string seen) {
     out += '}';
 }
 
-void TraceWriter::refused_input(int line, std::string text) {
+void TraceWriter::refused_input(int line, std::string_view text) {
     if (!room_for(text.size() + 32)) return;
     std::string& out = element(refused_);
     out += "{\"line\":";

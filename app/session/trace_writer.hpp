@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/session/player_events.hpp"
 #include "host/runtime.hpp"
 #include "scenefile/json_text.hpp"
 
@@ -51,7 +52,9 @@ TraceTarget resolve_trace_target(const std::filesystem::path& trace,
                                  const std::filesystem::path& content,
                                  std::string_view what = "trace");
 
-class TraceWriter final : public host::RuntimeListener {
+// The trace is a listener of the player (see player_events.hpp): the
+// frame's record goes into its line, written at end_frame().
+class TraceWriter final : public PlayerEvents {
 public:
     // Creates a temporary file of its own beside `target` (never an existing
     // one); throws std::runtime_error naming it and why when that fails.
@@ -61,27 +64,23 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
-    void event(std::string text) { add_text(events_, text); }
+    void frame_event(std::string_view text) override { add_text(events_, text); }
     // An error line is also listed by its index in "errors", so a reader
     // need not guess from the text.
-    void log_line(std::string_view text, bool error = false);
-    void url(std::string_view url) { add_text(urls_, url); }
-    // An expectation checked this frame at script line `line`: `seen` is
-    // empty when it held, else what was seen instead.
-    void expectation(int line, std::string expect, std::string seen);
-    // An input that could not happen, with the text printed for it.
-    void refused_input(int line, std::string text);
-    // A value recorded this frame under `name` ("field Canvas/Logo#Image.fillAmount").
-    void value(const std::string& name, const scenefile::Json& v) { values_[name] = v; }
+    void log_line(std::string_view text, bool error) override;
+    void url(std::string_view url) override { add_text(urls_, url); }
+    void expectation(int line, std::string_view expect, std::string_view seen) override;
+    void refused_input(int line, std::string_view text) override;
+    void value(const std::string& name, const scenefile::Json& v) override { values_[name] = v; }
 
     // Writes the frame's line and starts collecting the next one.
-    void end_frame(std::uint64_t frame, double time, int scene);
+    void end_frame(std::uint64_t frame, double time, int scene) override;
     // The marks of the line end_frame() wrote last (none once the trace
     // failed or was cut).
     const FrameMarks& last_marks() const { return last_marks_; }
     // True once a write failed; nothing more is written and finish() reports
     // why. A trace cut at its cap has not failed: the run goes on untraced.
-    bool failed() const { return !problem_.empty(); }
+    bool failed() const override { return !problem_.empty(); }
     // Why the trace was cut at a cap ("" while it was not); its last line
     // says the same.
     const std::string& truncation() const { return cut_; }

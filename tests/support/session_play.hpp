@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/session/session_player.hpp"
+#include "app/session/trace_writer.hpp"
 #include "host/host.hpp"
 #include "scenefile/probe.hpp"
 
@@ -30,7 +31,8 @@ protected:
     std::string run(host::SceneBuilder build, app::TraceWriter* trace = nullptr) {
         runtime.scenes().set_build({{"main", std::move(build)}});
         std::ostringstream failures;
-        app::SessionPlayer player(runtime, *registry, script, "s.session", failures, trace);
+        app::SessionPlayer player(runtime, *registry, script, "s.session", failures);
+        if (trace != nullptr) player.add_listener(*trace);
         result = player.run();
         return failures.str();
     }

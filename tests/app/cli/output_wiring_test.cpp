@@ -30,8 +30,7 @@ using testing_support::quote;
 using testing_support::slurp;
 
 const fs::path kDemoContent = fs::path(ARPRINT_SOURCE_DIR) / "content/demo";
-const fs::path kContent =
-    fs::path(__FILE__).parent_path().parent_path() / "sessions/format/content";
+const fs::path kContent = fs::path(ARPRINT_SOURCE_DIR) / "tests/sessions/format/content";
 
 // A scratch folder with a copy of the content, a script, a trace and a
 // value list, each holding text a test can check is still there.

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using scenefile::Json;
 
-const fs::path kSessions = fs::path(__FILE__).parent_path().parent_path() / "sessions/format";
+const fs::path kSessions = fs::path(ARPRINT_SOURCE_DIR) / "tests/sessions/format";
 
 using Outcome = testing_support::CommandOutcome;
 using testing_support::slurp;

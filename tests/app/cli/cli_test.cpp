@@ -15,8 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using scenefile::Json;
 
-const fs::path kFormatContent =
-    fs::path(__FILE__).parent_path().parent_path() / "sessions/format/content";
+const fs::path kFormatContent = fs::path(ARPRINT_SOURCE_DIR) / "tests/sessions/format/content";
 
 using Outcome = testing_support::CommandOutcome;
 using testing_support::quote;
@@ -469,8 +468,7 @@ TEST_F(PlayCommand, TheLastScenesTeardownIsPartOfTheRun) {
     // A flash left on to the end switches the camera effect off as the run
     // ends: with its camera set that logs nothing, with it cleared the
     // failure counts like any other.
-    const fs::path effects =
-        fs::path(__FILE__).parent_path().parent_path() / "sessions/effects/content";
+    const fs::path effects = fs::path(ARPRINT_SOURCE_DIR) / "tests/sessions/effects/content";
     const std::string play = "play " + quote(effects) + " --quiet --fps 10 --strict ";
     const std::string on = "at 0.1 activate Probe/Flash\n";
     Outcome r = arprint(play + "--script " + quote(script(on + "end 0.3\n")));

@@ -182,12 +182,12 @@ TEST_F(TraceTargetTest, StopsAtItsCapAndKeepsTheTraceUpToThere) {
 TEST_F(TraceTargetTest, CutsAFrameWhoseLinePassesItsCapAndCollectsNoMore) {
     const fs::path target = t.outside() / "t.jsonl";
     app::TraceWriter writer(target, app::kMaxTraceBytes, 4096);
-    writer.event("before");
+    writer.frame_event("before");
     writer.end_frame(0, 0.0, 0);
     for (int i = 0; i < 100; ++i)
-        writer.event(std::string(1000, 'e'));
+        writer.frame_event(std::string(1000, 'e'));
     writer.end_frame(1, 0.1, 0);
-    writer.event("after");
+    writer.frame_event("after");
     writer.end_frame(2, 0.2, 0);
     EXPECT_FALSE(writer.last_marks().any());
     std::string problem;
@@ -202,7 +202,7 @@ TEST_F(TraceTargetTest, CutsAFrameWhoseLinePassesItsCapAndCollectsNoMore) {
 TEST_F(TraceTargetTest, ACutInAFrameThatIsNeverEndedStillEndsTheTrace) {
     const fs::path target = t.outside() / "t.jsonl";
     app::TraceWriter writer(target, app::kMaxTraceBytes, 100);
-    writer.event(std::string(200, 'e'));
+    writer.frame_event(std::string(200, 'e'));
     std::string problem;
     ASSERT_TRUE(writer.finish(problem)) << problem;
     EXPECT_EQ(lines_of(target),
@@ -322,7 +322,7 @@ TEST_F(TraceTargetTest, WritesTheBytesOfAJsonDumpOfEachLine) {
     for (std::size_t frame = 0; frame < kHardTimes.size(); ++frame) {
         if (frame > 0) runtime.step();
         const std::string& text = kHardTexts[frame % kHardTexts.size()];
-        writer.event(text);
+        writer.frame_event(text);
         reference.list("events").push_back(text);
         writer.log_line(text, frame % 2 == 1);
         writer.log_line("second " + text, frame % 3 == 1);

@@ -17,8 +17,7 @@ using render_testing::write_shaders;
 
 TEST(ShaderCheck, ReportsFilesWithTheGlLogAndWarnsOfUnusedProperties) {
     probe::TempContent c;
-    const auto format =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "sessions/format/content";
+    const auto format = std::filesystem::path(ARPRINT_SOURCE_DIR) / "tests/sessions/format/content";
     std::filesystem::copy(format, c.dir(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);

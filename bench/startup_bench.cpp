@@ -1,0 +1,121 @@
+// Start-up of the command line, against a hello-world program built in the
+// same tree: each iteration runs the command and the hello-world program in
+// turn, so that both see the same machine load. Counters: the command's
+// milliseconds and its ratio to the hello-world program, its peak RSS, and
+// the shared libraries the dynamic loader maps for the executable that runs
+// it (arprint-full for the commands the front hands on). Targets: `--help`
+// and `play` of the demo walk at most 15 ms, play at most 20 MiB.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string kFront = ARPRINT_FRONT;
+const std::string kFull = ARPRINT_FULL;
+const std::string kHello = STARTUP_HELLO;
+const std::string kDemo = std::string(ARPRINT_SOURCE_DIR) + "/content/demo";
+
+// Runs `args` (the program first) with its output sent to /dev/null; the
+// seconds from its start to its end, none when it could not run or failed.
+std::optional<double> run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (failed != 0 || ::waitpid(pid, &status, 0) < 0) return std::nullopt;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return seconds;
+}
+
+// The shared libraries the loader maps for `program` (the loader and the
+// kernel's vDSO not counted).
+int loaded_libraries(const std::string& program) {
+    const std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" + program + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    int count = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        if (std::string(line).find(" => ") != std::string::npos) ++count;
+    ::pclose(pipe);
+    return count;
+}
+
+// Through the hello-world program, which reports the peak RSS of the
+// command alone (see startup_hello.cpp).
+long peak_kib(const std::vector<std::string>& args) {
+    std::string command = "'" + kHello + "' --peak-rss";
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return -1;
+    long kib = -1;
+    char line[64];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        kib = std::atol(line);  // its last line; the command's own go before
+    ::pclose(pipe);
+    return kib;
+}
+
+// `args` run by the front; `runs_in`: the executable that runs the command.
+void BM_Startup(benchmark::State& state, const std::vector<std::string>& args,
+                const std::string& runs_in) {
+    double hello = 0.0, command = 0.0;
+    for (auto _ : state) {
+        const std::optional<double> seconds = run(args), baseline = run({kHello});
+        if (!seconds || !baseline) {
+            state.SkipWithError("the command or the hello-world program failed");
+            return;
+        }
+        hello += *baseline;
+        command += *seconds;
+        state.SetIterationTime(*seconds);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ms"] = command / n * 1e3;
+    state.counters["hello_ms"] = hello / n * 1e3;
+    state.counters["ratio_to_hello"] = command / hello;
+    state.counters["rss_mib"] = static_cast<double>(peak_kib(args)) / 1024.0;
+    state.counters["libs"] = loaded_libraries(runs_in);
+}
+
+}  // namespace
+
+#define STARTUP(name, runs_in, ...)                                                     \
+    BENCHMARK_CAPTURE(BM_Startup, name, std::vector<std::string>{__VA_ARGS__}, runs_in) \
+        ->UseManualTime()                                                               \
+        ->Unit(benchmark::kMillisecond)
+
+STARTUP(hello, kHello, kHello);
+STARTUP(help, kFront, kFront, "--help");
+STARTUP(components, kFront, kFront, "components");
+STARTUP(play_demo_walk, kFront, kFront, "play", kDemo, "--script", kDemo + "/demo.session");
+// Handed on to arprint-full: the front's start, the exec, and the full part's.
+STARTUP(render_help, kFull, kFront, "render", "--help");
+STARTUP(check_demo, kFull, kFront, "check", kDemo);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,68 @@
+// The front `arprint` hands the commands that draw, track or open a window
+// to arprint-full in its own executable's folder: found through a link to
+// the front from elsewhere, and never taken from PATH or the working folder.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "scenefile/temp_content.hpp"
+#include "support/shell_command.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_support::quote;
+
+class HandedOn : public ::testing::Test {
+protected:
+    HandedOn() {
+        // A planted arprint-full on PATH and in the working folder.
+        fs::create_directories(t.outside() / "bin");
+        for (const fs::path& planted :
+             {t.outside() / "bin/arprint-full", t.outside() / "arprint-full"}) {
+            std::ofstream(planted) << "#!/bin/sh\necho planted\n";
+            fs::permissions(planted, fs::perms::owner_all);
+        }
+    }
+    testing_support::CommandOutcome run(const fs::path& front, const std::string& args) const {
+        return testing_support::run_captured(
+            "PATH=" + quote(t.outside() / "bin") + ":\"$PATH\" " + quote(front) + " " + args,
+            t.outside());
+    }
+    probe::TempContent t;
+};
+
+TEST_F(HandedOn, ALinkToTheFrontFindsTheFullPartBesideTheRealExecutable) {
+    fs::create_directories(t.outside() / "links");
+    const fs::path link = t.outside() / "links/arprint";
+    fs::create_symlink(ARPRINT_BINARY, link);
+    const auto r = run(link, "render --help");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("--mp4"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("planted"), std::string::npos);
+}
+
+TEST_F(HandedOn, AFrontWithoutItsFullPartSaysSoAndRunsNothingElse) {
+    fs::create_directories(t.outside() / "alone");
+    const fs::path front = t.outside() / "alone/arprint";
+    fs::copy_file(ARPRINT_BINARY, front);
+    for (const std::string command : {"check", "track", "render", "demo", "run"}) {
+        const auto r = run(front, command + " --help");
+        EXPECT_EQ(r.code, 1) << command;
+        EXPECT_EQ(r.out, "") << command;
+        EXPECT_EQ(r.err, "error: cannot run " + command + ": " +
+                             (front.parent_path() / "arprint-full").string() +
+                             ": No such file or directory (arprint-full is built and installed "
+                             "beside arprint)\n");
+    }
+    // The front's own commands need no full part.
+    const auto own = run(front, "schema --kind build");
+    EXPECT_EQ(own.code, 0) << own.err;
+}
+
+}  // namespace
