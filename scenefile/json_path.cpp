@@ -14,18 +14,18 @@ void JsonPath::append_to(std::string& out) const {
         case Kind::Written:
             out += text_;
             return;
-        case Kind::Key:
+        case Kind::Key: {
             out += '/';
-            for (const char c : text_) {
-                if (c == '~') {
-                    out += "~0";
-                } else if (c == '/') {
-                    out += "~1";
-                } else {
-                    out += c;
-                }
+            // Runs without '~' or '/' go in whole; those two are escaped.
+            std::string_view rest = text_;
+            for (std::size_t at; (at = rest.find_first_of("~/")) != std::string_view::npos;) {
+                out += rest.substr(0, at);
+                out += rest[at] == '~' ? "~0" : "~1";
+                rest.remove_prefix(at + 1);
             }
+            out += rest;
             return;
+        }
         case Kind::Index:
             out += '/';
             out += std::to_string(index_);
