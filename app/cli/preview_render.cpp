@@ -92,9 +92,11 @@ std::optional<PreviewPlan> plan_preview(const scenefile::Content& content,
 
 std::unique_ptr<PreviewCamera> open_preview(ScriptedRun& run, GlDrawing& gl,
                                             const host::TypeRegistry& registry,
-                                            const PreviewPlan& plan, cv::Size frame,
+                                            const PreviewPlan& plan,
+                                            const render::RenderOptions& picture,
                                             PlayerEvents* listener) {
-    return std::make_unique<PreviewCamera>(run, gl, registry, plan.request, frame,
+    return std::make_unique<PreviewCamera>(run, gl, registry, plan.request,
+                                           cv::Size(picture.width, picture.height),
                                            [listener](const std::string& found) {
                                                if (listener != nullptr)
                                                    listener->frame_event(found);

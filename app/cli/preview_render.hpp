@@ -61,12 +61,12 @@ std::optional<PreviewPlan> plan_preview(const scenefile::Content& content,
                                         const PreviewOptions& options, std::ostream& err,
                                         int& exit_code);
 
-// The preview's camera as `run`'s drawing around `gl`, for pictures of
-// `frame` size; `listener`, when
+// The preview's camera as `run`'s drawing around `gl`; `listener`, when
 // given (the report's trace), hears the found as an event of frame 0.
 std::unique_ptr<PreviewCamera> open_preview(ScriptedRun& run, GlDrawing& gl,
                                             const host::TypeRegistry& registry,
-                                            const PreviewPlan& plan, cv::Size frame,
+                                            const PreviewPlan& plan,
+                                            const render::RenderOptions& picture,
                                             PlayerEvents* listener);
 
 }  // namespace app

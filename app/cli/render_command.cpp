@@ -204,19 +204,19 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
 
     const std::uint64_t total = frames_to_run(parsed.script, fps);
     RunConsole console(err, total, !options.quiet);
-    const auto opened = open_drawn_run(
-        {.content = *content,
-         .folder = options.content,
-         .registry = registry,
-         .fps = fps,
-         .seed = parsed.script.seed.value_or(1)},
-        {.width = options.width, .height = options.height, .safe_area = options.safe_area}, err);
+    const render::RenderOptions picture{
+        .width = options.width, .height = options.height, .safe_area = options.safe_area};
+    const auto opened = open_drawn_run({.content = *content,
+                                        .folder = options.content,
+                                        .registry = registry,
+                                        .fps = fps,
+                                        .seed = parsed.script.seed.value_or(1)},
+                                       picture, err);
     if (!opened) return kExitFailed;
     const std::unique_ptr<ScriptedRun>& run = opened->run;
-    const auto camera =
-        preview ? open_preview(*run, *opened->drawing, registry, *preview,
-                               {options.width, options.height}, report ? &report->trace() : nullptr)
-                : nullptr;
+    const auto camera = preview ? open_preview(*run, *opened->drawing, registry, *preview, picture,
+                                               report ? &report->trace() : nullptr)
+                                : nullptr;
     RenderOutputs outputs(options, rule, console.bar, total);
     if (ffmpeg && !outputs.start_video(*ffmpeg, fps, err)) return kExitFailed;
     console.stream_log(run->runtime(), options.quiet);
@@ -330,15 +330,15 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
         render, [&registry, f](std::ostream& out, std::ostream& err) {
             const RenderOptions options = f->read(err);
             if (const std::string why =
-                    render_source_refusal(!options.script.empty(), options.preview, options.frames);
-                !why.empty()) {
-                err << "error: " << why << '\n';
-                return kExitUsage;
-            }
-            if (const std::string why =
                     safe_area_problem(options.safe_area, options.width, options.height);
                 !why.empty()) {
                 err << "error: --safe-area: " << why << '\n';
+                return kExitUsage;
+            }
+            if (const std::string why =
+                    render_source_refusal(!options.script.empty(), options.preview, options.frames);
+                !why.empty()) {
+                err << "error: " << why << '\n';
                 return kExitUsage;
             }
             return run_scripted_or_watch(
