@@ -326,12 +326,12 @@ void index_table() {
             std::vector<TargetModel> loaded{target_of(t, s)};
             for (std::size_t k = 0; loaded.size() < n; ++k)
                 loaded.push_back(distract[k]);
-            // The resident growth of building the index alone (meaningful
-            // when it is large enough to be mapped afresh).
+            // The resident growth of building the index alone, for the first
+            // picture: later ones reuse the heap the last index freed.
             const long before = resident_kb();
             DescriptorIndex index;
             index.build(loaded);
-            index_mb = double(resident_kb() - before) / 1024.0;
+            if (t == 0) index_mb = double(resident_kb() - before) / 1024.0;
             const std::vector<char> wanted(loaded.size(), 1);
             Tracker tracker(std::move(loaded), s);
             for (Condition c : {Condition::Static, Condition::SteepTilt, Condition::Distance}) {
