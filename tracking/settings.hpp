@@ -68,6 +68,13 @@ struct TrackerSettings {
 
     OneEuroSettings filter;
 
+    // The share of a target's textured cells the frame must correlate with
+    // under a detection's or a track's homography (tracking/appearance.hpp).
+    // Measured on the bench: the true pose keeps 0.47 or more with half the
+    // picture covered and under the strongest motion blur; tracks that slid
+    // off a small picture keep 0.06-0.32.
+    double min_agreement = 0.4;
+
     IndexSearch index;
 };
 
