@@ -14,7 +14,7 @@ Detector::Detector(const std::vector<TargetModel>& models, const TrackerSettings
                    IndexKind index)
     : models_(models), settings_(settings) {
     sift_ = make_sift(settings, 0);
-    index_.build(models, index);
+    index_.build(models, index, settings.index);
 }
 
 FrameFeatures Detector::extract(const cv::Mat& grey) const {
