@@ -5,6 +5,7 @@
 #include "app/cli/command.hpp"
 #include "app/run/preview_target.hpp"
 #include "host/printable.hpp"
+#include "tracking/printed_picture.hpp"
 
 namespace app {
 
@@ -52,6 +53,24 @@ SessionScript preview_script(const FrameSelection& frames) {
     return script;
 }
 
+namespace {
+
+// The picture as it looks printed, as the tracker models it: transparent
+// parts are the paper's white. Empty when it cannot be read.
+cv::Mat printed_picture(const std::filesystem::path& file) {
+    try {
+        if (tracking::png_declares_alpha(file)) {
+            const cv::Mat raw = cv::imread(file.string(), cv::IMREAD_UNCHANGED);
+            if (raw.channels() == 4) return tracking::on_paper(raw);
+        }
+        return cv::imread(file.string(), cv::IMREAD_COLOR);
+    } catch (const cv::Exception&) {
+        return {};  // a decoder that throws on a damaged file
+    }
+}
+
+}  // namespace
+
 std::optional<PreviewPlan> plan_preview(const scenefile::Content& content,
                                         const PreviewOptions& options, std::ostream& err,
                                         int& exit_code) {
@@ -69,8 +88,7 @@ std::optional<PreviewPlan> plan_preview(const scenefile::Content& content,
                       kExitFailed);
     const scenefile::TargetSpec& spec = *target->spec;
     const auto file = content.root.resolve(spec.image);
-    cv::Mat picture;
-    if (file.path) picture = cv::imread(file.path->string(), cv::IMREAD_COLOR);
+    const cv::Mat picture = file.path ? printed_picture(*file.path) : cv::Mat();
     if (picture.empty())
         return refuse("its picture " + host::printable(spec.image) + " could not be read" +
                           (file.refusal.empty() ? "" : ": " + file.refusal),

@@ -189,6 +189,29 @@ TEST(RenderPreview, AnInactiveTargetIsMadeActive) {
     EXPECT_GT(cv::countNonZero(red_pixels(cv::imread((out / "frame_000000.png").string()))), 500);
 }
 
+// As the tracker models it, a transparent part of the picture is the
+// paper's white, not the black a PNG stores under it.
+TEST(RenderPreview, TransparentPartsOfThePicturePrintWhite) {
+    probe::TempContent t;
+    write_red_card_package(t);
+    cv::Mat picture = cv::imread((t.dir() / "targets/card.png").string());
+    cv::Mat bgra;
+    cv::cvtColor(picture, bgra, cv::COLOR_BGR2BGRA);
+    bgra(cv::Rect(0, 0, 200, 300)).setTo(cv::Scalar(0, 0, 0, 0));  // the left half
+    cv::imwrite((t.dir() / "targets/card.png").string(), bgra);
+    const fs::path out = t.outside() / "frames";
+    const auto r =
+        arprint("render " + quote(t.dir()) +
+                    " --preview Card --frames 30..30 --size 360x640 --quiet --out " + quote(out),
+                t.outside());
+    ASSERT_EQ(r.code, 0) << r.err;
+    const cv::Mat frame = cv::imread((out / "frame_000030.png").string());
+    ASSERT_FALSE(frame.empty());
+    // The print is 180 px wide around the centre: its left half from x 90 to 180.
+    EXPECT_EQ(frame.at<cv::Vec3b>(320, 135), cv::Vec3b(255, 255, 255));
+    EXPECT_NE(frame.at<cv::Vec3b>(320, 225), cv::Vec3b(255, 255, 255));
+}
+
 TEST(RenderPreview, ASceneThatTracksNothingIsRefused) {
     probe::TempContent t;
     write_red_card_package(t);
