@@ -16,7 +16,7 @@ namespace tracking {
 
 namespace {
 
-constexpr char kMagic[8] = {'A', 'R', 'P', 'F', 'E', 'A', 'T', '2'};
+constexpr char kMagic[8] = {'A', 'R', 'P', 'F', 'E', 'A', 'T', '3'};
 // What made the features, so a file of another detector or descriptor is
 // never read as this one's.
 constexpr char kDetector[16] = "SIFT";

@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "tracking/error.hpp"
+#include "tracking/printed_picture.hpp"
 
 namespace tracking {
 
@@ -41,7 +42,13 @@ cv::Mat read_grey(const std::filesystem::path& file) {
         throw TrackingError(file.string() + ": no such image file");
     cv::Mat grey;
     try {
-        grey = cv::imread(file.string(), cv::IMREAD_GRAYSCALE);
+        // Printed, a transparent part is the paper's white.
+        const cv::Mat raw =
+            png_declares_alpha(file) ? cv::imread(file.string(), cv::IMREAD_UNCHANGED) : cv::Mat();
+        if (raw.channels() == 4)
+            cv::cvtColor(on_paper(raw), grey, cv::COLOR_BGR2GRAY);
+        else
+            grey = cv::imread(file.string(), cv::IMREAD_GRAYSCALE);
     } catch (const cv::Exception&) {
         grey.release();  // a decoder that throws on a corrupt file: same answer
     }
