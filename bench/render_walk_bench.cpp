@@ -2,7 +2,9 @@
 // 720×1280) as the command runs it, with its PNG frames written and, in
 // the same iteration, without them: the counters give both times and their
 // ratio (target ≤ 1.5 with the frames encoded on the worker thread). The
-// second case encodes on the render thread, to show what the worker saves.
+// second case encodes on the render thread, to show what the worker saves;
+// the third copies each frame before handing the copy to the worker, as
+// the PNG output did before the worker held the drawn picture itself.
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +28,7 @@ namespace fs = std::filesystem;
 
 const fs::path kDemo = fs::path(__FILE__).parent_path().parent_path() / "content/demo";
 
-enum class Pngs { none, on_worker, on_render_thread };
+enum class Pngs { none, on_worker, on_render_thread, copied_to_worker };
 
 struct Walk {
     host::TypeRegistry registry;
@@ -54,6 +56,11 @@ double walk_once(const Walk& w, Pngs pngs, bool& ok) {
         const fs::path file =
             w.frames / ("frame_" + std::to_string(runtime.clock().frame()) + ".png");
         if (pngs == Pngs::on_worker) ok = queue.push(file, picture, problem) && ok;
+        if (pngs == Pngs::copied_to_worker) {
+            std::shared_ptr<render::Picture> copy = pictures.take(720, 1280);
+            copy->rgba.assign(picture->rgba.begin(), picture->rgba.end());
+            ok = queue.push(file, std::move(copy), problem) && ok;
+        }
         if (pngs == Pngs::on_render_thread) ok = render::write_png(file, *picture, problem) && ok;
     });
     std::ostringstream failures;
@@ -97,6 +104,7 @@ BENCHMARK(BM_DemoWalkRender)
     ->ArgName("pngs")
     ->Arg(static_cast<int>(Pngs::on_worker))
     ->Arg(static_cast<int>(Pngs::on_render_thread))
+    ->Arg(static_cast<int>(Pngs::copied_to_worker))
     ->Iterations(2)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
