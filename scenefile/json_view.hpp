@@ -37,8 +37,11 @@ public:
         Object
     };
     struct Member;
-    class Elements;
-    class Members;
+    // A walk over an array's elements or an object's members, in the file's order.
+    template <class Item>
+    class Range;
+    using Elements = Range<JsonView>;
+    using Members = Range<Member>;
     class SortedMembers;
 
     JsonView() = default;
@@ -101,35 +104,19 @@ protected:
     alignas(8) unsigned char handle_[16] = {};
 };
 
-// The elements of an array, in order.
-class JsonView::Elements {
+template <class Item>
+class JsonView::Range {
 public:
     class iterator : public JsonCursor {
     public:
-        JsonView operator*() const;
+        Item operator*() const;
         iterator& operator++();
     };
     iterator begin() const { return begin_; }
     iterator end() const { return end_; }
 
 private:
-    friend class JsonView;
-    iterator begin_, end_;
-};
-
-// The members of an object, in the file's order.
-class JsonView::Members {
-public:
-    class iterator : public JsonCursor {
-    public:
-        Member operator*() const;
-        iterator& operator++();
-    };
-    iterator begin() const { return begin_; }
-    iterator end() const { return end_; }
-
-private:
-    friend class JsonView;
+    friend struct JsonViewAccess;
     iterator begin_, end_;
 };
 
