@@ -120,6 +120,16 @@ private:
     iterator begin_, end_;
 };
 
+// Defined for the two walks there are.
+template <>
+JsonView JsonView::Elements::iterator::operator*() const;
+template <>
+JsonView::Elements::iterator& JsonView::Elements::iterator::operator++();
+template <>
+JsonView::Member JsonView::Members::iterator::operator*() const;
+template <>
+JsonView::Members::iterator& JsonView::Members::iterator::operator++();
+
 // The members of an object, in key order; objects of a few members are
 // sorted without allocating.
 class JsonView::SortedMembers {
