@@ -22,7 +22,33 @@ GLFWwindow* as_window(void* w) {
     return static_cast<GLFWwindow*>(w);
 }
 
+const WindowContext& context_of(GLFWwindow* w) {
+    return *static_cast<const WindowContext*>(glfwGetWindowUserPointer(w));
+}
+
 }  // namespace
+
+void WindowContext::install_callbacks(void* handle) {
+    GLFWwindow* window = as_window(handle);
+    glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
+        if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+        double x = 0, y = 0;
+        glfwGetCursorPos(w, &x, &y);
+        context_of(w).pointer(
+            action == GLFW_PRESS ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp, x,
+            y);
+    });
+    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
+        context_of(w).pointer(WindowEvent::Kind::PointerMove, x, y);
+    });
+    glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
+        if (action == GLFW_REPEAT) return;
+        const bool down = action == GLFW_PRESS;
+        if (key == GLFW_KEY_ESCAPE && down) glfwSetWindowShouldClose(w, GLFW_TRUE);
+        if (key == GLFW_KEY_SPACE) context_of(w).key("space", down);
+        if (key == GLFW_KEY_O) context_of(w).key("o", down);
+    });
+}
 
 Viewport letterbox(int picture_width, int picture_height, int window_width, int window_height) {
     if (picture_width <= 0 || picture_height <= 0 || window_width <= 0 || window_height <= 0)
@@ -40,6 +66,15 @@ Viewport letterbox(int picture_width, int picture_height, int window_width, int 
     return v;
 }
 
+PicturePoint picture_point(int picture_width, int picture_height, int window_width,
+                           int window_height, double x, double y) {
+    const Viewport v = letterbox(picture_width, picture_height, window_width, window_height);
+    const double across = (x - v.x) / std::max(v.width, 1),
+                 down = (y - (window_height - v.y - v.height)) / std::max(v.height, 1);
+    return {static_cast<float>(across * picture_width),
+            static_cast<float>((1.0 - down) * picture_height)};
+}
+
 WindowContext::WindowContext(int width, int height, const std::string& title) {
     if (glfwInit() != GLFW_TRUE) throw std::runtime_error("cannot open a window: " + glfw_reason());
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
@@ -52,8 +87,24 @@ WindowContext::WindowContext(int width, int height, const std::string& title) {
         throw std::runtime_error("cannot open a GLES 3.0 window: " + reason);
     }
     window_ = w;
+    glfwSetWindowUserPointer(w, this);
+    install_callbacks(w);
     glfwMakeContextCurrent(w);
     glfwSwapInterval(1);
+}
+
+void WindowContext::pointer(WindowEvent::Kind kind, double x, double y) const {
+    if (!listener_ || picture_width_ <= 0) return;
+    int ww = 1, wh = 1;
+    glfwGetWindowSize(as_window(window_), &ww, &wh);
+    const PicturePoint p = picture_point(picture_width_, picture_height_, ww, wh, x, y);
+    listener_(WindowEvent{.kind = kind, .x = p.x, .y = p.y, .key = {}});
+}
+
+void WindowContext::key(const char* name, bool down) const {
+    if (listener_)
+        listener_(WindowEvent{.kind = down ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp,
+                              .key = name});
 }
 
 // GLFW stays initialised for the process, as the headless EGL display does:
@@ -79,6 +130,8 @@ void WindowContext::compose(const FrameRenderer& renderer, const Overlay& overla
     int w = 0, h = 0;
     glfwGetFramebufferSize(as_window(window_), &w, &h);
     const int pw = renderer.options().width, ph = renderer.options().height;
+    picture_width_ = pw;
+    picture_height_ = ph;
     const Viewport v = letterbox(pw, ph, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);

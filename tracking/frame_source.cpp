@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "tracking/error.hpp"
@@ -16,6 +17,14 @@ namespace {
 
 std::string frames_text(int n) {
     return std::to_string(n) + (n == 1 ? " frame" : " frames");
+}
+
+// A decoded frame too large (or too small) to track is passed on empty.
+void refuse_oversized(cv::Mat& frame, std::string& problem) {
+    if (const std::string refusal = frame_size_refusal(frame.size()); !refusal.empty()) {
+        frame.release();
+        problem = "a frame of " + refusal;
+    }
 }
 
 }  // namespace
@@ -36,18 +45,54 @@ FrameSource FrameSource::open_video(const std::filesystem::path& file) {
         opened = false;
     }
     if (!opened) throw TrackingError(file.string() + ": not a readable video");
-    const double fps = s.video_->get(cv::CAP_PROP_FPS);
-    if (std::isfinite(fps) && fps >= 1 && fps <= 1000) s.fps_ = fps;
-    const double n = s.video_->get(cv::CAP_PROP_FRAME_COUNT);
-    if (std::isfinite(n) && n > 0 && n < 1e9) s.count_ = static_cast<int>(n);
-    const double w = s.video_->get(cv::CAP_PROP_FRAME_WIDTH);
-    const double h = s.video_->get(cv::CAP_PROP_FRAME_HEIGHT);
-    if (std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 && w < 1e6 && h < 1e6) {
-        s.frame_size_ = cv::Size(static_cast<int>(w), static_cast<int>(h));
-        if (const std::string refusal = frame_size_refusal(s.frame_size_); !refusal.empty())
-            throw TrackingError(file.string() + ": frames of " + refusal);
-    }
+    s.read_claims();
     return s;
+}
+
+FrameSource FrameSource::open_camera(int device) {
+    // OpenCV's own warnings on a missing device would bury the message below.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
+    auto capture = std::make_unique<cv::VideoCapture>();
+    bool opened = false;
+    try {
+        opened = device >= 0 && capture->open(device);
+    } catch (const cv::Exception&) {
+        opened = false;
+    }
+    const std::string n = std::to_string(device);
+    if (!opened)
+        throw TrackingError("no camera " + n + " could be opened (is one connected, and may this " +
+                            "user read /dev/video" + n + "?)");
+    // One buffered picture: a run slower than the camera then shows its
+    // latest picture, not one from a queue that grows late.
+    capture->set(cv::CAP_PROP_BUFFERSIZE, 1);
+    return open_live(std::move(capture), "camera " + n);
+}
+
+FrameSource FrameSource::open_live(std::unique_ptr<cv::VideoCapture> capture, std::string name) {
+    FrameSource s;
+    s.name_ = std::move(name);
+    s.video_ = std::move(capture);
+    s.live_ = true;
+    s.read_claims();
+    s.count_ = 0;  // a camera has no end to claim
+    return s;
+}
+
+// What the capture says of its frames, where that is sensible; frames too
+// large are refused before any is read.
+void FrameSource::read_claims() {
+    const double fps = video_->get(cv::CAP_PROP_FPS);
+    if (std::isfinite(fps) && fps >= 1 && fps <= 1000) fps_ = fps;
+    const double n = video_->get(cv::CAP_PROP_FRAME_COUNT);
+    if (std::isfinite(n) && n > 0 && n < 1e9) count_ = static_cast<int>(n);
+    const double w = video_->get(cv::CAP_PROP_FRAME_WIDTH);
+    const double h = video_->get(cv::CAP_PROP_FRAME_HEIGHT);
+    if (std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 && w < 1e6 && h < 1e6) {
+        frame_size_ = cv::Size(static_cast<int>(w), static_cast<int>(h));
+        if (const std::string refusal = frame_size_refusal(frame_size_); !refusal.empty())
+            throw TrackingError(name_ + ": frames of " + refusal);
+    }
 }
 
 FrameSource FrameSource::open_images(const std::filesystem::path& dir) {
@@ -74,7 +119,9 @@ FrameSource FrameSource::open_images(const std::filesystem::path& dir) {
 bool FrameSource::next(cv::Mat& frame, std::string& problem) {
     problem.clear();
     frame.release();
-    if (video_) {
+    if (live_) {
+        if (!next_live(frame, problem)) return false;
+    } else if (video_) {
         if (!next_video(frame, problem)) return false;
     } else {
         if (static_cast<std::size_t>(delivered_) >= images_.size()) return false;
@@ -147,10 +194,18 @@ bool FrameSource::next_video(cv::Mat& frame, std::string& problem) {
         ended_ = true;
         return false;
     }
-    if (const std::string refusal = frame_size_refusal(frame.size()); !refusal.empty()) {
-        frame.release();
-        problem = "a frame of " + refusal;
+    refuse_oversized(frame, problem);
+    return true;
+}
+
+bool FrameSource::next_live(cv::Mat& frame, std::string& problem) {
+    if (ended_) return false;
+    if (!read_video(frame)) {
+        ended_ = true;
+        problem = "stopped delivering pictures";
+        return false;
     }
+    refuse_oversized(frame, problem);
     return true;
 }
 

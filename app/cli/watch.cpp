@@ -28,14 +28,6 @@ sigset_t interrupt_set() {
     return set;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::filesystem::path normal(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
@@ -111,20 +103,23 @@ bool FolderWatch::read_events(std::vector<std::string>& changed) {
     }
 }
 
+// Ctrl-C is taken here, or unblocking it at the end would still end the
+// process.
+FolderWatch::Wake FolderWatch::take_interrupt() {
+    signalfd_siginfo info;
+    const bool taken = read(signals_, &info, sizeof info) == sizeof info;
+    static_cast<void>(taken);
+    return Wake::Interrupted;
+}
+
 FolderWatch::Wake FolderWatch::wait(std::chrono::milliseconds timeout,
                                     std::vector<std::string>& changed) {
     changed.clear();
     int wait_ms = static_cast<int>(timeout.count());
     for (;;) {
         std::array<pollfd, 2> fds{pollfd{inotify_, POLLIN, 0}, pollfd{signals_, POLLIN, 0}};
-        const int ready = poll(fds.data(), fds.size(), wait_ms);
-        if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-            // Taken here, or unblocking it at the end would still end the process.
-            signalfd_siginfo info;
-            const bool taken = read(signals_, &info, sizeof info) == sizeof info;
-            static_cast<void>(taken);
-            return Wake::Interrupted;
-        }
+        const int ready = ::poll(fds.data(), fds.size(), wait_ms);
+        if (ready > 0 && (fds[1].revents & POLLIN) != 0) return take_interrupt();
         if (ready > 0 && read_events(changed)) {
             wait_ms = kQuietMs;  // gather the rest of the burst
             continue;
@@ -132,6 +127,33 @@ FolderWatch::Wake FolderWatch::wait(std::chrono::milliseconds timeout,
         if (ready < 0 && errno == EINTR) continue;
         return changed.empty() ? Wake::TimedOut : Wake::Changed;
     }
+}
+
+FolderWatch::Wake FolderWatch::poll(std::vector<std::string>& changed) {
+    changed.clear();
+    std::array<pollfd, 2> fds{pollfd{inotify_, POLLIN, 0}, pollfd{signals_, POLLIN, 0}};
+    const int ready = ::poll(fds.data(), fds.size(), 0);
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) return take_interrupt();
+    const auto now = std::chrono::steady_clock::now();
+    if (ready > 0 && read_events(burst_)) burst_last_ = now;
+    if (burst_.empty() || now - burst_last_ < std::chrono::milliseconds(kQuietMs))
+        return Wake::TimedOut;
+    changed.swap(burst_);
+    burst_.clear();
+    return Wake::Changed;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string changed_line(const std::vector<std::string>& changed) {
+    if (changed.empty()) return "changed: nothing";
+    return "changed: " + saved_file(changed) + (changed.size() > 1 ? " and more" : "");
 }
 
 std::vector<std::string> changed_lines(const std::vector<std::string>& before,
@@ -185,8 +207,7 @@ int watch(const WatchSetup& setup, const RunOnce& run, std::ostream& out) {
         WatchedRun next = run();
         ++runs;
         const auto lines = changed_lines(last.lines, next.lines);
-        out << "changed: " << saved_file(changed) << (changed.size() > 1 ? " and more" : "")
-            << '\n';
+        out << changed_line(changed) << '\n';
         for (const auto& line : lines)
             out << line << '\n';
         if (lines.empty()) out << "(the same output)\n";

@@ -1,5 +1,6 @@
 #pragma once
-// Watch mode (`check --watch`, `play --watch`, `render --watch`): the
+// Watch mode (`check --watch`, `play --watch`, `render --watch`; `run
+// --watch` reloads the content into its window, see window_run.hpp): the
 // command runs once and prints everything; then, on each save under the
 // content folder (or a file the command reads, such as its script), it
 // runs again and prints only the lines that changed against the run
@@ -39,10 +40,15 @@ public:
     // Waits for the next burst of changes (the paths changed in `changed`),
     // Ctrl-C, or `timeout`.
     Wake wait(std::chrono::milliseconds timeout, std::vector<std::string>& changed);
+    // The same without waiting, for a loop that draws frames meanwhile (the
+    // window): Changed once a burst has been quiet for a short while, with
+    // its paths; TimedOut while nothing came or a burst goes on.
+    Wake poll(std::vector<std::string>& changed);
 
 private:
     void add_tree(const std::filesystem::path& folder);
     bool read_events(std::vector<std::string>& changed);
+    Wake take_interrupt();
 
     bool is_ignored(const std::filesystem::path& p) const;
 
@@ -50,7 +56,17 @@ private:
     int inotify_ = -1;
     int signals_ = -1;
     std::vector<std::pair<int, std::filesystem::path>> watched_;
+    std::vector<std::string> burst_;  // poll(): the changes of a burst still going on
+    std::chrono::steady_clock::time_point burst_last_{};
 };
+
+// "changed: FILE" for a burst of changes, FILE the first saved file that
+// still exists (an editor's temporary file is gone by then), "and more"
+// after it when the burst held more.
+std::string changed_line(const std::vector<std::string>& changed);
+
+// The text's lines, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
 
 // The lines of `now` that `before` lacks ("+ "), then those gone ("- "),
 // each in its own run's order; a line repeated counts as often as it is.

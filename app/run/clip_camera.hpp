@@ -1,7 +1,8 @@
 #pragma once
-// The camera of a headless run: frames of a recorded clip, given to the
-// renderer as the camera image and to the tracker feed, on the fixed clock
-// (see the frame rule in app/cli/demo_command.hpp).
+// The camera of a run: frames of a recorded clip, given to the renderer as
+// the camera image and to the tracker feed, on the run's clock (see the
+// frame rule in app/cli/demo_command.hpp); or a live camera's pictures, one
+// new picture for each frame, whatever its time.
 
 #include <cmath>
 #include <cstdint>
@@ -33,12 +34,15 @@ class ClipCamera {
 public:
     explicit ClipCamera(tracking::FrameSource source) : source_(std::move(source)) {}
 
-    // Moves to the clip frame shown at `time`; true when that is a new
-    // frame (then `picture()` is it, BGR). A frame the source could not
-    // decode is passed on empty, with `problem` set, so the tracker counts
-    // it as a miss; a clip that ends short of its count sets `problem` too.
+    // Moves to the clip frame shown at `time` (a live camera: to its next
+    // picture); true when that is a new frame (then `picture()` is it, BGR). A frame the source
+    // could not decode is passed on empty, with `problem` set, so the tracker counts it as a miss;
+    // a clip that ends short of its count sets `problem` too.
     bool advance_to(double time, std::string& problem) {
-        const auto wanted = static_cast<std::int64_t>(std::floor(time * source_.fps() + 1e-6));
+        const auto wanted =
+            source_.live()
+                ? index_ + 1
+                : static_cast<std::int64_t>(std::floor((time - origin_) * source_.fps() + 1e-6));
         bool moved = false;
         while (!ended_ && index_ < wanted) {
             cv::Mat next;
@@ -55,11 +59,23 @@ public:
         }
         return moved;
     }
+    // The clip goes on from its next frame at `time` of a new clock (the
+    // content reloaded into the window): frame index()+1 is due then.
+    void rebase(double time) { origin_ = time - static_cast<double>(index_ + 1) * frame_time(); }
+    // Plays `source` from its first frame at `time` (a clip played again).
+    void start_again(tracking::FrameSource source, double time) {
+        source_ = std::move(source);
+        index_ = -1;
+        ended_ = false;
+        rebase(time);
+    }
     const cv::Mat& picture() const { return picture_; }
-    // True once a frame past the clip's last was asked for.
+    // True once a frame past the clip's last was asked for (a live camera:
+    // once it stopped delivering).
     bool ended() const { return ended_; }
     std::int64_t index() const { return index_; }
     double frame_time() const { return 1.0 / source_.fps(); }
+    bool live() const { return source_.live(); }
     int count() const { return source_.count(); }
     int decoded() const { return source_.decoded(); }
     cv::Size frame_size() const { return source_.frame_size(); }
@@ -69,6 +85,7 @@ private:
     cv::Mat picture_;
     std::int64_t index_ = -1;
     bool ended_ = false;
+    double origin_ = 0.0;  // the time of the clip's frame 0
 };
 
 }  // namespace app

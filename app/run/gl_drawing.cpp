@@ -24,13 +24,21 @@ std::unique_ptr<GlDrawing> GlDrawing::open(ScriptedRun& run, std::filesystem::pa
     return drawing;
 }
 
+std::unique_ptr<GlDrawing> GlDrawing::in_window(ScriptedRun& run, std::filesystem::path folder,
+                                                const render::RenderOptions& picture, Show show) {
+    std::unique_ptr<GlDrawing> drawing(
+        new GlDrawing(run.runtime(), nullptr, std::move(folder), picture));
+    drawing->show_ = std::move(show);
+    run.set_drawing(*drawing);
+    return drawing;
+}
+
 GlDrawing::GlDrawing(host::Runtime& runtime, std::unique_ptr<render::GlContext> context,
                      std::filesystem::path folder, const render::RenderOptions& picture)
     : runtime_(runtime), context_(std::move(context)) {
     renderer_ = std::make_unique<render::FrameRenderer>(
         std::move(folder), picture,
         [this](const std::string& line) { runtime_.log().error("error: " + line); });
-    picture_ = render::Picture{picture.width, picture.height, {}};
 }
 
 void GlDrawing::attach_camera(ClipCamera& camera, tracking::Tracker& tracker,
@@ -52,8 +60,9 @@ void GlDrawing::prepare(double time, StageTimes& times) {
         moved = camera_->advance_to(time, why);
     }
     if (!why.empty()) {
-        const std::string line = fmt::format("{}: clip frame {}: {}", clip_.string(),
-                                             camera_->index() + (moved ? 0 : 1), why);
+        const std::string line =
+            fmt::format("{}: {} {}: {}", clip_.string(), camera_->live() ? "frame" : "clip frame",
+                        camera_->index() + (moved ? 0 : 1), why);
         runtime_.log().error("error: " + line);
         if (!moved) clip_end_ = line;  // said again after the run, where it is seen
     }
@@ -69,16 +78,37 @@ void GlDrawing::show_camera_picture(StageTimes& times) {
     if (camera_->picture().empty()) return;
     const StageTimer timer(times.render);
     cv::cvtColor(camera_->picture(), rgb_, cv::COLOR_BGR2RGB);
-    renderer_->set_camera_image(rgb_.cols, rgb_.rows, {rgb_.data, rgb_.total() * rgb_.elemSize()});
+    show_camera_image(rgb_);
 }
 
-const render::Picture* GlDrawing::draw(StageTimes& times) {
+void GlDrawing::show_camera_image(const cv::Mat& rgb) {
+    renderer_->set_camera_image(rgb.cols, rgb.rows, {rgb.data, rgb.total() * rgb.elemSize()});
+}
+
+std::shared_ptr<const render::Picture> GlDrawing::draw(StageTimes& times) {
     if (camera_ != nullptr) shown_ = camera_->index();
     const host::Clock& clock = runtime_.clock();
     const StageTimer timer(times.render);
     renderer_->draw(runtime_.scenes().active(), clock.frame(), clock.time());
-    renderer_->read_pixels(picture_.rgba);
-    return &picture_;
+    if (show_) {
+        show_(*renderer_);
+        return nullptr;
+    }
+    // Read back into a buffer nobody holds: outputs may keep earlier ones.
+    picture_.reset();
+    const render::RenderOptions& size = renderer_->options();
+    picture_ = pictures_.take(size.width, size.height);
+    renderer_->read_pixels(picture_->rgba);
+    return picture_;
+}
+
+std::optional<DrawnRun> open_drawn_run(ScriptedRunSetup setup, const render::RenderOptions& picture,
+                                       std::ostream& err) {
+    setup.aspect = aspect_of(picture);
+    DrawnRun drawn{std::make_unique<ScriptedRun>(setup), nullptr};
+    drawn.drawing = GlDrawing::open(*drawn.run, setup.folder, picture, err);
+    if (!drawn.drawing) return std::nullopt;
+    return drawn;
 }
 
 }  // namespace app

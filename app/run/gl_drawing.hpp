@@ -4,12 +4,13 @@
 // runs, the clip's picture for that frame goes to the renderer as the
 // camera image and to the tracker feed, whose statuses reach the runtime
 // first thing in the frame; after the frame runs, the scene is drawn and
-// read back for the run's outputs.
+// read back for the run's outputs, or (in a window) shown there.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "host/runtime.hpp"
 #include "render/frame_renderer.hpp"
 #include "render/gl_context.hpp"
+#include "render/picture_pool.hpp"
 #include "tracking/runtime_feed.hpp"
 #include "tracking/tracker.hpp"
 
@@ -37,6 +39,12 @@ public:
     // content's, for its files.
     static std::unique_ptr<GlDrawing> open(ScriptedRun& run, std::filesystem::path folder,
                                            const render::RenderOptions& picture, std::ostream& err);
+    // The same in the GL context already current (a window's), and each
+    // frame shown by `show(renderer)` once drawn instead of read back: the
+    // run's outputs get no picture.
+    using Show = std::function<void(const render::FrameRenderer&)>;
+    static std::unique_ptr<GlDrawing> in_window(ScriptedRun& run, std::filesystem::path folder,
+                                                const render::RenderOptions& picture, Show show);
     GlDrawing(const GlDrawing&) = delete;
     GlDrawing& operator=(const GlDrawing&) = delete;
 
@@ -47,7 +55,9 @@ public:
                        std::function<void(std::uint64_t)> on_prepared = {});
 
     void prepare(double time, StageTimes& times) override;
-    const render::Picture* draw(StageTimes& times) override;
+    std::shared_ptr<const render::Picture> draw(StageTimes& times) override;
+    // The camera image (RGB) drawn behind the scene from the next frame on.
+    void show_camera_image(const cv::Mat& rgb);
 
     // Why the clip ended short of its count ("CLIP: clip frame N: ..."), empty
     // when it did not; and the clip frame the last drawn frame showed (-1: none).
@@ -61,8 +71,10 @@ private:
 
     host::Runtime& runtime_;
     std::unique_ptr<render::GlContext> context_;  // goes last, after what was made in it
+    Show show_;                                   // none: read back
     std::unique_ptr<render::FrameRenderer> renderer_;
-    render::Picture picture_;
+    render::PicturePool pictures_;
+    std::shared_ptr<render::Picture> picture_;  // the last frame's, from pictures_
     ClipCamera* camera_ = nullptr;
     std::unique_ptr<tracking::RuntimeFeed> feed_;
     std::filesystem::path clip_;
@@ -71,5 +83,16 @@ private:
     std::int64_t shown_ = -1;
     cv::Mat rgb_;
 };
+
+// A scripted run with its GL drawing of `picture`'s size (the setup's
+// aspect is set from it); the drawing goes before the run.
+struct DrawnRun {
+    std::unique_ptr<ScriptedRun> run;
+    std::unique_ptr<GlDrawing> drawing;
+};
+
+// Nothing after printing why (no GL context) to `err`.
+std::optional<DrawnRun> open_drawn_run(ScriptedRunSetup setup, const render::RenderOptions& picture,
+                                       std::ostream& err);
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
-// One scripted run, shared by `play`, `render` and `demo`: they differ only
-// in the outputs they add and the clock they ask for.
+// One scripted run, shared by `play`, `render`, `demo` and the `run`
+// window: they differ only in the outputs they add and the clock they ask
+// for.
 //
 // How a run goes: the command reads its script and content (run_inputs.hpp)
 // and opens a ScriptedRun on the fixed clock of the script's fps. The run
@@ -11,6 +12,13 @@
 // prepare(0) before the first, and after each frame draw() and then
 // prepare() for the next frame's time. play() hands the script to a
 // SessionPlayer, which runs the frames.
+//
+// The window has no script: it asks for the real clock (a frame's time is
+// when it runs, paced by the display) and runs the frames itself, begin()
+// and then step() for each, while its window is open. Its drawing shows
+// each frame in the window, and prepares the next frame's camera picture
+// for the time the frame before took (the display's pace), since on the
+// real clock the next frame's time is known only when it runs.
 //
 // Who listens: after each frame is drawn every FrameOutput, in the order
 // added, gets the picture (PNG files, MP4, contact sheet, thumbnails,
@@ -39,6 +47,9 @@ struct DrawnFrame {
     std::uint64_t frame = 0;
     double time = 0.0;  // unscaled
     const render::Picture& picture;
+    // The same picture, for an output that keeps it past the frame (the PNG
+    // worker, the video pipe): no frame is drawn into it while it is held.
+    std::shared_ptr<const render::Picture> shared;
 };
 
 class FrameOutput {
@@ -64,8 +75,9 @@ public:
     virtual ~FrameDrawing() = default;
     // Before the frame at `time` (unscaled seconds) runs.
     virtual void prepare(double time, StageTimes& times) = 0;
-    // After a frame ran: its picture for the outputs, or null for none.
-    virtual const render::Picture* draw(StageTimes& times) = 0;
+    // After a frame ran: its picture for the outputs, or null for none. The
+    // outputs may keep it; it is never drawn into again while they do.
+    virtual std::shared_ptr<const render::Picture> draw(StageTimes& times) = 0;
 };
 
 struct ScriptedRunSetup {
@@ -76,8 +88,10 @@ struct ScriptedRunSetup {
     std::uint64_t seed = 1;
     bool log_to_stderr = false;
     // The drawn picture's width over height; none: nothing is drawn (a
-    // headless play), and canvases keep their authored size.
+    // headless play), and cameras keep their authored aspect.
     std::optional<float> aspect = std::nullopt;
+    // A frame's time is when it runs (the window); `fps` is then unused.
+    bool real_clock = false;
 };
 
 // What play() hands the player.
@@ -87,6 +101,7 @@ struct PlayerSetup {
     std::ostream& failures;
     std::vector<Subject> values = {};  // read at each frame's end for the listeners
     std::vector<PlayerEvents*> listeners = {};
+    int first_scene = 0;  // the build index the run starts in
 };
 
 // "error: the first scene of CONTENT did not load", for every command.
@@ -107,13 +122,22 @@ public:
     // Plays the script to its end; nothing after printing that the first
     // scene did not load.
     std::optional<SessionPlayer::Result> play(PlayerSetup setup);
+    // Without a script: loads the first scene, false after printing to
+    // `err` that it did not load; then step() runs one frame at a time, and
+    // the scene is unloaded (its hooks run) when the run goes.
+    bool begin(std::ostream& err);
+    void step() { runtime_->step(); }
+    // When the next frame is expected to run, in unscaled seconds: one step
+    // on; on the real clock, as long as the last frame took.
+    double next_frame_time() const;
     // The first output's failure, empty when every frame was written.
     const std::string& output_problem() const { return output_problem_; }
     const StageTimes& stage_times() const { return times_; }
 
 private:
+    void hook_drawing();
     void draw();
-    void hand_on(const render::Picture& picture);
+    void hand_on(std::shared_ptr<const render::Picture> picture);
 
     std::filesystem::path folder_;
     const host::TypeRegistry& registry_;
@@ -122,6 +146,7 @@ private:
     std::vector<FrameOutput*> outputs_;
     std::string output_problem_;
     StageTimes times_;
+    bool begun_ = false;  // by begin(): the scene is unloaded at the end
 };
 
 }  // namespace app

@@ -118,6 +118,29 @@ TEST(Window, LetterboxKeepsThePicturesShape) {
             << c.pw << "x" << c.ph << " in " << c.ww << "x" << c.wh;
 }
 
+// The pointer is reported from the window's top-left corner, y down; the
+// picture's pixels run from its bottom-left corner, y up, inside the bars.
+TEST(Window, APointerPointIsMappedThroughTheLetterboxIntoThePicture) {
+    struct Case {
+        const char* name;
+        int ww, wh;
+        double x, y;
+        render::PicturePoint seen;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"own size, top-left",     360, 640, 0, 0,     {0, 640}},
+        {"own size, bottom-right", 360, 640, 360, 640, {360, 0}},
+        {"twice the size, centre", 720, 1280, 360, 640, {180, 320}},
+        {"wide: picture's left edge", 640, 480, 185, 240, {0, 320}},
+        {"wide: on the left bar",  640, 480, 50, 480,  {-180, 0}},
+        {"tall: bottom bar",       360, 1000, 180, 1000, {180, -180}},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(render::picture_point(360, 640, c.ww, c.wh, c.x, c.y), c.seen) << c.name;
+}
+
 // In a window wider than the picture, the picture sits in the middle with
 // black bars beside it, and the overlay in its bottom-left corner.
 TEST(Window, ShowsThePictureLetterboxedWithItsOverlay) {

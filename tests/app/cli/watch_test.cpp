@@ -36,6 +36,27 @@ TEST(FolderWatch, SeesASaveAndASaveInAFolderMadeAfterItStarted) {
     EXPECT_EQ(watch.wait(300ms, changed), app::FolderWatch::Wake::TimedOut);
 }
 
+// The window's loop asks between frames and never waits: a burst is handed
+// over once it has been quiet, as wait() does.
+TEST(FolderWatch, PollHandsOverABurstWithoutWaiting) {
+    probe::TempContent scratch;
+    app::FolderWatch watch({scratch.dir()});
+    std::vector<std::string> changed;
+    EXPECT_EQ(watch.poll(changed), app::FolderWatch::Wake::TimedOut);
+    scratch.write("scenes/main.json", "{}");
+    scratch.write("build.json", "{}");
+    auto wake = app::FolderWatch::Wake::TimedOut;
+    const auto give_up = std::chrono::steady_clock::now() + 5s;
+    while (wake == app::FolderWatch::Wake::TimedOut && std::chrono::steady_clock::now() < give_up)
+        wake = watch.poll(changed);
+    ASSERT_EQ(wake, app::FolderWatch::Wake::Changed);
+    EXPECT_NE(std::find(changed.begin(), changed.end(),
+                        (fs::canonical(scratch.dir()) / "build.json").string()),
+              changed.end());
+    EXPECT_EQ(watch.poll(changed), app::FolderWatch::Wake::TimedOut);  // handed over once
+    EXPECT_TRUE(changed.empty());
+}
+
 struct DiffCase {
     const char* name;
     std::vector<std::string> before, now, printed;

@@ -1,14 +1,17 @@
 // The scripted run calls its drawing around every frame on the fixed clock:
 // prepare(0) before the first frame, then per frame draw() and prepare() for
 // the next frame's time; the outputs get each drawn picture in order, and an
-// output that fails is dropped with its problem kept.
+// output that fails is dropped with its problem kept. Without a script (the
+// window) the run is begun and stepped by its caller on the real clock.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/run/all_components.hpp"
@@ -19,8 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kContent =
-    fs::path(__FILE__).parent_path().parent_path().parent_path() / "sessions/format/content";
+const fs::path kContent = fs::path(ARPRINT_SOURCE_DIR) / "tests/sessions/format/content";
 
 // Notes each call as "prepare T" or "draw F@T", with the clock's frame and
 // time; draws a picture only when `pictures` is set.
@@ -31,18 +33,19 @@ public:
     void prepare(double time, app::StageTimes&) override {
         notes_.push_back("prepare " + std::to_string(time));
     }
-    const render::Picture* draw(app::StageTimes&) override {
+    std::shared_ptr<const render::Picture> draw(app::StageTimes&) override {
         const host::Clock& clock = runtime_.clock();
         notes_.push_back("draw " + std::to_string(clock.frame()) + "@" +
                          std::to_string(clock.unscaled_time()));
-        return pictures_ ? &picture_ : nullptr;
+        return pictures_ ? picture_ : nullptr;
     }
 
 private:
     host::Runtime& runtime_;
     std::vector<std::string>& notes_;
     bool pictures_;
-    render::Picture picture_{1, 1, {0, 0, 0, 255}};
+    std::shared_ptr<const render::Picture> picture_ =
+        std::make_shared<const render::Picture>(render::Picture{1, 1, {0, 0, 0, 255}});
 };
 
 constexpr std::uint64_t kNever = ~std::uint64_t{0};
@@ -126,6 +129,57 @@ TEST_F(ScriptedRunTest, NoPictureOrNoDrawingReachesNoOutput) {
         "prepare 0.200000", "draw 2@0.200000", "prepare 0.300000"};
     EXPECT_EQ(play(true, false), without_pictures);
     EXPECT_EQ(play(false, false), std::vector<std::string>{});
+}
+
+// Notes the clock at each draw and the time of each prepare; each draw takes
+// at least 40 ms, longer than any fixed step the run would otherwise take
+// (1/60 s by default), as a slow display's swap would.
+class SlowDrawing final : public app::FrameDrawing {
+public:
+    explicit SlowDrawing(host::Runtime& runtime) : runtime_(runtime) {}
+    void prepare(double time, app::StageTimes&) override { prepared.push_back(time); }
+    std::shared_ptr<const render::Picture> draw(app::StageTimes&) override {
+        drawn.push_back(runtime_.clock().unscaled_time());
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return nullptr;
+    }
+    std::vector<double> prepared, drawn;
+
+private:
+    host::Runtime& runtime_;
+};
+
+// A frame's time is when it runs: each is at least the 40 ms the frame before
+// took to draw after it, and the next frame's picture is prepared for a
+// time after the frame just drawn (the last frame's length on).
+TEST_F(ScriptedRunTest, OnTheRealClockAFrameIsTimedWhenItRuns) {
+    app::ScriptedRun run({.content = *content,
+                          .folder = kContent,
+                          .registry = registry,
+                          .aspect = 0.5f,
+                          .real_clock = true});
+    SlowDrawing drawing(run.runtime());
+    run.set_drawing(drawing);
+    std::ostringstream err;
+    ASSERT_TRUE(run.begin(err)) << err.str();
+    for (int i = 0; i < 4; ++i)
+        run.step();
+    ASSERT_EQ(drawing.drawn.size(), 4u);
+    ASSERT_EQ(drawing.prepared.size(), 5u);
+    EXPECT_EQ(drawing.prepared[0], 0.0);
+    EXPECT_EQ(drawing.drawn[0], 0.0);
+    for (std::size_t k = 1; k < drawing.drawn.size(); ++k) {
+        EXPECT_GE(drawing.drawn[k] - drawing.drawn[k - 1], 0.04) << k;
+        EXPECT_GT(drawing.prepared[k + 1], drawing.drawn[k]) << k;
+    }
+}
+
+TEST_F(ScriptedRunTest, BeginSaysWhenTheFirstSceneDidNotLoad) {
+    content->scenes.clear();
+    app::ScriptedRun run({.content = *content, .folder = kContent, .registry = registry});
+    std::ostringstream err;
+    EXPECT_FALSE(run.begin(err));
+    EXPECT_EQ(err.str(), "error: the first scene of " + kContent.string() + " did not load\n");
 }
 
 }  // namespace
