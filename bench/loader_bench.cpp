@@ -142,6 +142,7 @@ public:
         for (const Text* t : texts)
             padded_.emplace_back(t->text);
     }
+    // Seconds to parse every text, or -1 when one does not parse.
     double seconds() {
         const auto start = std::chrono::steady_clock::now();
         for (const simdjson::padded_string& text : padded_) {
@@ -158,11 +159,11 @@ private:
 };
 
 // A heap scattered as a long run leaves it: many small blocks of mixed
-// sizes, every other one freed, the rest held while the load runs.
+// sizes, every other one freed, the rest held while the load runs. Gone, it
+// leaves the heap as fresh as before.
 class ScatteredHeap {
 public:
     ScatteredHeap() {
-        constexpr std::size_t kBlocks = 200000;
         std::vector<std::unique_ptr<char[]>> all(kBlocks);
         for (std::size_t i = 0; i < kBlocks; ++i) {
             all[i] = std::make_unique<char[]>(16 + (i * 37) % 480);
@@ -171,14 +172,26 @@ public:
         for (std::size_t i = 0; i < kBlocks; i += 2)
             held_.push_back(std::move(all[i]));
         all.clear();
-        // The allocator sorts freed blocks into its bins a few thousand at
-        // a time, on larger requests: settle them all now, a cost of making
-        // this state rather than of what runs in it, as in a long run.
+        settle();
+    }
+    ~ScatteredHeap() {
+        held_.clear();
+        settle();
+    }
+    ScatteredHeap(const ScatteredHeap&) = delete;
+    ScatteredHeap& operator=(const ScatteredHeap&) = delete;
+
+private:
+    static constexpr std::size_t kBlocks = 200000;
+
+    // The allocator sorts freed blocks into its bins a few thousand at a
+    // time, on larger requests: that is done here, a cost of changing the
+    // heap's state rather than of the load that runs in it.
+    static void settle() {
         for (std::size_t i = 0; i < kBlocks / 4000; ++i)
             benchmark::DoNotOptimize(std::make_unique<char[]>(64u << 10).get());
     }
 
-private:
     std::vector<std::unique_ptr<char[]>> held_;
 };
 
@@ -197,7 +210,8 @@ void BM_LoadDemoContentVsDomParse(benchmark::State& state) {
     std::uint64_t allocations = 0;
     std::size_t objects = 0;
     bool clean = true;
-    // Seconds of one load; `clean` turns false on any error.
+    // Seconds of one load; `clean` turns false on any error (and on a
+    // failed baseline parse).
     const auto timed_load = [&] {
         scenefile::Diagnostics diags;
         Loaded loaded;
@@ -213,12 +227,14 @@ void BM_LoadDemoContentVsDomParse(benchmark::State& state) {
     for (auto _ : state) {
         const double load = timed_load();
         fresh += load;
-        parse += dom.seconds();
+        const double dom_parse = dom.seconds();
+        clean = clean && dom_parse > 0.0;
+        parse += dom_parse;
         const ScatteredHeap heap;
         scattered += timed_load();
         state.SetIterationTime(load);
     }
-    if (!clean || parse <= 0.0) {
+    if (!clean) {
         state.SkipWithError("the demo content does not load cleanly");
         return;
     }
