@@ -149,7 +149,8 @@ private:
     // Every registered type's name, for suggestions.
     std::vector<std::string_view> type_names() const;
 
-    std::string read_name(JsonView j, const JsonPath& ptr);
+    // The "name" of the object at `ptr` (`value`, absent when not written).
+    std::string read_name(JsonView value, const JsonPath& ptr);
 
     void read_transform(JsonView j, const JsonPath& ptr, host::Object& o);
 

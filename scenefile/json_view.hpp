@@ -77,6 +77,10 @@ public:
     Elements elements() const;
     // In the file's order.
     Members members() const;
+    // The members named `keys`, in that order, each absent when not
+    // written: one walk of the object instead of one lookup per key.
+    template <std::size_t N>
+    std::array<JsonView, N> pick(const std::array<std::string_view, N>& keys) const;
     // In key order.
     SortedMembers sorted_members() const;
 
@@ -129,6 +133,20 @@ template <>
 JsonView::Member JsonView::Members::iterator::operator*() const;
 template <>
 JsonView::Members::iterator& JsonView::Members::iterator::operator++();
+
+template <std::size_t N>
+std::array<JsonView, N> JsonView::pick(const std::array<std::string_view, N>& keys) const {
+    std::array<JsonView, N> out{};
+    for (const Member m : members()) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (m.key == keys[i]) {
+                out[i] = m.value;
+                break;
+            }
+        }
+    }
+    return out;
+}
 
 // The members of an object, in key order; objects of a few members are
 // sorted without allocating.
