@@ -24,7 +24,7 @@ using host::FieldKind;
 
 // A reference read from the file, resolved once every object exists.
 struct PendingReference {
-    std::string pointer;
+    KeptPaths::Id pointer;
     FieldKind kind;
     const host::ValueType* type;
     void* slot;
@@ -249,6 +249,7 @@ private:
     std::unordered_map<const host::Object*, std::vector<RefusedComponent>> refused_;
     std::unordered_map<std::string, Consequences> missing_;  // by object path
     std::vector<PlacedComponent> placed_;  // for the rules checked after resolution
+    KeptPaths kept_;  // the pointers of pending references and placed components
 };
 
 }  // namespace scenefile::detail

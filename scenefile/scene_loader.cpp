@@ -33,7 +33,7 @@ void Instantiator::run(JsonView doc) {
     const auto site_of = [this](const PlacedComponent& p) {
         Diagnostic d;
         d.file = p.site == kInScene ? scene_file_ : site_at(p.site).prefab_file;
-        d.pointer = p.pointer;
+        d.pointer = kept_.str(p.pointer);
         annotate(d, &p.component->object(), p.site);
         return d;
     };
@@ -234,7 +234,7 @@ host::Component* Instantiator::build_component(JsonView j, const JsonPath& ptr, 
     warn_unset_required(j, ptr, *type);
     warn_mail_additions(j, ptr, *type);
     note_store_link_opener(ptr, *type);
-    placed_.push_back({&c, type, j, ptr.str(), site_});
+    placed_.push_back({&c, type, j, kept_.keep(ptr), site_});
     label_references(*type, c);
     check_target_name(j, ptr, *type, c);
     return &c;
