@@ -251,7 +251,7 @@ private:
         if (keys_.size() <= kCompareAll) {
             for (std::size_t i = 1; i < keys_.size(); ++i)
                 for (std::size_t k = 0; k < i; ++k)
-                    if (keys_[i] == keys_[k]) return false;
+                    if (same_key(keys_[i], keys_[k])) return false;
             return true;
         }
         std::sort(keys_.begin(), keys_.end());

@@ -23,6 +23,12 @@ namespace scenefile {
 
 class JsonDocument;
 
+// Key equality, with the cheap differences (length, first byte) tried before
+// a byte comparison: most keys an object is searched for differ in those.
+inline bool same_key(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
 class JsonView {
 public:
     enum class Kind : std::uint8_t {
@@ -139,7 +145,7 @@ std::array<JsonView, N> JsonView::pick(const std::array<std::string_view, N>& ke
     std::array<JsonView, N> out{};
     for (const Member m : members()) {
         for (std::size_t i = 0; i < N; ++i) {
-            if (m.key == keys[i]) {
+            if (same_key(m.key, keys[i])) {
                 out[i] = m.value;
                 break;
             }
