@@ -7,6 +7,9 @@
 // allocations per load, and the allocator swing: the same load on a heap
 // scattered with held small blocks against one without them.
 //
+// Times are this thread's CPU seconds, so the machine's other work does not
+// count.
+//
 // A large scene of 10 000 objects and 30 000 components: a canvas root, 99
 // groups of 100 leaves; every leaf has an image (with a texture), a button
 // bound to its group's UIManager and a text; every group a UIManager
@@ -15,9 +18,9 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,7 @@
 #include "sequences/components.hpp"
 #include "shell/components.hpp"
 #include "spatial/components.hpp"
+#include "stopwatch.hpp"
 #include "support/sample_assets.hpp"
 #include "targets/components.hpp"
 
@@ -41,10 +45,6 @@ namespace {
 
 const std::filesystem::path kDemo =
     std::filesystem::path(__FILE__).parent_path().parent_path() / "content/demo";
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void register_every_component(host::TypeRegistry& registry) {
     host::register_host_components(registry);
@@ -144,13 +144,15 @@ public:
     }
     // Seconds to parse every text, or -1 when one does not parse.
     double seconds() {
-        const auto start = std::chrono::steady_clock::now();
-        for (const simdjson::padded_string& text : padded_) {
-            simdjson::dom::element root;
-            if (parser_.parse(text).get(root) != simdjson::SUCCESS) return -1.0;
-            benchmark::DoNotOptimize(root);
-        }
-        return seconds_since(start);
+        bool parsed = true;
+        const double seconds = bench_support::thread_cpu_seconds_of([&] {
+            for (const simdjson::padded_string& text : padded_) {
+                simdjson::dom::element root;
+                parsed = parsed && parser_.parse(text).get(root) == simdjson::SUCCESS;
+                benchmark::DoNotOptimize(root);
+            }
+        });
+        return parsed ? seconds : -1.0;
     }
 
 private:
@@ -216,9 +218,8 @@ void BM_LoadDemoContentVsDomParse(benchmark::State& state) {
         scenefile::Diagnostics diags;
         Loaded loaded;
         const std::uint64_t before = bench_support::heap_allocations();
-        const auto start = std::chrono::steady_clock::now();
-        load_demo(demo, registry, runtime, diags, loaded);
-        const double seconds = seconds_since(start);
+        const double seconds = bench_support::thread_cpu_seconds_of(
+            [&] { load_demo(demo, registry, runtime, diags, loaded); });
         allocations += bench_support::heap_allocations() - before;
         objects = loaded.objects;
         clean = clean && diags.errors() == 0;
@@ -302,11 +303,13 @@ void BM_LoadSceneVsParseOnly(benchmark::State& state) {
         auto scene = std::make_unique<host::Scene>(runtime, 0, "bench");
         scenefile::Diagnostics diags;
         scenefile::SceneCounts counts;
-        const auto start = std::chrono::steady_clock::now();
-        const auto doc = scenefile::parse_json_document(text, "bench.json", diags);
-        const bool ok = doc && scenefile::instantiate_scene(*doc, "bench.json", context, *scene,
-                                                            diags, &counts);
-        const double load = seconds_since(start);
+        bool ok = false;
+        std::optional<scenefile::JsonDocument> doc;  // freed after the clock stops
+        const double load = bench_support::thread_cpu_seconds_of([&] {
+            doc = scenefile::parse_json_document(text, "bench.json", diags);
+            ok = doc &&
+                 scenefile::instantiate_scene(*doc, "bench.json", context, *scene, diags, &counts);
+        });
         if (!ok || counts.objects != kObjects) {
             state.SkipWithError(diags.items().empty() ? "wrong object count"
                                                       : diags.items().front().format().c_str());
@@ -314,10 +317,10 @@ void BM_LoadSceneVsParseOnly(benchmark::State& state) {
         }
         components = counts.components;
 
-        const auto parse_start = std::chrono::steady_clock::now();
-        auto plain = nlohmann::json::parse(text);
+        nlohmann::json plain;  // freed after the clock stops
+        const double parse =
+            bench_support::thread_cpu_seconds_of([&] { plain = nlohmann::json::parse(text); });
         benchmark::DoNotOptimize(plain);
-        const double parse = seconds_since(parse_start);
 
         state.SetIterationTime(load);
         load_total += load;
@@ -354,16 +357,17 @@ void BM_ReportProblemsOfAHugeName(benchmark::State& state) {
     for (auto _ : state) {
         auto scene = std::make_unique<host::Scene>(runtime, 0, "bench");
         scenefile::Diagnostics diags;
-        const auto start = std::chrono::steady_clock::now();
-        const auto doc = scenefile::parse_json_document(text, "a.json", diags);
-        if (doc) (void)scenefile::instantiate_scene(*doc, "a.json", context, *scene, diags);
-        const std::string report = scenefile::format_report(diags, {{"a.json", text}});
-        benchmark::DoNotOptimize(report.data());
-        const double load = seconds_since(start);
-        const auto parse_start = std::chrono::steady_clock::now();
-        auto plain = nlohmann::json::parse(text);
+        std::optional<scenefile::JsonDocument> doc;
+        const double load = bench_support::thread_cpu_seconds_of([&] {
+            doc = scenefile::parse_json_document(text, "a.json", diags);
+            if (doc) (void)scenefile::instantiate_scene(*doc, "a.json", context, *scene, diags);
+            const std::string report = scenefile::format_report(diags, {{"a.json", text}});
+            benchmark::DoNotOptimize(report.data());
+        });
+        nlohmann::json plain;
+        parse_total +=
+            bench_support::thread_cpu_seconds_of([&] { plain = nlohmann::json::parse(text); });
         benchmark::DoNotOptimize(plain);
-        parse_total += seconds_since(parse_start);
         state.SetIterationTime(load);
         load_total += load;
     }
