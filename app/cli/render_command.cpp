@@ -173,68 +173,87 @@ int summary(const SessionPlayer::Result& result, std::uint64_t written,
     return &to == &err ? kExitFailed : kExitOk;
 }
 
+// What a render has read and claimed before it draws anything.
+struct RenderPlan {
+    output::OutputRule rule;
+    ScriptParse parsed;
+    std::string script_name;
+    std::optional<std::filesystem::path> ffmpeg;
+    int fps = 60;
+    std::unique_ptr<scenefile::Content> content;
+    std::optional<PreviewPlan> preview;
+    std::unique_ptr<RenderReport> report;
+};
+
+// Claims the outputs, reads the script (or the preview's) and the content,
+// plans the preview, makes the output folder and opens the report; false
+// after printing why, with `code` the exit code.
+bool plan_render(const RenderOptions& options, const host::TypeRegistry& registry, RenderPlan& plan,
+                 int& code, std::ostream& err) {
+    code = kExitFailed;
+    plan.rule = scripted_run_rule(options.script, options.content);
+    std::optional<std::filesystem::path> page;
+    if (!claim_outputs(options, plan.rule, page, err)) return false;
+    if (!read_script(options, plan.parsed, err)) return false;
+    plan.script_name =
+        options.preview ? "--preview " + options.preview->target : options.script.string();
+    if (options.video) plan.ffmpeg = find_video_encoder("PNG frames are", err);
+    plan.fps = plan.parsed.script.fps.value_or(60);
+    plan.content = read_checked_content({.content = options.content,
+                                         .script_name = plan.script_name,
+                                         .fps = plan.fps,
+                                         .quiet = options.quiet},
+                                        plan.parsed.script, registry, err);
+    if (!plan.content) return false;
+    if (options.preview &&
+        !(plan.preview = plan_preview(*plan.content, *options.preview, err, code)))
+        return false;
+    code = kExitFailed;
+    if (!make_output_folder(options.out, err)) return false;
+    return !options.report || (plan.report = RenderReport::open(std::move(*page), options, err));
+}
+
 }  // namespace
 
 int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,
                std::ostream& err) {
-    output::OutputRule rule = scripted_run_rule(options.script, options.content);
-    std::optional<std::filesystem::path> page;
-    if (!claim_outputs(options, rule, page, err)) return kExitFailed;
-    ScriptParse parsed;
-    if (!read_script(options, parsed, err)) return kExitFailed;
-    const std::string script_name =
-        options.preview ? "--preview " + options.preview->target : options.script.string();
-    const std::optional<std::filesystem::path> ffmpeg =
-        options.video ? find_video_encoder("PNG frames are", err) : std::nullopt;
-    const int fps = parsed.script.fps.value_or(60);
-    const auto content = read_checked_content({.content = options.content,
-                                               .script_name = script_name,
-                                               .fps = fps,
-                                               .quiet = options.quiet},
-                                              parsed.script, registry, err);
-    if (!content) return kExitFailed;
-    int refused = kExitFailed;
-    std::optional<PreviewPlan> preview;
-    if (options.preview && !(preview = plan_preview(*content, *options.preview, err, refused)))
-        return refused;
-    if (!make_output_folder(options.out, err)) return kExitFailed;
-    std::unique_ptr<RenderReport> report;
-    if (options.report && !(report = RenderReport::open(std::move(*page), options, err)))
-        return kExitFailed;
-
-    const std::uint64_t total = frames_to_run(parsed.script, fps);
+    RenderPlan plan;
+    int code = kExitFailed;
+    if (!plan_render(options, registry, plan, code, err)) return code;
+    const std::uint64_t total = frames_to_run(plan.parsed.script, plan.fps);
     RunConsole console(err, total, !options.quiet);
     const render::RenderOptions picture{
         .width = options.width, .height = options.height, .safe_area = options.safe_area};
-    const auto opened = open_drawn_run({.content = *content,
+    const auto opened = open_drawn_run({.content = *plan.content,
                                         .folder = options.content,
                                         .registry = registry,
-                                        .fps = fps,
-                                        .seed = parsed.script.seed.value_or(1)},
+                                        .fps = plan.fps,
+                                        .seed = plan.parsed.script.seed.value_or(1)},
                                        picture, err);
     if (!opened) return kExitFailed;
     const std::unique_ptr<ScriptedRun>& run = opened->run;
-    const auto camera = preview ? open_preview(*run, *opened->drawing, registry, *preview, picture,
-                                               report ? &report->trace() : nullptr)
-                                : nullptr;
-    RenderOutputs outputs(options, rule, console.bar, total);
-    if (ffmpeg && !outputs.start_video(*ffmpeg, fps, err)) return kExitFailed;
+    RenderReport* report = plan.report.get();
+    const auto camera = plan.preview ? open_preview(*run, *opened->drawing, registry, *plan.preview,
+                                                    picture, report ? &report->trace() : nullptr)
+                                     : nullptr;
+    RenderOutputs outputs(options, plan.rule, console.bar, total);
+    if (plan.ffmpeg && !outputs.start_video(*plan.ffmpeg, plan.fps, err)) return kExitFailed;
     console.stream_log(run->runtime(), options.quiet);
     outputs.add_to(*run, report ? &report->thumbnails() : nullptr);
     std::vector<PlayerEvents*> listeners;
     if (report) listeners.push_back(&report->trace());
-    const auto played = run->play({.script = parsed.script,
-                                   .script_name = script_name,
+    const auto played = run->play({.script = plan.parsed.script,
+                                   .script_name = plan.script_name,
                                    .failures = console.log.lines(),
                                    .listeners = std::move(listeners),
-                                   .first_scene = preview ? preview->scene : 0});
+                                   .first_scene = plan.preview ? plan.preview->scene : 0});
     console.log.flush();
-    if (!played || !outputs.finish(*run, fps, err)) return kExitFailed;
+    if (!played || !outputs.finish(*run, plan.fps, err)) return kExitFailed;
     // The page embeds the run's MP4, but not a video of only some frames.
     const std::filesystem::path embedded =
-        ffmpeg && options.frames.all() ? *options.video : std::filesystem::path();
-    if (report && !report->finish(script_name, embedded, err)) return kExitFailed;
-    return summary(*played, outputs.written(), options, ffmpeg.has_value(),
+        plan.ffmpeg && options.frames.all() ? *options.video : std::filesystem::path();
+    if (report && !report->finish(plan.script_name, embedded, err)) return kExitFailed;
+    return summary(*played, outputs.written(), options, plan.ffmpeg.has_value(),
                    report ? &report->page() : nullptr, out, err);
 }
 
