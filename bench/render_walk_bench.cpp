@@ -16,6 +16,7 @@
 #include "host/host.hpp"
 #include "render/frame_renderer.hpp"
 #include "render/gl_context.hpp"
+#include "render/picture_pool.hpp"
 #include "render/png_queue.hpp"
 #include "scenefile/content.hpp"
 
@@ -42,15 +43,18 @@ double walk_once(const Walk& w, Pngs pngs, bool& ok) {
     scenefile::install_content(*w.content, w.registry, runtime);
     render::FrameRenderer renderer(kDemo, render::RenderOptions{}, [](const std::string&) {});
     render::PngQueue queue;
-    render::Picture picture{720, 1280, {}};
+    render::PicturePool pictures;  // the worker holds its pictures until written
+    std::shared_ptr<render::Picture> picture;
     std::string problem;
     runtime.set_draw([&] {
         renderer.draw(runtime.scenes().active(), runtime.clock().frame(), runtime.clock().time());
-        renderer.read_pixels(picture.rgba);
+        picture.reset();
+        picture = pictures.take(720, 1280);
+        renderer.read_pixels(picture->rgba);
         const fs::path file =
             w.frames / ("frame_" + std::to_string(runtime.clock().frame()) + ".png");
         if (pngs == Pngs::on_worker) ok = queue.push(file, picture, problem) && ok;
-        if (pngs == Pngs::on_render_thread) ok = render::write_png(file, picture, problem) && ok;
+        if (pngs == Pngs::on_render_thread) ok = render::write_png(file, *picture, problem) && ok;
     });
     std::ostringstream failures;
     app::SessionPlayer player(runtime, w.registry, w.parsed.script, "demo.session", failures);

@@ -182,8 +182,8 @@ double play_frames(const scenefile::Content& content, const host::TypeRegistry& 
     std::optional<app::TraceWriter> writer;
     if (trace) writer.emplace(*trace);
     std::ostringstream failures;
-    app::SessionPlayer player(runtime, registry, script, "bench", failures,
-                              writer ? &*writer : nullptr);
+    app::SessionPlayer player(runtime, registry, script, "bench", failures);
+    if (writer) player.add_listener(*writer);
     const auto start = std::chrono::steady_clock::now();
     app::SessionPlayer::Result result = player.run();
     const double s = seconds_since(start);

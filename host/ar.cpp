@@ -56,14 +56,51 @@ ImageTarget::~ImageTarget() {
 }
 
 bool hidden_by_tracking(const Object& object) {
-    for (const Object* o = &object; o != nullptr; o = o->parent()) {
-        const ImageTarget* t = o->get_component<ImageTarget>();
-        if (t != nullptr && t->status() == ImageTarget::Status::Tracked) {
-            ArSession& ar = Runtime::of(*o).ar();
-            return !ar.pose_trusted(ar.target_id(*t));
-        }
+    return TrackingVisibility(object.scene()).hidden(object);
+}
+
+namespace {
+
+// An object whose first ImageTarget (the one a lookup finds) is tracked
+// decides for its subtree, down to the next such object.
+struct Decider {
+    const Object* object;
+    bool hidden;  // its target's pose is not trusted
+};
+
+bool decides(const std::vector<Decider>& deciders, const Object& o) {
+    return std::any_of(deciders.begin(), deciders.end(),
+                       [&o](const Decider& d) { return d.object == &o; });
+}
+
+// `from` and its subtree, but not the subtrees other deciders decide.
+void list_subtree(const Object& from, const std::vector<Decider>& deciders,
+                  std::vector<const Object*>& out) {
+    out.push_back(&from);
+    for (std::size_t i = 0; i < from.child_count(); ++i)
+        if (const Object& c = from.child(i); !decides(deciders, c)) list_subtree(c, deciders, out);
+}
+
+}  // namespace
+
+// Only registered targets are ever tracked: the session sets the status of
+// those alone.
+TrackingVisibility::TrackingVisibility(const Scene& scene) {
+    ArSession& ar = Runtime::of(scene).ar();
+    std::vector<Decider> deciders;
+    for (const ImageTarget* t : ar.targets()) {
+        if (t->status() != ImageTarget::Status::Tracked || !t->attached()) continue;
+        const Object& o = t->object();
+        if (o.get_component<ImageTarget>() == t)
+            deciders.push_back({&o, !ar.pose_trusted(ar.target_id(*t))});
     }
-    return false;
+    for (const Decider& d : deciders)
+        if (d.hidden) list_subtree(*d.object, deciders, hidden_);
+    std::sort(hidden_.begin(), hidden_.end(), std::less<>());
+}
+
+bool TrackingVisibility::listed(const Object& object) const {
+    return std::binary_search(hidden_.begin(), hidden_.end(), &object, std::less<>());
 }
 
 namespace {

@@ -64,8 +64,26 @@ private:
 // True when `object` is at or below a found target whose pose is not
 // trusted this frame: the renderer leaves it out, so content is never drawn
 // at a place the tracker no longer vouches for. Whether it is active, and
-// every hook and routine, is untouched.
+// every hook and routine, is untouched. The nearest ancestor (or the object
+// itself) whose first ImageTarget is tracked decides.
 bool hidden_by_tracking(const Object& object);
+
+// hidden_by_tracking for every object of one frame of `scene`, resolved
+// once: the session's tracked targets are looked at when it is made, and
+// the subtree of each whose pose is in doubt is walked once, down to any
+// tracked target below it, which decides for its own. With no such target
+// (nearly every frame) nothing is hidden and nothing is walked. Made
+// afresh for each frame, it holds nothing that reparenting, enabling or
+// disabling could leave stale.
+class TrackingVisibility {
+public:
+    explicit TrackingVisibility(const Scene& scene);
+    bool hidden(const Object& object) const { return !hidden_.empty() && listed(object); }
+
+private:
+    bool listed(const Object& object) const;
+    std::vector<const Object*> hidden_;  // sorted by address
+};
 
 class ArSession {
 public:
@@ -99,6 +117,7 @@ public:
     void add(ImageTarget& t) { targets_.push_back(&t); }
     void remove(ImageTarget& t) { std::erase(targets_, &t); }
     std::size_t target_count() const { return targets_.size(); }
+    const std::vector<ImageTarget*>& targets() const { return targets_; }
 
 private:
     struct TargetState {

@@ -211,6 +211,7 @@ void FrameRenderer::State::draw_cameras(const host::Scene& scene, double time, F
     std::vector<host::Renderer*> renderers;
     scene.find_components(renderers, false);
     std::vector<DrawItem> items;
+    const host::TrackingVisibility tracking(scene);
     bool first = true;
     for (const host::Camera* camera : cameras) {
         if (!camera->active_and_enabled()) continue;
@@ -229,8 +230,7 @@ void FrameRenderer::State::draw_cameras(const host::Scene& scene, double time, F
         items.clear();
         std::size_t order = 0;
         for (const host::Renderer* r : renderers) {
-            if (!r->active_and_enabled() || !r->mesh || host::hidden_by_tracking(r->object()))
-                continue;
+            if (!r->active_and_enabled() || !r->mesh || tracking.hidden(r->object())) continue;
             const glm::mat4 model = r->object().transform().local_to_world();
             const float depth = -(view * model[3]).z;
             for (const host::MaterialPtr& m : r->drawn_materials()) {

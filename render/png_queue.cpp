@@ -23,20 +23,15 @@ PngQueue::~PngQueue() {
     worker_.join();
 }
 
-bool PngQueue::push(std::filesystem::path file, Picture& picture, std::string& problem) {
+bool PngQueue::push(std::filesystem::path file, std::shared_ptr<const Picture> picture,
+                    std::string& problem) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return jobs_.size() < depth_ || !failure_.empty(); });
     if (!failure_.empty()) {
         problem = failure_;
         return false;
     }
-    std::vector<std::uint8_t> spare;
-    if (!spares_.empty()) {
-        spare = std::move(spares_.back());
-        spares_.pop_back();
-    }
-    jobs_.push_back({std::move(file), {picture.width, picture.height, std::move(picture.rgba)}});
-    picture.rgba = std::move(spare);
+    jobs_.push_back({std::move(file), std::move(picture)});
     lock.unlock();
     changed_.notify_all();
     return true;
@@ -62,10 +57,10 @@ void PngQueue::work() {
         lock.unlock();
         std::string problem;
         const bool written = dropped || write(job, problem);
+        job.picture.reset();  // back to its pool before the next push is let in
         lock.lock();
         writing_ = false;
         if (!written && failure_.empty()) failure_ = std::move(problem);
-        spares_.push_back(std::move(job.picture.rgba));
         changed_.notify_all();
     }
 }
@@ -78,7 +73,7 @@ bool PngQueue::write(const Job& job, std::string& problem) {
         }
     }
     try {
-        return write_png(job.file, job.picture, encoder_, problem);
+        return write_png(job.file, *job.picture, encoder_, problem);
     } catch (const std::bad_alloc&) {  // would end the process on this thread
         problem = job.file.string() + ": not enough memory to encode the picture";
         return false;

@@ -10,10 +10,10 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "render/encoder_settings.hpp"
 #include "render/png.hpp"
@@ -35,16 +35,18 @@ public:
     PngQueue(const PngQueue&) = delete;
     PngQueue& operator=(const PngQueue&) = delete;
 
-    // Takes the picture's pixels, handing back a spare buffer in their place
-    // (no copy). False with `problem` set once a file has failed.
-    bool push(std::filesystem::path file, Picture& picture, std::string& problem);
+    // Keeps the picture (no copy) until its file is written; it must not
+    // change meanwhile (render/picture_pool.hpp hands out such pictures).
+    // False with `problem` set once a file has failed.
+    bool push(std::filesystem::path file, std::shared_ptr<const Picture> picture,
+              std::string& problem);
     // Waits until every pushed picture is written; false with the first failure.
     bool finish(std::string& problem);
 
 private:
     struct Job {
         std::filesystem::path file;
-        Picture picture;
+        std::shared_ptr<const Picture> picture;
     };
     void work();
     bool write(const Job& job, std::string& problem);
@@ -55,7 +57,6 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> jobs_;
-    std::vector<std::vector<std::uint8_t>> spares_;
     std::string failure_;
     bool writing_ = false, stopping_ = false;
     std::thread worker_;  // last: started once everything above is made

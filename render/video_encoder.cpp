@@ -1,11 +1,13 @@
 #include "render/video_encoder.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +32,51 @@ constexpr int kVideoDescriptor = 3;   // where ffmpeg finds the output file
 constexpr int kFramesDescriptor = 4;  // the MP4 without sound, when adding it
 constexpr int kSoundDescriptor = 5;   // the raw sound track
 constexpr std::size_t kLongestMessage = 600;
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kLargestPipe = 1 << 20;  // what an unprivileged process may ask for
+
+// The pipe's capacity asked for: the largest power of two of pages up to a
+// frame, so that a frame is spliced (no smaller than the pipe) and moves in
+// few wake-ups of ffmpeg.
+int pipe_size_for(std::size_t frame_bytes) {
+    std::size_t size = kPage;
+    while (size * 2 <= std::min(frame_bytes, kLargestPipe))
+        size *= 2;
+    return static_cast<int>(size);
+}
+
+// SIGPIPE held back on this thread while it writes to ffmpeg, so a dead
+// ffmpeg shows as EPIPE instead of ending this process; the signal that
+// came with it is taken away, unless one was pending before.
+class SigpipeHeld {
+public:
+    SigpipeHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        was_pending_ = pending();
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+    ~SigpipeHeld() {
+        if (!was_pending_ && pending()) {
+            const timespec now{};
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+
+private:
+    static bool pending() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigpending(&set);
+        return sigismember(&set, SIGPIPE) == 1;
+    }
+    sigset_t pipe_{}, old_{};
+    bool was_pending_ = false;
+};
 
 std::uint64_t big_endian(const std::uint8_t* at, int bytes) {
     std::uint64_t v = 0;
@@ -168,6 +215,7 @@ bool VideoEncoder::start(const std::filesystem::path& ffmpeg, const std::filesys
         return false;
     }
     ffmpeg_ = ffmpeg;
+    frame_bytes_ = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     const int written = settings.sound ? frames_only_ : file_.descriptor();
     if (!spawn(ffmpeg, ffmpeg_arguments(ffmpeg, width, height, fps, settings),
                {{written, kVideoDescriptor}}, true, problem)) {
@@ -179,17 +227,22 @@ bool VideoEncoder::start(const std::filesystem::path& ffmpeg, const std::filesys
 
 bool VideoEncoder::spawn(const std::filesystem::path& ffmpeg, const std::vector<std::string>& args,
                          const std::vector<Handover>& handed, bool feed, std::string& problem) {
-    // A socket pair rather than a pipe: send() with MSG_NOSIGNAL reports a
-    // dead ffmpeg as an error instead of killing this process with SIGPIPE.
+    // A pipe, so frames can be spliced into it; SigpipeHeld covers writes to
+    // a dead ffmpeg. Asking for its size may be refused (a user's pipe
+    // quota): it then keeps the size it has.
     int fds[2] = {-1, -1};
-    if (feed && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+    if (feed && ::pipe2(fds, O_CLOEXEC) != 0) {
         problem = "cannot start ffmpeg: " + output::errno_text(errno);
         return false;
+    }
+    if (feed) {
+        ::fcntl(fds[1], F_SETPIPE_SZ, pipe_size_for(frame_bytes_));
+        pipe_bytes_ = static_cast<std::size_t>(std::max(0, ::fcntl(fds[1], F_GETPIPE_SZ)));
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (feed) {
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
@@ -212,30 +265,55 @@ bool VideoEncoder::spawn(const std::filesystem::path& ffmpeg, const std::vector<
     pid_t pid = -1;
     if (rc == 0) rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (feed) ::close(fds[1]);
+    if (feed) ::close(fds[0]);
     for (const int copy : copies)
         if (copy >= 0) ::close(copy);
     if (rc != 0) {
-        if (feed) ::close(fds[0]);
+        if (feed) ::close(fds[1]);
         problem = "cannot start " + ffmpeg.string() + ": " + output::errno_text(rc);
         return false;
     }
-    if (feed) {
-        ::shutdown(fds[0], SHUT_RD);
-        input_ = fds[0];
-    }
+    if (feed) input_ = fds[1];
     child_ = pid;
     return true;
 }
 
 bool VideoEncoder::write_frame(std::span<const std::uint8_t> rgba, std::string& problem) {
+    return send(rgba, false, problem);
+}
+
+// Spliced only when the picture is no smaller than the pipe: once all of
+// it is in, the pipe holds at most its bytes, so every picture before it
+// has been read and is let go of here.
+bool VideoEncoder::write_frame(std::shared_ptr<const Picture> picture, std::string& problem) {
+    const std::span<const std::uint8_t> bytes = picture->rgba;
+    const bool splice = pipe_bytes_ > 0 && bytes.size() >= pipe_bytes_;
+    if (!send(bytes, splice, problem)) return false;
+    if (splice) spliced_.push_back({std::move(picture), sent_});
+    release_read();
+    return true;
+}
+
+void VideoEncoder::release_read() {
+    int unread = 0;
+    if (::ioctl(input_, FIONREAD, &unread) != 0) return;  // nothing known: keep them all
+    const std::uint64_t read = sent_ - static_cast<std::uint64_t>(std::max(0, unread));
+    while (!spliced_.empty() && spliced_.front().end <= read)
+        spliced_.pop_front();
+}
+
+bool VideoEncoder::send(std::span<const std::uint8_t> bytes, bool splice, std::string& problem) {
     if (input_ < 0) {
         problem = "ffmpeg is not running";
         return false;
     }
+    const SigpipeHeld held;
     std::size_t done = 0;
-    while (done < rgba.size()) {
-        const ssize_t n = ::send(input_, rgba.data() + done, rgba.size() - done, MSG_NOSIGNAL);
+    while (done < bytes.size()) {
+        // vmsplice only reads the pages; the cast is its interface's.
+        iovec rest{const_cast<std::uint8_t*>(bytes.data() + done), bytes.size() - done};
+        const ssize_t n =
+            splice ? ::vmsplice(input_, &rest, 1, 0) : ::write(input_, rest.iov_base, rest.iov_len);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const int error = n < 0 ? errno : EIO;
@@ -250,6 +328,7 @@ bool VideoEncoder::write_frame(std::span<const std::uint8_t> rgba, std::string& 
         }
         done += static_cast<std::size_t>(n);
     }
+    sent_ += bytes.size();
     return true;
 }
 
@@ -279,6 +358,7 @@ bool VideoEncoder::wait_for_ffmpeg(int written, std::string& problem) {
     while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
     }
     child_ = -1;
+    spliced_.clear();  // both ends of the pipe are closed: it points at no page
     const std::string said = what_ffmpeg_said();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         problem = "ffmpeg failed (" +
@@ -333,6 +413,8 @@ void VideoEncoder::abandon() {
         }
         child_ = -1;
     }
+    spliced_.clear();  // after both ends of the pipe are closed
+    sent_ = 0;
     if (said_ >= 0) ::close(std::exchange(said_, -1));
     if (frames_only_ >= 0) ::close(std::exchange(frames_only_, -1));
     file_.discard();

@@ -1,7 +1,6 @@
 #include "sequences/timeline.hpp"
 
 #include <string_view>
-#include <vector>
 
 namespace host {
 
@@ -118,15 +117,15 @@ void Timeline::act() {
 }
 
 void Timeline::write(float value) {
-    std::vector<host::Renderer*> renderers;
-    target->get_components(renderers);
-    if (renderers.empty())
+    renderers_.clear();
+    target->get_components(renderers_);
+    if (renderers_.empty())
         throw host::MissingReference("no Renderer on " + target->path() + " to fade");
     const int channel = channel_of(property);
     const std::string_view name = channel < 0
                                       ? std::string_view(property)
                                       : std::string_view(property).substr(0, property.size() - 2);
-    for (host::Renderer* r : renderers)
+    for (host::Renderer* r : renderers_)
         for (const host::MaterialPtr& m : r->materials()) {
             if (!m) continue;
             if (channel < 0) {

@@ -14,6 +14,7 @@
 // frame at least `duration` s after g: g + 60 for 1 s.
 
 #include <string>
+#include <vector>
 
 #include "host/host.hpp"
 
@@ -39,6 +40,8 @@ private:
     host::Routine Cue();
     void act();
     void write(float value);
+
+    std::vector<host::Renderer*> renderers_;  // write()'s, kept so a fade frame allocates nothing
 };
 
 }  // namespace sequences

@@ -5,10 +5,17 @@
 #include <string>
 
 #include "app/cli/unknown_subcommand.hpp"
+#include "app/run/all_components.hpp"
 
 namespace app {
 
-int run_command_line(CLI::App& cli, const std::vector<Command>& commands, int argc, char** argv) {
+int run_command_line(const AddCommands& add, int argc, char** argv) {
+    host::TypeRegistry registry;
+    register_all_components(registry);
+    CLI::App cli{"arprint: augmented-reality companion for printed pictures"};
+    cli.require_subcommand(1);
+    const std::vector<Command> commands = add(cli, registry);
+
     if (const std::string unknown = unknown_subcommand(cli, argc, argv); !unknown.empty()) {
         std::cerr << unknown;
         return kExitUsage;

@@ -1,14 +1,13 @@
 #include "app/cli/demo_command.hpp"
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
-#include <chrono>
 #include <memory>
 
 #include "app/cli/flags.hpp"
 #include "app/cli/handed_on.hpp"
+#include "app/cli/run_steps.hpp"
+#include "app/cli/video_steps.hpp"
 #include "app/report/report_page.hpp"
 #include "app/run/clip_camera.hpp"
 #include "app/run/frame_outputs.hpp"
@@ -18,6 +17,7 @@
 #include "app/run/progress_bar.hpp"
 #include "app/run/run_inputs.hpp"
 #include "app/run/scripted_run.hpp"
+#include "app/run/stage_timer.hpp"
 #include "app/run/target_models.hpp"
 #include "app/session/session_script.hpp"
 #include "app/session/trace_writer.hpp"
@@ -94,9 +94,11 @@ bool claim_outputs(const PipelineOptions& o, const DemoFiles& files, std::ostrea
     return true;
 }
 
-// Which of the files were put in place; only those are listed.
+// Which of the files were put in place; only those are listed. `all`:
+// every output the run had was written.
 struct Written {
     bool video = false, sheet = false, trace = false, page = false;
+    bool all = false;
 };
 
 void print_files(const DemoFiles& files, const Written& written, std::size_t moments,
@@ -116,6 +118,15 @@ std::string stage_line(const StageTimes& t) {
         t.total, t.decode, t.track, t.run(), t.render, t.encode);
 }
 
+// The same times for the report page, in the closing line's order.
+std::vector<StageTime> stage_list(const StageTimes& t) {
+    return {{"decode", t.decode},
+            {"track", t.track},
+            {"run", t.run()},
+            {"render", t.render},
+            {"encode", t.encode}};
+}
+
 // Why a demo failed, for its closing line; empty when it did not.
 std::string failure_reason(const SessionPlayer::Result& result, bool outputs_ok) {
     std::string why;
@@ -128,6 +139,145 @@ std::string failure_reason(const SessionPlayer::Result& result, bool outputs_ok)
     if (!outputs_ok) why += std::string(why.empty() ? "" : "; ") + "an output was not written";
     return why;
 }
+
+// One demo: the clip and its tracker, the scripted run drawing over the
+// clip, and its outputs (contact sheet, thumbnails, MP4, progress, trace).
+class DemoRun {
+public:
+    DemoRun(const PipelineOptions& o, const DemoFiles& files, std::uint64_t total,
+            std::vector<std::string> targets, std::ostream& err)
+        : o_(o),
+          files_(files),
+          err_(err),
+          watch_(std::move(targets)),
+          console_(err, total, !o.quiet),
+          progress_(console_.bar, [this](const DrawnFrame& frame, std::uint64_t) {
+              return fmt::format("{:6.2f} s  found: {:<40.40}", frame.time,
+                                 watch_.found().empty() ? "-" : watch_.found());
+          }) {}
+
+    // The clip, its tracker, the run, the trace and the encoder; false after
+    // printing why one could not be opened.
+    bool open(const scenefile::Content& content, const host::TypeRegistry& registry,
+              const SessionScript& script, int fps) {
+        if (!open_clip(o_.video, content, camera_, tracker_, err_)) return false;
+        const render::RenderOptions picture{.width = o_.width, .height = o_.height};
+        auto opened = open_drawn_run({.content = content,
+                                      .folder = o_.content,
+                                      .registry = registry,
+                                      .fps = fps,
+                                      .seed = script.seed.value_or(1)},
+                                     picture, err_);
+        if (!opened) return false;
+        run_ = std::move(opened->run);
+        drawing_ = std::move(opened->drawing);
+        if (!o_.no_video) ffmpeg_ = find_video_encoder("the contact sheet and report are", err_);
+        trace_ = std::make_unique<TraceWriter>(files_.trace);
+        thumbnails_ = std::make_unique<ThumbnailFrames>(*trace_);
+        return !ffmpeg_ || start_video(video_,
+                                       {.ffmpeg = *ffmpeg_,
+                                        .file = files_.mp4,
+                                        .width = o_.width,
+                                        .height = o_.height,
+                                        .fps = fps,
+                                        .settings = o_.encoding},
+                                       err_);
+    }
+
+    // Plays the script over the clip; none after printing that the first
+    // scene did not load.
+    std::optional<SessionPlayer::Result> play(const SessionScript& script) {
+        run_->add_output(sheet_);
+        run_->add_output(*thumbnails_);  // the report page's pictures at its marks
+        if (ffmpeg_) run_->add_output(video_frames_);
+        run_->add_output(progress_);
+        // A found or lost is told on the sheet and in the trace of the frame
+        // its status reaches the runtime in.
+        drawing_->attach_camera(*camera_, *tracker_, o_.video, [this](std::uint64_t next) {
+            for (const std::string& change : watch_.changes(run_->runtime().ar())) {
+                sheet_.sheet().offer(next, change);
+                trace_->frame_event(change);
+            }
+        });
+        sheet_.sheet().offer(0, "start");
+        return run_->play({.script = script,
+                           .script_name = o_.script.string(),
+                           .failures = console_.log.lines(),
+                           .listeners = {trace_.get(), &sheet_}});
+    }
+
+    // The MP4 with its sound, the trace, the sheet and the page; nothing
+    // after a trace that could not be put in place.
+    Written write_files(int fps) {
+        times_ = run_->stage_times();
+        Written written;
+        std::string problem;
+        bool ok = run_->output_problem().empty() || failed(run_->output_problem());
+        if (ok && ffmpeg_) {
+            // The encoder's last frames, and the run's sound muxed in.
+            const StageTimer encoding(times_.encode), total(times_.total);
+            written.video =
+                video_frames_.finish(run_->runtime().audio(), fps, problem) || failed(problem);
+        }
+        ok = ok && (!ffmpeg_ || written.video);
+        written.trace = trace_->finish(problem) || failed(problem);
+        if (!written.trace) return written;
+        written.sheet = sheet_.sheet().write(files_.sheet, problem) || failed(problem);
+        // The page embeds the video beside it, synced to its timeline.
+        const std::filesystem::path embedded = written.video ? files_.mp4 : "";
+        written.page =
+            write_report(files_.trace, files_.page, o_.script.string(), problem,
+                         thumbnails_->thumbnails().chosen(), embedded, stage_list(times_)) ||
+            failed(problem);
+        if (!drawing_->clip_end().empty()) err_ << "warning: " << drawing_->clip_end() << '\n';
+        written.all = ok && written.sheet && written.page;
+        if (camera_->decoded() == 0)
+            written.all = failed(o_.video.string() + ": no frame could be read");
+        return written;
+    }
+
+    // The closing line and the files written; the exit code.
+    int report(const SessionPlayer::Result& result, const Written& written, std::ostream& out) {
+        // The frames drawn are the script's run; they showed clip frames 0 to
+        // `shown` of the count the clip claims. A run that could not write all
+        // its files says so on stderr, listing only those it wrote.
+        const std::string of_clip =
+            camera_->count() > 0 ? fmt::format(" of its {}", camera_->count()) : "";
+        const std::string why = failure_reason(result, written.all);
+        std::ostream& to = why.empty() ? out : err_;
+        to << fmt::format(
+            "{}: {}{} frames drawn from {} (clip frames 0 to {}{}), {} errors logged; {}\n",
+            why.empty() ? "ok" : "failed", why.empty() ? "" : why + "; ", progress_.drawn(),
+            o_.video.string(), drawing_->clip_frame_shown(), of_clip, result.errors,
+            stage_line(times_));
+        print_files(files_, written, sheet_.sheet().size(), to);
+        return why.empty() ? kExitOk : kExitFailed;
+    }
+
+private:
+    bool failed(const std::string& why) {
+        err_ << "error: " << why << '\n';
+        return false;
+    }
+
+    const PipelineOptions& o_;
+    const DemoFiles& files_;
+    std::ostream& err_;
+    FoundWatch watch_;
+    RunConsole console_;
+    ProgressFrames progress_;
+    std::unique_ptr<ClipCamera> camera_;
+    std::unique_ptr<tracking::Tracker> tracker_;
+    std::unique_ptr<ScriptedRun> run_;
+    std::unique_ptr<GlDrawing> drawing_;  // goes before the run it draws
+    std::optional<std::filesystem::path> ffmpeg_;
+    std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<ThumbnailFrames> thumbnails_;
+    render::VideoEncoder video_;
+    VideoFrames video_frames_{video_};
+    ContactSheetFrames sheet_;
+    StageTimes times_;
+};
 
 }  // namespace
 
@@ -142,114 +292,14 @@ int run_pipeline(const PipelineOptions& o, const host::TypeRegistry& registry, s
     const auto content = read_checked_content(
         {.content = o.content, .script_name = o.script.string(), .fps = fps, .quiet = true},
         parsed.script, registry, err);
-    if (!content) return kExitFailed;
-    const std::uint64_t total = frames_to_run(parsed.script, fps);
-    std::error_code ec;
-    std::filesystem::create_directories(o.out, ec);
-    if (ec) {
-        err << "error: --out " << o.out.string() << ": " << ec.message() << '\n';
-        return kExitFailed;
-    }
-    const auto &mp4 = files.mp4, &sheet_png = files.sheet, &trace_file = files.trace,
-               &page = files.page;
-
-    std::unique_ptr<tracking::Tracker> tracker;
-    std::unique_ptr<ClipCamera> camera;
-    if (!open_clip(o.video, *content, camera, tracker, err)) return kExitFailed;
-    const render::RenderOptions picture{.width = o.width, .height = o.height};
-    ScriptedRun run({.content = *content,
-                     .folder = o.content,
-                     .registry = registry,
-                     .fps = fps,
-                     .seed = parsed.script.seed.value_or(1),
-                     .aspect = aspect_of(picture)});
-    const auto drawing = GlDrawing::open(run, o.content, picture, err);
-    if (!drawing) return kExitFailed;
-    std::optional<std::filesystem::path> ffmpeg;
-    if (!o.no_video) {
-        ffmpeg = render::find_ffmpeg();
-        if (!ffmpeg)
-            err << "note: ffmpeg is not on PATH, so no video is made (install the ffmpeg "
-                   "package); the contact sheet and report are still written\n";
-    }
-
-    TraceWriter trace(trace_file);
-    render::VideoEncoder video;
-    std::string problem;
-    if (ffmpeg &&
-        !video.start(*ffmpeg, mp4, o.width, o.height, fps, problem, with_sound_track(o.encoding))) {
-        err << "error: " << problem << '\n';
-        return kExitFailed;
-    }
-
-    FoundWatch watch(content->target_names());
-    ContactSheetFrames sheet;
-    ThumbnailFrames thumbnails(trace);  // the report page's pictures at its marks
-    VideoFrames video_frames(video);
-    ProgressBar bar(err, total, ::isatty(STDERR_FILENO) == 1 && !o.quiet);
-    LogConsole console(bar);
-    ProgressFrames progress(bar, [&watch](const DrawnFrame& frame, std::uint64_t) {
-        return fmt::format("{:6.2f} s  found: {:<40.40}", frame.time,
-                           watch.found().empty() ? "-" : watch.found());
-    });
-    run.add_output(sheet);
-    run.add_output(thumbnails);
-    if (ffmpeg) run.add_output(video_frames);
-    run.add_output(progress);
-    drawing->attach_camera(*camera, *tracker, o.video, [&](std::uint64_t next) {
-        for (std::string& change : watch.changes(run.runtime().ar())) {
-            sheet.sheet().offer(next, change);
-            trace.frame_event(change);
-        }
-    });
-    sheet.sheet().offer(0, "start");
-    const auto played = run.play({.script = parsed.script,
-                                  .script_name = o.script.string(),
-                                  .failures = console.lines(),
-                                  .listeners = {&trace, &sheet}});
+    if (!content || !make_output_folder(o.out, err)) return kExitFailed;
+    DemoRun demo(o, files, frames_to_run(parsed.script, fps), content->target_names(), err);
+    if (!demo.open(*content, registry, parsed.script, fps)) return kExitFailed;
+    const auto played = demo.play(parsed.script);
     if (!played) return kExitFailed;
-    const SessionPlayer::Result& result = *played;
-    const auto failed = [&err](const std::string& why) {
-        err << "error: " << why << '\n';
-        return false;
-    };
-    StageTimes times = run.stage_times();
-    Written written;
-    bool ok = run.output_problem().empty() || failed(run.output_problem());
-    if (ok && ffmpeg) {
-        const auto start = std::chrono::steady_clock::now();
-        // The encoder's last frames, and the run's sound muxed in.
-        written.video = video_frames.finish(run.runtime().audio(), fps, problem) || failed(problem);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        times.encode += seconds;
-        times.total += seconds;
-    }
-    ok = ok && (!ffmpeg || written.video);
-    written.trace = trace.finish(problem) || failed(problem);
+    const Written written = demo.write_files(fps);
     if (!written.trace) return kExitFailed;
-    written.sheet = sheet.sheet().write(sheet_png, problem) || failed(problem);
-    // The page embeds the video beside it, synced to its timeline.
-    const std::filesystem::path embedded = written.video ? mp4 : "";
-    written.page = write_report(trace_file, page, o.script.string(), problem,
-                                thumbnails.thumbnails().chosen(), embedded) ||
-                   failed(problem);
-    ok = ok && written.sheet && written.page;
-    if (!drawing->clip_end().empty()) err << "warning: " << drawing->clip_end() << '\n';
-    if (camera->decoded() == 0) ok = failed(o.video.string() + ": no frame could be read");
-    // The frames drawn are the script's run; they showed clip frames 0 to
-    // `shown` of the count the clip claims. A run that could not write all
-    // its files says so on stderr, listing only those it wrote.
-    const std::string of_clip =
-        camera->count() > 0 ? fmt::format(" of its {}", camera->count()) : "";
-    const std::string why = failure_reason(result, ok);
-    std::ostream& to = why.empty() ? out : err;
-    to << fmt::format(
-        "{}: {}{} frames drawn from {} (clip frames 0 to {}{}), {} errors logged; {}\n",
-        why.empty() ? "ok" : "failed", why.empty() ? "" : why + "; ", progress.drawn(),
-        o.video.string(), drawing->clip_frame_shown(), of_clip, result.errors, stage_line(times));
-    print_files(files, written, sheet.sheet().size(), to);
-    return why.empty() ? kExitOk : kExitFailed;
+    return demo.report(*played, written, out);
 }
 
 Command add_demo_command(CLI::App& cli, const host::TypeRegistry& registry) {
@@ -259,8 +309,7 @@ Command add_demo_command(CLI::App& cli, const host::TypeRegistry& registry) {
     };
     auto f = std::make_shared<Flags>();
     CLI::App* demo = cli.add_subcommand("demo", handed_on_summary("demo"));
-    demo->add_option("content", f->content, "Content folder (with build.json)")->required();
-    demo->add_option("--script", f->script, "Session script of the taps")->required();
+    add_content_and_script(*demo, f->content, f->script, "Session script of the taps");
     demo->add_option("--video", f->video, "The camera clip")->required()->type_name("FILE");
     demo->add_option("--out", f->out, "Folder for demo.mp4, demo-contact.png, demo.html")
         ->required();

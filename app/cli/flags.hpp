@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace render {
+struct SafeInsets;
+}
+
 namespace app {
 
 // The check of a path flag: a message for an empty path, else empty.
@@ -17,6 +21,15 @@ bool parse_size(std::string_view text, int& width, int& height, std::string& pro
 // `--size WxH` (or `flag`) into `width` and `height`; `description` names the default.
 void add_size_flag(CLI::App& command, int& width, int& height, const std::string& description,
                    const std::string& flag = "--size");
+
+// "72,0,48,0" → insets top 72, right 0, bottom 48, left 0 (pixels of the
+// picture, each from 0 to 8192); false with `problem` set.
+bool parse_safe_area(std::string_view text, render::SafeInsets& insets, std::string& problem);
+// Why the insets leave nothing of a width × height picture, or "".
+std::string safe_area_problem(const render::SafeInsets& insets, int width, int height);
+
+// `--safe-area TOP,RIGHT,BOTTOM,LEFT` into `insets`.
+void add_safe_area_flag(CLI::App& command, render::SafeInsets& insets);
 
 // A flag read by the session script's own rules, so both accept the same
 // numbers; a refusal is a usage error naming the flag.

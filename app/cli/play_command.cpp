@@ -184,20 +184,21 @@ std::optional<SessionPlayer::Result> play_headless(const PlayOptions& options, H
                                                    const host::TypeRegistry& registry,
                                                    std::ostream& err) {
     RunConsole console(err, 0, false);
-    ScriptedRun run({.content = play.content,
-                     .folder = options.content,
-                     .registry = registry,
-                     .fps = play.fps,
-                     .seed = options.seed.value_or(play.parsed.script.seed.value_or(1))});
-    console.stream_log(run.runtime(), options.quiet);
+    const auto run = std::make_unique<ScriptedRun>(
+        ScriptedRunSetup{.content = play.content,
+                         .folder = options.content,
+                         .registry = registry,
+                         .fps = play.fps,
+                         .seed = options.seed.value_or(play.parsed.script.seed.value_or(1))});
+    console.stream_log(run->runtime(), options.quiet);
     std::vector<PlayerEvents*> listeners;
     if (play.trace != nullptr) listeners.push_back(play.trace);
     if (options.narrate) listeners.push_back(&console.log);
-    auto played = run.play({.script = play.parsed.script,
-                            .script_name = options.script.string(),
-                            .failures = console.log.lines(),
-                            .values = std::move(play.values),
-                            .listeners = std::move(listeners)});
+    auto played = run->play({.script = play.parsed.script,
+                             .script_name = options.script.string(),
+                             .failures = console.log.lines(),
+                             .values = std::move(play.values),
+                             .listeners = std::move(listeners)});
     console.log.flush();
     return played;
 }
@@ -292,8 +293,7 @@ void add_play_numbers(CLI::App& play, PlayOptions& options) {
 Command add_play_command(CLI::App& cli, const host::TypeRegistry& registry) {
     auto f = std::make_shared<PlayFlags>();
     CLI::App* play = cli.add_subcommand("play", "Run content headless under a session script");
-    play->add_option("content", f->content, "Content folder (with build.json)")->required();
-    play->add_option("--script", f->script, "Session script")->required();
+    add_content_and_script(*play, f->content, f->script, "Session script");
     f->trace_option =
         play->add_option("--trace", f->trace, "Write one JSON line per frame to this file")
             ->check(refuse_empty_path, "")
@@ -319,15 +319,15 @@ Command add_play_command(CLI::App& cli, const host::TypeRegistry& registry) {
             PlayOptions options = f->options;
             options.content = f->content;
             options.script = f->script;
-            if (f->trace_option->count() > 0) options.trace = f->trace;
-            if (f->trace_values_option->count() > 0) options.trace_values = f->trace_values;
-            if (f->report_option->count() > 0) options.report = f->report;
+            options.trace = given(f->trace_option, f->trace);
+            options.trace_values = given(f->trace_values_option, f->trace_values);
+            options.report = given(f->report_option, f->report);
             options.quiet = options.quiet || f->watch;  // only the results are compared
-            const WatchSetup watching{
-                .folders = {options.content, options.script.parent_path()},
-                .ignored = {options.trace.value_or(""), options.report.value_or("")}};
-            return run_or_watch(
-                f->watch, watching,
+            return run_scripted_or_watch(
+                f->watch,
+                {.content = options.content,
+                 .script = options.script,
+                 .outputs = {options.trace.value_or(""), options.report.value_or("")}},
                 [&](std::ostream& o, std::ostream& e) { return run_play(options, registry, o, e); },
                 out, err);
         }};

@@ -191,27 +191,27 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
 
     const std::uint64_t total = frames_to_run(parsed.script, fps);
     RunConsole console(err, total, !options.quiet);
-    const render::RenderOptions picture{.width = options.width, .height = options.height};
-    ScriptedRun run({.content = *content,
-                     .folder = options.content,
-                     .registry = registry,
-                     .fps = fps,
-                     .seed = parsed.script.seed.value_or(1),
-                     .aspect = aspect_of(picture)});
-    const auto drawing = GlDrawing::open(run, options.content, picture, err);
-    if (!drawing) return kExitFailed;
+    const auto opened = open_drawn_run(
+        {.content = *content,
+         .folder = options.content,
+         .registry = registry,
+         .fps = fps,
+         .seed = parsed.script.seed.value_or(1)},
+        {.width = options.width, .height = options.height, .safe_area = options.safe_area}, err);
+    if (!opened) return kExitFailed;
+    const std::unique_ptr<ScriptedRun>& run = opened->run;
     RenderOutputs outputs(options, rule, console.bar, total);
     if (ffmpeg && !outputs.start_video(*ffmpeg, fps, err)) return kExitFailed;
-    console.stream_log(run.runtime(), options.quiet);
-    outputs.add_to(run, report ? &report->thumbnails() : nullptr);
+    console.stream_log(run->runtime(), options.quiet);
+    outputs.add_to(*run, report ? &report->thumbnails() : nullptr);
     std::vector<PlayerEvents*> listeners;
     if (report) listeners.push_back(&report->trace());
-    const auto played = run.play({.script = parsed.script,
-                                  .script_name = script_name,
-                                  .failures = console.log.lines(),
-                                  .listeners = std::move(listeners)});
+    const auto played = run->play({.script = parsed.script,
+                                   .script_name = script_name,
+                                   .failures = console.log.lines(),
+                                   .listeners = std::move(listeners)});
     console.log.flush();
-    if (!played || !outputs.finish(run, fps, err)) return kExitFailed;
+    if (!played || !outputs.finish(*run, fps, err)) return kExitFailed;
     // The page embeds the run's MP4, but not a video of only some frames.
     const std::filesystem::path embedded =
         ffmpeg && options.frames.all() ? *options.video : std::filesystem::path();
@@ -253,6 +253,7 @@ void add_output_flags(CLI::App& render, RenderFlags& f) {
                              ->type_name("FILE")
                              ->excludes(f.video_option);
     add_size_flag(render, f.options.width, f.options.height, "Picture size, default 720x1280");
+    add_safe_area_flag(render, f.options.safe_area);
     f.report_option =
         render
             .add_option("--report", f.report,
@@ -304,6 +305,12 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
     return {
         render, [&registry, f](std::ostream& out, std::ostream& err) {
             const RenderOptions options = f->read(err);
+            if (const std::string why =
+                    safe_area_problem(options.safe_area, options.width, options.height);
+                !why.empty()) {
+                err << "error: --safe-area: " << why << '\n';
+                return kExitUsage;
+            }
             return run_scripted_or_watch(
                 f->watch,
                 {.content = options.content,

@@ -14,6 +14,7 @@
 #include "app/cli/frame_selection.hpp"
 #include "host/registry.hpp"
 #include "render/encoder_settings.hpp"
+#include "render/ui_layout.hpp"
 
 namespace app {
 
@@ -25,6 +26,7 @@ struct RenderOptions {
     std::optional<std::filesystem::path> report;
     int width = 720;
     int height = 1280;
+    render::SafeInsets safe_area;  // of the picture; UI marked safeArea keeps clear of them
     bool quiet = false;
     render::EncoderSettings encoding;
     FrameSelection frames;  // the frames written as PNG and to the video

@@ -69,6 +69,16 @@ line.destroyed { stroke: #111; stroke-width: 4px; vector-effect: non-scaling-str
 #hover { position: fixed; z-index: 10; pointer-events: none; background: #fff;
          border: 1px solid #999; padding: 2px; font-size: 11px; box-shadow: 0 2px 6px #0004; }
 #hover img { display: block; }
+.stagebar { display: inline-flex; width: 240px; height: 10px; margin-right: 4px;
+            vertical-align: middle; background: #f4f4f4; }
+.stage { margin-left: 8px; white-space: nowrap; }
+.stage i { display: inline-block; width: 9px; height: 9px; margin-right: 3px; }
+.st0 { background: #7a7a7a; }
+.st1 { background: #d9822b; }
+.st2 { background: #8451c4; }
+.st3 { background: #3f74c9; }
+.st4 { background: #00808a; }
+.st5 { background: #2e9a3a; }
 #record pre { background: #fff; border: 1px solid #ddd; padding: 6px; margin: 0; font-size: 12px;
               white-space: pre-wrap; word-break: break-all; }
 )css";

@@ -344,7 +344,7 @@ private:
 }  // namespace
 
 std::string report_html(const Run& run, const std::string& title, const Thumbnails& thumbnails,
-                        std::string_view video) {
+                        std::string_view video, std::span<const StageTime> stages) {
     std::string out;
     std::size_t pictures = 0;
     for (const auto& [frame, uri] : thumbnails)
@@ -364,7 +364,7 @@ std::string report_html(const Run& run, const std::string& title, const Thumbnai
     out += fmt::format("<body data-first=\"{}\" data-end=\"{}\"", run.first_frame, run.end_frame);
     if (run.has_failure) out += fmt::format(" data-first-failure=\"{}\"", run.first_failure);
     out += ">\n<header><h1>Run report: " + html_text(title) + "</h1>\n";
-    append_summary(out, run);
+    append_summary(out, run, stages);
     out +=
         "<div class=\"controls\"><button id=\"zoom-in\" type=\"button\">zoom in</button>"
         "<button id=\"zoom-out\" type=\"button\">zoom out</button>"

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/report/report_run.hpp"
+#include "app/report/report_stages.hpp"
 #include "app/report/report_thumbnails.hpp"
 
 namespace app {
@@ -22,8 +23,9 @@ namespace app {
 // page (one picture per frame from the run's first frame, at its frame
 // rate); the page embeds it beside the timeline, its time following the
 // cursor and the cursor following it.
+// `stages`, of a run that measured them, are its time by stage.
 std::string report_html(const Run& run, const std::string& title, const Thumbnails& thumbnails = {},
-                        std::string_view video = {});
+                        std::string_view video = {}, std::span<const StageTime> stages = {});
 
 // The page's fixed style and script (report_assets.cpp).
 extern const char* const kReportStyle;

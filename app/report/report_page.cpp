@@ -8,7 +8,8 @@ namespace app {
 namespace fs = std::filesystem;
 
 bool write_report(const fs::path& trace, const fs::path& page, const std::string& title,
-                  std::string& problem, const Thumbnails& thumbnails, const fs::path& video) {
+                  std::string& problem, const Thumbnails& thumbnails, const fs::path& video,
+                  std::span<const StageTime> stages) {
     std::error_code ec;
     if (fs::equivalent(trace, page, ec)) {
         problem = page.string() + ": expected a page other than the trace, found the trace itself";
@@ -27,7 +28,8 @@ bool write_report(const fs::path& trace, const fs::path& page, const std::string
             fs::absolute(video, ec).lexically_normal().lexically_relative(folder).generic_string();
         if (src.empty()) src = fs::absolute(video, ec).generic_string();
     }
-    return write_file_atomically(page, report_html(*read.run, title, thumbnails, src), problem);
+    return write_file_atomically(page, report_html(*read.run, title, thumbnails, src, stages),
+                                 problem);
 }
 
 }  // namespace app

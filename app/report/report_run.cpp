@@ -173,8 +173,28 @@ void RunBuilder::note_clock(std::uint64_t frame, double time) {
 
 void RunBuilder::add(const scenefile::Json& line) {
     const auto frame = line.at("frame").get<std::uint64_t>();
-    const double time = line.at("time").get<double>();
-    const int scene = line.at("scene").get<int>();
+    const bool scene_loads =
+        begin_frame(frame, line.at("time").get<double>(), line.at("scene").get<int>());
+    note_activity(line, frame, scene_loads);
+    note_routines(line, frame);
+    for (const auto& e : line.at("events")) {
+        note_target(e.get_ref<const std::string&>(), frame);
+        mark(frame, MarkKind::Event, e.get<std::string>());
+    }
+    note_log(line, frame);
+    for (const auto& u : line.at("urls"))
+        mark(frame, MarkKind::Link, "open " + u.get<std::string>());
+    note_checks(line, frame);
+    if (frame_marked_) {
+        if (run_.records.size() < kMaxRecords) {
+            run_.records.emplace(frame, line);
+        } else {
+            run_.records_capped = true;
+        }
+    }
+}
+
+bool RunBuilder::begin_frame(std::uint64_t frame, double time, int scene) {
     note_clock(frame, time);
     const bool scene_loads = !started_ || run_.scenes.back().scene != scene;
     if (!started_) run_.first_frame = frame;
@@ -182,21 +202,22 @@ void RunBuilder::add(const scenefile::Json& line) {
     last_frame_ = frame;
     last_time_ = time;
     frame_marked_ = false;
-
-    if (scene_loads) {
-        if (!run_.scenes.empty()) {
-            run_.scenes.back().end = frame + 1;
-            for (auto& [key, l] : lanes_) {
-                if (l.open == 0) continue;
-                l.open = 1;
-                close(l, frame + 1);
-            }
-            quiet_active_.clear();
-            mark(frame, MarkKind::Event, "scene " + std::to_string(scene) + " loads");
+    if (!scene_loads) return false;
+    if (!run_.scenes.empty()) {
+        run_.scenes.back().end = frame + 1;
+        for (auto& [key, l] : lanes_) {
+            if (l.open == 0) continue;
+            l.open = 1;
+            close(l, frame + 1);
         }
-        run_.scenes.push_back({scene, scene_loads && run_.scenes.empty() ? frame : frame + 1, 0});
+        quiet_active_.clear();
+        mark(frame, MarkKind::Event, "scene " + std::to_string(scene) + " loads");
     }
+    run_.scenes.push_back({scene, run_.scenes.empty() ? frame : frame + 1, 0});
+    return true;
+}
 
+void RunBuilder::note_activity(const scenefile::Json& line, std::uint64_t frame, bool scene_loads) {
     // Activations first: an object switched on and off in one frame is a
     // one-frame bar (the trace does not keep their order within a frame).
     for (const auto& a : line.at("activated")) {
@@ -213,16 +234,19 @@ void RunBuilder::add(const scenefile::Json& line) {
     }
     for (const auto& d : line.at("deactivated"))
         end_activity(d.get_ref<const std::string&>(), frame, scene_loads);
-    if (const auto destroyed = line.find("destroyed"); destroyed != line.end()) {
-        for (const auto& d : *destroyed) {
-            const std::string& path = d.get_ref<const std::string&>();
-            // In the frame of a switch, the switch ends the old scene's bars.
-            if (scene_loads)
-                end_activity(path, frame, true);
-            else
-                mark_destroyed(path, frame);
-        }
+    const auto destroyed = line.find("destroyed");
+    if (destroyed == line.end()) return;
+    for (const auto& d : *destroyed) {
+        const std::string& path = d.get_ref<const std::string&>();
+        // In the frame of a switch, the switch ends the old scene's bars.
+        if (scene_loads)
+            end_activity(path, frame, true);
+        else
+            mark_destroyed(path, frame);
     }
+}
+
+void RunBuilder::note_routines(const scenefile::Json& line, std::uint64_t frame) {
     for (const auto& r : line.at("routines_started")) {
         const std::string name =
             r.at("component").get<std::string>() + '.' + r.at("name").get<std::string>();
@@ -230,11 +254,9 @@ void RunBuilder::add(const scenefile::Json& line) {
     }
     for (const auto& r : line.at("routines_ended"))
         if (auto it = lanes_.find(routine_key(r)); it != lanes_.end()) close(it->second, frame);
+}
 
-    for (const auto& e : line.at("events")) {
-        note_target(e.get_ref<const std::string&>(), frame);
-        mark(frame, MarkKind::Event, e.get<std::string>());
-    }
+void RunBuilder::note_log(const scenefile::Json& line, std::uint64_t frame) {
     const auto& log = line.at("log");
     std::vector<bool> is_error(log.size(), false);
     if (const auto errors = line.find("errors"); errors != line.end()) {
@@ -249,17 +271,18 @@ void RunBuilder::add(const scenefile::Json& line) {
         if (is_error[i]) ++run_.errors;
         mark(frame, is_error[i] ? MarkKind::Error : MarkKind::Log, log[i].get<std::string>());
     }
-    for (const auto& u : line.at("urls"))
-        mark(frame, MarkKind::Link, "open " + u.get<std::string>());
+}
 
-    const auto failure = [&](std::string text) {
-        ++run_.failed;
-        if (!run_.has_failure) {
-            run_.has_failure = true;
-            run_.first_failure = frame;
-        }
-        mark(frame, MarkKind::Failed, std::move(text));
-    };
+void RunBuilder::note_failure(std::uint64_t frame, std::string text) {
+    ++run_.failed;
+    if (!run_.has_failure) {
+        run_.has_failure = true;
+        run_.first_failure = frame;
+    }
+    mark(frame, MarkKind::Failed, std::move(text));
+}
+
+void RunBuilder::note_checks(const scenefile::Json& line, std::uint64_t frame) {
     if (const auto checks = line.find("expectations"); checks != line.end()) {
         for (const auto& c : *checks) {
             const std::string where = "line " + std::to_string(c.at("line").get<int>()) + ": ";
@@ -268,23 +291,15 @@ void RunBuilder::add(const scenefile::Json& line) {
                 mark(frame, MarkKind::Passed,
                      where + "expect " + c.at("expect").get<std::string>());
             } else {
-                failure(where + "expected " + c.at("expect").get<std::string>() + ", saw " +
-                        c.at("saw").get<std::string>());
+                note_failure(frame, where + "expected " + c.at("expect").get<std::string>() +
+                                        ", saw " + c.at("saw").get<std::string>());
             }
         }
     }
     if (const auto refused = line.find("refused"); refused != line.end()) {
         for (const auto& r : *refused)
-            failure("line " + std::to_string(r.at("line").get<int>()) + ": " +
-                    r.at("text").get<std::string>());
-    }
-
-    if (frame_marked_) {
-        if (run_.records.size() < kMaxRecords) {
-            run_.records.emplace(frame, line);
-        } else {
-            run_.records_capped = true;
-        }
+            note_failure(frame, "line " + std::to_string(r.at("line").get<int>()) + ": " +
+                                    r.at("text").get<std::string>());
     }
 }
 

@@ -159,6 +159,14 @@ private:
     void fold_row(std::size_t row);
     void note_clock(std::uint64_t frame, double time);
     void note_target(const std::string& event, std::uint64_t frame);
+    // The steps of add(), in its order. begin_frame() is true when the
+    // frame loads a scene (the first frame's too).
+    bool begin_frame(std::uint64_t frame, double time, int scene);
+    void note_activity(const scenefile::Json& line, std::uint64_t frame, bool scene_loads);
+    void note_routines(const scenefile::Json& line, std::uint64_t frame);
+    void note_log(const scenefile::Json& line, std::uint64_t frame);
+    void note_checks(const scenefile::Json& line, std::uint64_t frame);
+    void note_failure(std::uint64_t frame, std::string text);
 
     Run run_;
     bool started_ = false;

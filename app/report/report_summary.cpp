@@ -71,7 +71,7 @@ void append_marks(std::string& out, const Run& run, MarkKind kind, const char* t
 
 }  // namespace
 
-void append_summary(std::string& out, const Run& run) {
+void append_summary(std::string& out, const Run& run, std::span<const StageTime> stages) {
     const std::uint64_t frames = run.end_frame - run.first_frame;
     out += fmt::format(
         "<p class=\"summary {}\" id=\"summary\">{} frames ({}\u2013{}), {:.2f} s, {} lanes, {} "
@@ -84,6 +84,7 @@ void append_summary(std::string& out, const Run& run) {
     append_scenes(out, run);
     append_marks(out, run, MarkKind::Error, "Errors", run.errors);
     append_marks(out, run, MarkKind::Failed, "Failed expectations", run.failed);
+    append_stage_times(out, stages);
     out += "</ul>\n";
     if (!run.truncated.empty()) {
         out += "<p class=\"note bad\">The trace was cut short: ";

@@ -9,10 +9,7 @@ namespace app {
 
 bool PngFrames::frame_drawn(const DrawnFrame& frame, std::string& problem) {
     const auto file = folder_ / fmt::format("frame_{:06d}.png", frame.frame);
-    staging_.width = frame.picture.width;
-    staging_.height = frame.picture.height;
-    staging_.rgba.assign(frame.picture.rgba.begin(), frame.picture.rgba.end());
-    if (!queue_.push(file, staging_, problem)) return false;
+    if (!queue_.push(file, frame.shared, problem)) return false;
     ++written_;
     return true;
 }
@@ -24,7 +21,7 @@ render::EncoderSettings with_sound_track(render::EncoderSettings settings) {
 
 bool VideoFrames::frame_drawn(const DrawnFrame& frame, std::string& problem) {
     if (drawn_++ == 0) first_time_ = frame.time;
-    return video_.write_frame(frame.picture.rgba, problem);
+    return video_.write_frame(frame.shared, problem);
 }
 
 bool VideoFrames::finish(const host::Audio& audio, int fps, std::string& problem) {

@@ -17,8 +17,10 @@
 
 namespace app {
 
-// frame_000000.png, ... in a folder, encoded on a worker thread; finish()
-// waits for the last of them. With a `rule` (which must outlive the frames),
+// frame_000000.png, ... in a folder, encoded on a worker thread from the
+// drawn picture itself, which the worker holds until it is written (no
+// copy; at most the queue's depth and the one being written are held);
+// finish() waits for the last of them. With a `rule` (which must outlive the frames),
 // each file is checked against the run's inputs and other outputs first.
 class PngFrames final : public FrameOutput {
 public:
@@ -34,7 +36,6 @@ private:
     static constexpr std::size_t kQueueDepth = 4;
     std::filesystem::path folder_;
     render::PngQueue queue_;
-    render::Picture staging_;  // the later outputs still read the drawn picture
     std::uint64_t written_ = 0;
 };
 

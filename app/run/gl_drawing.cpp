@@ -8,6 +8,14 @@
 
 namespace app {
 
+namespace {
+
+float aspect_of(const render::RenderOptions& picture) {
+    return static_cast<float>(picture.width) / static_cast<float>(picture.height);
+}
+
+}  // namespace
+
 std::unique_ptr<GlDrawing> GlDrawing::open(ScriptedRun& run, std::filesystem::path folder,
                                            const render::RenderOptions& picture,
                                            std::ostream& err) {
@@ -39,7 +47,6 @@ GlDrawing::GlDrawing(host::Runtime& runtime, std::unique_ptr<render::GlContext> 
     renderer_ = std::make_unique<render::FrameRenderer>(
         std::move(folder), picture,
         [this](const std::string& line) { runtime_.log().error("error: " + line); });
-    picture_ = render::Picture{picture.width, picture.height, {}};
 }
 
 void GlDrawing::attach_camera(ClipCamera& camera, tracking::Tracker& tracker,
@@ -82,7 +89,7 @@ void GlDrawing::show_camera_picture(StageTimes& times) {
     renderer_->set_camera_image(rgb_.cols, rgb_.rows, {rgb_.data, rgb_.total() * rgb_.elemSize()});
 }
 
-const render::Picture* GlDrawing::draw(StageTimes& times) {
+std::shared_ptr<const render::Picture> GlDrawing::draw(StageTimes& times) {
     if (camera_ != nullptr) shown_ = camera_->index();
     const host::Clock& clock = runtime_.clock();
     const StageTimer timer(times.render);
@@ -91,8 +98,29 @@ const render::Picture* GlDrawing::draw(StageTimes& times) {
         show_(*renderer_);
         return nullptr;
     }
-    renderer_->read_pixels(picture_.rgba);
-    return &picture_;
+    // Read back into a buffer nobody holds: outputs may keep earlier ones.
+    picture_.reset();
+    const render::RenderOptions& size = renderer_->options();
+    picture_ = pictures_.take(size.width, size.height);
+    renderer_->read_pixels(picture_->rgba);
+    return picture_;
+}
+
+std::optional<DrawnRun> open_drawn_run(ScriptedRunSetup setup, const render::RenderOptions& picture,
+                                       std::ostream& err) {
+    setup.aspect = aspect_of(picture);
+    DrawnRun drawn{std::make_unique<ScriptedRun>(setup), nullptr};
+    drawn.drawing = GlDrawing::open(*drawn.run, setup.folder, picture, err);
+    if (!drawn.drawing) return std::nullopt;
+    return drawn;
+}
+
+DrawnRun open_shown_run(ScriptedRunSetup setup, const render::RenderOptions& picture,
+                        GlDrawing::Show show) {
+    setup.aspect = aspect_of(picture);
+    DrawnRun drawn{std::make_unique<ScriptedRun>(setup), nullptr};
+    drawn.drawing = GlDrawing::in_window(*drawn.run, setup.folder, picture, std::move(show));
+    return drawn;
 }
 
 }  // namespace app

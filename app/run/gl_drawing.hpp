@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -20,15 +21,11 @@
 #include "host/runtime.hpp"
 #include "render/frame_renderer.hpp"
 #include "render/gl_context.hpp"
+#include "render/picture_pool.hpp"
 #include "tracking/runtime_feed.hpp"
 #include "tracking/tracker.hpp"
 
 namespace app {
-
-// The ScriptedRunSetup::aspect of pictures of this size.
-inline float aspect_of(const render::RenderOptions& picture) {
-    return static_cast<float>(picture.width) / static_cast<float>(picture.height);
-}
 
 class GlDrawing final : public FrameDrawing {
 public:
@@ -53,7 +50,7 @@ public:
                        std::function<void(std::uint64_t)> on_prepared = {});
 
     void prepare(double time, StageTimes& times) override;
-    const render::Picture* draw(StageTimes& times) override;
+    std::shared_ptr<const render::Picture> draw(StageTimes& times) override;
 
     // Why the clip ended short of its count ("CLIP: clip frame N: ..."), empty
     // when it did not; and the clip frame the last drawn frame showed (-1: none).
@@ -69,7 +66,8 @@ private:
     std::unique_ptr<render::GlContext> context_;  // goes last, after what was made in it
     Show show_;                                   // none: read back
     std::unique_ptr<render::FrameRenderer> renderer_;
-    render::Picture picture_;
+    render::PicturePool pictures_;
+    std::shared_ptr<render::Picture> picture_;  // the last frame's, from pictures_
     ClipCamera* camera_ = nullptr;
     std::unique_ptr<tracking::RuntimeFeed> feed_;
     std::filesystem::path clip_;
@@ -78,5 +76,20 @@ private:
     std::int64_t shown_ = -1;
     cv::Mat rgb_;
 };
+
+// A scripted run with its GL drawing of `picture`'s size (the setup's
+// aspect is set from it); the drawing goes before the run.
+struct DrawnRun {
+    std::unique_ptr<ScriptedRun> run;
+    std::unique_ptr<GlDrawing> drawing;
+};
+
+// Nothing after printing why (no GL context) to `err`.
+std::optional<DrawnRun> open_drawn_run(ScriptedRunSetup setup, const render::RenderOptions& picture,
+                                       std::ostream& err);
+// The same drawn in the GL context already current (a window's), each
+// frame shown by `show` (GlDrawing::in_window).
+DrawnRun open_shown_run(ScriptedRunSetup setup, const render::RenderOptions& picture,
+                        GlDrawing::Show show);
 
 }  // namespace app

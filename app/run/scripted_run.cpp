@@ -33,15 +33,15 @@ void ScriptedRun::hook_drawing() {
 }
 
 void ScriptedRun::draw() {
-    if (const render::Picture* picture = drawing_->draw(times_)) hand_on(*picture);
+    if (auto picture = drawing_->draw(times_)) hand_on(std::move(picture));
     drawing_->prepare(next_frame_time(), times_);
 }
 
 // Every output gets the frame's picture; one that fails is dropped.
-void ScriptedRun::hand_on(const render::Picture& picture) {
+void ScriptedRun::hand_on(std::shared_ptr<const render::Picture> picture) {
     const host::Clock& clock = runtime_->clock();
     const StageTimer timer(times_.encode);
-    const DrawnFrame drawn{clock.frame(), clock.unscaled_time(), picture};
+    const DrawnFrame drawn{clock.frame(), clock.unscaled_time(), *picture, std::move(picture)};
     for (auto it = outputs_.begin(); it != outputs_.end();) {
         std::string problem;
         if ((*it)->frame_drawn(drawn, problem)) {

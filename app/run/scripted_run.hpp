@@ -47,6 +47,9 @@ struct DrawnFrame {
     std::uint64_t frame = 0;
     double time = 0.0;  // unscaled
     const render::Picture& picture;
+    // The same picture, for an output that keeps it past the frame (the PNG
+    // worker, the video pipe): no frame is drawn into it while it is held.
+    std::shared_ptr<const render::Picture> shared;
 };
 
 class FrameOutput {
@@ -72,8 +75,9 @@ public:
     virtual ~FrameDrawing() = default;
     // Before the frame at `time` (unscaled seconds) runs.
     virtual void prepare(double time, StageTimes& times) = 0;
-    // After a frame ran: its picture for the outputs, or null for none.
-    virtual const render::Picture* draw(StageTimes& times) = 0;
+    // After a frame ran: its picture for the outputs, or null for none. The
+    // outputs may keep it; it is never drawn into again while they do.
+    virtual std::shared_ptr<const render::Picture> draw(StageTimes& times) = 0;
 };
 
 struct ScriptedRunSetup {
@@ -84,7 +88,7 @@ struct ScriptedRunSetup {
     std::uint64_t seed = 1;
     bool log_to_stderr = false;
     // The drawn picture's width over height; none: nothing is drawn (a
-    // headless play), and canvases keep their authored size.
+    // headless play), and cameras keep their authored aspect.
     std::optional<float> aspect = std::nullopt;
     // A frame's time is when it runs (the window); `fps` is then unused.
     bool real_clock = false;
@@ -132,7 +136,7 @@ public:
 private:
     void hook_drawing();
     void draw();
-    void hand_on(const render::Picture& picture);
+    void hand_on(std::shared_ptr<const render::Picture> picture);
 
     std::filesystem::path folder_;
     const host::TypeRegistry& registry_;

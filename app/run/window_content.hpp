@@ -66,8 +66,7 @@ private:
     render::WindowContext* window_ = nullptr;
     std::unique_ptr<scenefile::Content> content_;
     std::unique_ptr<tracking::Tracker> tracker_;
-    std::unique_ptr<ScriptedRun> run_;
-    std::unique_ptr<GlDrawing> drawing_;
+    DrawnRun drawn_;  // the run and its drawing in the window
     FrameRate rate_;
 };
 

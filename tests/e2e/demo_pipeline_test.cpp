@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -226,6 +227,21 @@ TEST_F(DemoPipeline, ClosingLineGivesTheTimeByStage) {
     for (const char* stage :
          {" s: decode ", " s, track ", " s, run ", " s, render ", " s, encode "})
         EXPECT_NE(messages_->find(stage), std::string::npos) << stage << "\n" << *messages_;
+}
+
+// The report page shows the closing line's stage times, figure for figure.
+TEST_F(DemoPipeline, TheReportPageGivesTheClosingLinesTimeByStage) {
+    std::ifstream in(*out_ / "demo.html", std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string page = read.str();
+    const std::regex stage(R"((decode|track|run|render|encode) (\d+\.\d\d) s)");
+    const std::string closing = messages_->substr(messages_->find(" errors logged; "));
+    int stages = 0;
+    for (auto m = std::sregex_iterator(closing.begin(), closing.end(), stage);
+         m != std::sregex_iterator(); ++m, ++stages)
+        EXPECT_NE(page.find("</i>" + m->str() + "</span>"), std::string::npos) << m->str();
+    EXPECT_EQ(stages, 5) << closing;
 }
 
 // A run whose expectation fails says so and why, lists only what it wrote,

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 
 #include "render/encoder_settings.hpp"
@@ -71,9 +72,8 @@ TEST(PngWriter, TheWorkerWritesTheSameBytesInOrder) {
     {
         render::PngQueue queue({}, 2);
         for (std::size_t i = 0; i < pictures.size(); ++i) {
-            render::Picture handed = pictures[i];
-            ASSERT_TRUE(
-                queue.push(t.outside() / "queued" / (std::to_string(i) + ".png"), handed, problem))
+            ASSERT_TRUE(queue.push(t.outside() / "queued" / (std::to_string(i) + ".png"),
+                                   std::make_shared<render::Picture>(pictures[i]), problem))
                 << problem;
         }
         ASSERT_TRUE(queue.finish(problem)) << problem;
@@ -91,9 +91,9 @@ TEST(PngWriter, TheFirstFailureStopsTheQueueAndIsReported) {
     std::string problem;
     const fs::path missing = t.outside() / "missing" / "2.png";
     for (int i = 0; i < 6; ++i) {
-        render::Picture p = sample_picture(8, 8, 1);
         const fs::path file = i == 2 ? missing : t.outside() / (std::to_string(i) + ".png");
-        if (!queue.push(file, p, problem)) break;
+        if (!queue.push(file, std::make_shared<render::Picture>(sample_picture(8, 8, 1)), problem))
+            break;
     }
     EXPECT_FALSE(queue.finish(problem));
     EXPECT_NE(problem.find(missing.string()), std::string::npos) << problem;
@@ -125,7 +125,8 @@ TEST(PngWriter, OnAFullDiskEveryFileLeftIsWhole) {
     std::string problem;
     int pushed = 0;
     for (; pushed < 40; ++pushed) {
-        render::Picture p = sample_picture(64, 64, static_cast<unsigned>(pushed));
+        auto p = std::make_shared<render::Picture>(
+            sample_picture(64, 64, static_cast<unsigned>(pushed)));
         if (!queue.push(disk.folder() / ("frame_" + std::to_string(pushed) + ".png"), p, problem))
             break;
     }

@@ -143,6 +143,40 @@ TEST(RenderCommand, RefusesABadSize) {
         << r.err;
 }
 
+// The onboarding's buttons are laid out clear of the insets: the first
+// panel, at 5 s, drawn with and without them differs.
+TEST(RenderCommand, SafeAreaInsetsMoveTheMarkedUiAndBadOnesAreUsageErrors) {
+    probe::TempContent scratch;
+    const std::string script = "fps 10\nend 5\n";
+    const auto frame_50 = [&](const std::string& insets) {
+        const Outcome r =
+            render_demo(scratch.outside(), "--frames 50..50 " + insets, "", "180x320", script);
+        EXPECT_EQ(r.code, 0) << insets << r.err;
+        return output_testing::slurp(scratch.outside() / "frames/frame_000050.png");
+    };
+    const std::string plain = frame_50(""), zero = frame_50("--safe-area 0,0,0,0");
+    EXPECT_EQ(plain, zero);
+    EXPECT_NE(plain, frame_50("--safe-area 40,0,30.5,0"));
+    // clang-format off
+    const struct { const char* insets; const char* says; } bad[] = {
+        {"1,2,3", "expected TOP,RIGHT,BOTTOM,LEFT in pixels, each from 0 to 8192, found \"1,2,3\""},
+        {"1,2,3,4,5", "found \"1,2,3,4,5\""},
+        {"-1,0,0,0", "found \"-1,0,0,0\""},
+        {"nan,0,0,0", "found \"nan,0,0,0\""},
+        {"1,,2,3", "found \"1,,2,3\""},
+        {"8193,0,0,0", "found \"8193,0,0,0\""},
+        {"200,0,120,0", "--safe-area: expected insets that leave part of the 180x320 picture, found 200,0,120,0"},
+        {"0,90,0,90", "found 0,90,0,90"},
+    };
+    // clang-format on
+    for (const auto& c : bad) {
+        const Outcome r = render_demo(scratch.outside(), std::string("--safe-area ") + c.insets, "",
+                                      "180x320", script);
+        EXPECT_EQ(r.code, 2) << c.insets;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.insets << ": " << r.err;
+    }
+}
+
 TEST(RenderCommand, FailsOnAFailedExpectationLikePlay) {
     probe::TempContent scratch;
     const Outcome r = render_demo(scratch.outside(), "", "", "36x64",

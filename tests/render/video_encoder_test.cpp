@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "render/picture_pool.hpp"
 #include "tests/output/read_back.hpp"
 #include "tests/output/small_disk.hpp"
 #include "tests/scenefile/temp_content.hpp"
@@ -80,6 +83,86 @@ TEST(VideoEncoder, UsesAFastPresetUnlessAskedForQualityAndNoFixedName) {
     EXPECT_NE(seen.find("-y /dev/fd/3"), std::string::npos) << seen;
     EXPECT_EQ(seen.find(".mp4"), std::string::npos) << seen;
     EXPECT_EQ(slurp(t.outside() / "fast.mp4"), std::string("\0\0\0\10moov", 8));
+}
+
+// Pictures at least as large as the pipe are spliced into it, their pages
+// read by ffmpeg in place: each must stay as it was until ffmpeg has read
+// it, though the pool hands its buffer out again as soon as it is let go.
+// A slow ffmpeg keeps frames in the pipe while the next are drawn.
+TEST(VideoEncoder, SplicedPicturesReachFfmpegAsTheyWereWhenWritten) {
+    probe::TempContent t;
+    const fs::path received = t.outside() / "received.raw";
+    const fs::path ffmpeg = fake_ffmpeg(
+        t.dir(), "sleep 0.3; cat > '" + received.string() + "'; printf '\\0\\0\\0\\10moov' >&3\n");
+    // clang-format off
+    const struct { int size; int frames; } cases[] = {
+        {.size = 64, .frames = 24},   // 16 KiB frames: the pipe is one frame
+        {.size = 300, .frames = 6},   // 352 KiB: the pipe is 256 KiB, less than a frame
+        {.size = 16, .frames = 8},    // 1 KiB, smaller than any pipe: copied
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        render::PicturePool pool;
+        render::VideoEncoder video;
+        std::string problem, expected;
+        ASSERT_TRUE(video.start(ffmpeg, t.outside() / "v.mp4", c.size, c.size, 10, problem))
+            << problem;
+        for (int i = 0; i < c.frames; ++i) {
+            std::shared_ptr<render::Picture> p = pool.take(c.size, c.size);
+            for (std::size_t b = 0; b < p->rgba.size(); ++b)
+                p->rgba[b] = static_cast<std::uint8_t>(b * 31 + static_cast<std::size_t>(i) * 7);
+            expected.append(p->rgba.begin(), p->rgba.end());
+            ASSERT_TRUE(video.write_frame(std::move(p), problem)) << problem;
+        }
+        ASSERT_TRUE(video.finish(problem)) << problem;
+        EXPECT_TRUE(slurp(received) == expected);
+    }
+}
+
+// A dead ffmpeg is an error of the encoding, not a SIGPIPE that ends this
+// process, whether frames are copied or spliced into the pipe.
+TEST(VideoEncoder, AnFfmpegThatDiesMidwayIsAProblemOnBothPaths) {
+    probe::TempContent t;
+    const fs::path ffmpeg =
+        fake_ffmpeg(t.dir(), "head -c 5000 >/dev/null; echo 'gave up' >&2\nexit 1\n");
+    for (const int size : {16, 64}) {
+        SCOPED_TRACE(size);
+        render::PicturePool pool;
+        render::VideoEncoder video;
+        std::string problem;
+        ASSERT_TRUE(video.start(ffmpeg, t.outside() / "v.mp4", size, size, 10, problem));
+        bool kept = true;
+        for (int i = 0; i < 400 && kept; ++i)
+            kept = video.write_frame(pool.take(size, size), problem);
+        EXPECT_FALSE(kept && video.finish(problem));
+        EXPECT_NE(problem.find("gave up"), std::string::npos) << problem;
+        EXPECT_EQ(names_in(t.outside()), std::vector<std::string>{"content"});
+    }
+}
+
+TEST(PicturePool, AHeldBufferIsNeverHandedOutAndALetGoOneIsReused) {
+    render::PicturePool pool(1);
+    auto a = pool.take(4, 2);
+    EXPECT_EQ(a->rgba.size(), 32u);
+    const std::uint8_t* a_pixels = a->rgba.data();
+    auto b = pool.take(4, 2);
+    EXPECT_NE(b->rgba.data(), a_pixels);
+    a.reset();
+    auto c = pool.take(4, 2);
+    EXPECT_EQ(c->rgba.data(), a_pixels);
+    // One spare is kept: b, let go after c, is not kept beside it.
+    const std::uint8_t* b_pixels = b->rgba.data();
+    b.reset();
+    c.reset();
+    EXPECT_EQ(pool.take(4, 2)->rgba.data(), b_pixels);
+    // A picture may outlive its pool.
+    std::shared_ptr<render::Picture> kept;
+    {
+        render::PicturePool gone;
+        kept = gone.take(2, 2);
+    }
+    EXPECT_EQ(kept->rgba.size(), 16u);
 }
 
 TEST(VideoEncoder, APlantedPartialLinkIsNeverFollowed) {

@@ -65,4 +65,19 @@ TEST_F(HandedOn, AFrontWithoutItsFullPartSaysSoAndRunsNothingElse) {
     EXPECT_EQ(own.code, 0) << own.err;
 }
 
+// Every command of arprint-full is one of the front's or handed on, with
+// the same line in the help: a command added to one part only shows here.
+TEST_F(HandedOn, TheFrontListsEveryCommandOfTheFullPart) {
+    const fs::path front = ARPRINT_BINARY;
+    const auto help_of = [this](const fs::path& part) {
+        std::string help = run(part, "--help").out;
+        const auto usage = help.find("Usage:");
+        if (usage != std::string::npos) help.erase(usage, help.find('\n', usage) - usage);
+        return help;
+    };
+    const std::string full = help_of(front.parent_path() / "arprint-full");
+    EXPECT_NE(full.find("render"), std::string::npos) << full;
+    EXPECT_EQ(help_of(front), full);
+}
+
 }  // namespace

@@ -213,6 +213,27 @@ TEST(ReportPage, AVideoIsEmbeddedByItsPathBesideThePageAndOnlyItMayLoad) {
     EXPECT_EQ(app::report_html(glance_run(), "t").find("media-src"), std::string::npos);
 }
 
+TEST(ReportPage, ARunThatMeasuredItsStagesShowsThemInProportionAndAPlainTraceShowsNone) {
+    const app::StageTime stages[] = {
+        {"decode", 1.0}, {"track", 5.0}, {"run", -0.001}, {"<render>", 2.5}, {"encode", 1.5}};
+    const std::string page = app::report_html(glance_run(), "t", {}, {}, stages);
+    // clang-format off
+    for (const char* part : {
+             // Each stage's width is its share of the sum; a clock-rounded
+             // negative remainder is drawn as nothing.
+             "<span class=\"st0\" style=\"width:10.00%\" title=\"decode 1.00 s, 10 %\"></span>"
+             "<span class=\"st1\" style=\"width:50.00%\" title=\"track 5.00 s, 50 %\"></span>"
+             "<span class=\"st2\" style=\"width:0.00%\"",
+             "</span> 10.00 s: <span class=\"stage\"><i class=\"st0\"></i>decode 1.00 s</span>",
+             "<i class=\"st2\"></i>run -0.00 s</span>",
+             "<i class=\"st3\"></i>&lt;render&gt; 2.50 s</span>",
+             "<i class=\"st4\"></i>encode 1.50 s</span></li>",
+         })
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    // clang-format on
+    EXPECT_EQ(app::report_html(glance_run(), "t").find("Time by stage"), std::string::npos);
+}
+
 TEST(ReportPage, ATruncatedTraceIsSaidOnTop) {
     app::RunBuilder b;
     b.add(trace_line(0));

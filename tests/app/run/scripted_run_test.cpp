@@ -22,8 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kContent =
-    fs::path(__FILE__).parent_path().parent_path().parent_path() / "sessions/format/content";
+const fs::path kContent = fs::path(ARPRINT_SOURCE_DIR) / "tests/sessions/format/content";
 
 // Notes each call as "prepare T" or "draw F@T", with the clock's frame and
 // time; draws a picture only when `pictures` is set.
@@ -34,18 +33,19 @@ public:
     void prepare(double time, app::StageTimes&) override {
         notes_.push_back("prepare " + std::to_string(time));
     }
-    const render::Picture* draw(app::StageTimes&) override {
+    std::shared_ptr<const render::Picture> draw(app::StageTimes&) override {
         const host::Clock& clock = runtime_.clock();
         notes_.push_back("draw " + std::to_string(clock.frame()) + "@" +
                          std::to_string(clock.unscaled_time()));
-        return pictures_ ? &picture_ : nullptr;
+        return pictures_ ? picture_ : nullptr;
     }
 
 private:
     host::Runtime& runtime_;
     std::vector<std::string>& notes_;
     bool pictures_;
-    render::Picture picture_{1, 1, {0, 0, 0, 255}};
+    std::shared_ptr<const render::Picture> picture_ =
+        std::make_shared<const render::Picture>(render::Picture{1, 1, {0, 0, 0, 255}});
 };
 
 constexpr std::uint64_t kNever = ~std::uint64_t{0};
@@ -138,7 +138,7 @@ class SlowDrawing final : public app::FrameDrawing {
 public:
     explicit SlowDrawing(host::Runtime& runtime) : runtime_(runtime) {}
     void prepare(double time, app::StageTimes&) override { prepared.push_back(time); }
-    const render::Picture* draw(app::StageTimes&) override {
+    std::shared_ptr<const render::Picture> draw(app::StageTimes&) override {
         drawn.push_back(runtime_.clock().unscaled_time());
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
         return nullptr;
