@@ -48,8 +48,10 @@ int show(const RunOptions& o, const WindowSetup& setup, std::unique_ptr<WindowCo
          FolderWatch* watch, std::vector<std::string> loaded_lines, std::ostream& out,
          std::ostream& err) {
     render::WindowContext window(o.window_width, o.window_height, "arprint");
+    // Made in the window's context, so it goes first, on every way out.
+    std::unique_ptr<WindowContent> running = std::move(content);
     window.on_event([&setup](const render::WindowEvent& e) { setup.input.event(e); });
-    if (!content->start(window, err)) return kExitFailed;
+    if (!running->start(window, err)) return kExitFailed;
     if (watch != nullptr)
         out << "watching for changes under " << o.content.string()
             << " (a save reloads the window; Escape or Ctrl-C ends)" << std::endl;
@@ -58,7 +60,7 @@ int show(const RunOptions& o, const WindowSetup& setup, std::unique_ptr<WindowCo
                                  .frames = o.frames,
                                  .watch = watch,
                                  .loaded_lines = std::move(loaded_lines)},
-                                std::move(content), out, err);
+                                std::move(running), out, err);
     window.on_event({});
     return code;
 }
