@@ -1,27 +1,239 @@
-// Loading a large scene: parse + check + instantiate, against parsing the
-// same text with nlohmann::json alone.
+// Loading content: parse + check + instantiate, against a bare simdjson DOM
+// parse of the same text in the same run.
 //
-// The scene has 10 000 objects and 30 000 components: a canvas root, 99
+// The demo content: every JSON file the loader reads (the build, the
+// materials, the scenes and the prefabs they instantiate), from memory, and
+// every scene instantiated. Figures: the ratio to the DOM parse, heap
+// allocations per load, and the allocator swing: the same load on a heap
+// scattered with held small blocks against one without them.
+//
+// A large scene of 10 000 objects and 30 000 components: a canvas root, 99
 // groups of 100 leaves; every leaf has an image (with a texture), a button
 // bound to its group's UIManager and a text; every group a UIManager
 // (object reference), an image and a text.
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "allocation_counter.hpp"
+#include "effects/components.hpp"
 #include "host/builtin_components.hpp"
 #include "host/runtime.hpp"
 #include "scenefile/asset_files.hpp"
+#include "scenefile/content.hpp"
 #include "scenefile/json_text.hpp"
+#include "scenefile/material_file.hpp"
 #include "scenefile/scene_loader.hpp"
 #include "scenefile/source_positions.hpp"
+#include "sequences/components.hpp"
 #include "shell/components.hpp"
+#include "spatial/components.hpp"
 #include "support/sample_assets.hpp"
 #include "targets/components.hpp"
 
 namespace {
+
+const std::filesystem::path kDemo =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "content/demo";
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void register_every_component(host::TypeRegistry& registry) {
+    host::register_host_components(registry);
+    targets::register_components(registry);
+    shell::register_components(registry);
+    sequences::register_components(registry);
+    effects::register_components(registry);
+    spatial::register_components(registry);
+}
+
+// A JSON file of the content, as the loader names it.
+struct Text {
+    std::string file;
+    std::string name;  // a material's name
+    std::string text;
+};
+
+// The demo read once: its assets (decoded images are not JSON work) and
+// the text of every JSON file a load parses.
+struct Demo {
+    std::unique_ptr<scenefile::Content> content;
+    Text build;
+    std::vector<Text> materials, scenes, prefabs;
+
+    std::vector<const Text*> all() const {
+        std::vector<const Text*> out{&build};
+        for (const auto* group : {&materials, &scenes, &prefabs})
+            for (const Text& t : *group)
+                out.push_back(&t);
+        return out;
+    }
+};
+
+std::string file_text(const std::filesystem::path& path) {
+    scenefile::FileText f = scenefile::read_text_file(path);
+    return f.text.value_or(std::string());
+}
+
+Demo read_demo(scenefile::Diagnostics& diags) {
+    Demo demo;
+    demo.content = scenefile::read_content(kDemo, diags);
+    if (!demo.content) return demo;
+    const scenefile::Content& c = *demo.content;
+    demo.build = {scenefile::kBuildFile, "", file_text(kDemo / scenefile::kBuildFile)};
+    for (const std::string& name : c.assets.materials) {
+        const std::string file = c.build.materials_dir + "/" + name + ".json";
+        demo.materials.push_back({file, name, file_text(kDemo / file)});
+    }
+    for (const scenefile::SceneSource& scene : c.scenes)
+        demo.scenes.push_back({scene.file, scene.name, scene.text});
+    for (const auto& prefab : c.prefabs.files())
+        demo.prefabs.push_back({prefab->file, "", prefab->text});
+    return demo;
+}
+
+// What one load made; destroyed after the clock stops.
+struct Loaded {
+    scenefile::PrefabLibrary prefabs;
+    std::vector<std::unique_ptr<host::Scene>> scenes;
+    std::size_t objects = 0;
+};
+
+// Everything a run does with the demo's JSON before its first frame, and
+// `check` besides: every file parsed and checked, every scene built.
+void load_demo(const Demo& demo, const host::TypeRegistry& registry, host::Runtime& runtime,
+               scenefile::Diagnostics& diags, Loaded& out) {
+    const scenefile::Assets& assets = demo.content->assets;
+    scenefile::JsonParser parser;
+    benchmark::DoNotOptimize(
+        scenefile::parse_json_document(demo.build.text, demo.build.file, diags, parser));
+    for (const Text& m : demo.materials) {
+        if (const auto doc = scenefile::parse_json_document(m.text, m.file, diags, parser))
+            benchmark::DoNotOptimize(scenefile::read_material(
+                doc->root(), m.name, m.file, assets.table, assets.textures, diags));
+    }
+    for (const Text& p : demo.prefabs)
+        out.prefabs.add(p.file, p.file, p.text, diags);
+    const scenefile::SceneContext context{registry, assets, demo.content->target_names(),
+                                          &out.prefabs};
+    for (std::size_t i = 0; i < demo.scenes.size(); ++i) {
+        const Text& s = demo.scenes[i];
+        const auto doc = scenefile::parse_json_document(s.text, s.file, diags, parser);
+        auto& scene = out.scenes.emplace_back(
+            std::make_unique<host::Scene>(runtime, static_cast<int>(i), s.name));
+        scenefile::SceneCounts counts;
+        if (doc) scenefile::instantiate_scene(*doc, s.file, context, *scene, diags, &counts);
+        out.objects += counts.objects;
+    }
+}
+
+// The baseline: the same texts parsed by a reused DOM parser, nothing else.
+class DomParse {
+public:
+    explicit DomParse(const std::vector<const Text*>& texts) {
+        for (const Text* t : texts)
+            padded_.emplace_back(t->text);
+    }
+    double seconds() {
+        const auto start = std::chrono::steady_clock::now();
+        for (const simdjson::padded_string& text : padded_) {
+            simdjson::dom::element root;
+            if (parser_.parse(text).get(root) != simdjson::SUCCESS) return -1.0;
+            benchmark::DoNotOptimize(root);
+        }
+        return seconds_since(start);
+    }
+
+private:
+    std::vector<simdjson::padded_string> padded_;
+    simdjson::dom::parser parser_;
+};
+
+// A heap scattered as a long run leaves it: many small blocks of mixed
+// sizes, every other one freed, the rest held while the load runs.
+class ScatteredHeap {
+public:
+    ScatteredHeap() {
+        constexpr std::size_t kBlocks = 200000;
+        std::vector<std::unique_ptr<char[]>> all(kBlocks);
+        for (std::size_t i = 0; i < kBlocks; ++i) {
+            all[i] = std::make_unique<char[]>(16 + (i * 37) % 480);
+            benchmark::DoNotOptimize(all[i].get());
+        }
+        for (std::size_t i = 0; i < kBlocks; i += 2)
+            held_.push_back(std::move(all[i]));
+        all.clear();
+        // The allocator sorts freed blocks into its bins a few thousand at
+        // a time, on larger requests: settle them all now, a cost of making
+        // this state rather than of what runs in it, as in a long run.
+        for (std::size_t i = 0; i < kBlocks / 4000; ++i)
+            benchmark::DoNotOptimize(std::make_unique<char[]>(64u << 10).get());
+    }
+
+private:
+    std::vector<std::unique_ptr<char[]>> held_;
+};
+
+void BM_LoadDemoContentVsDomParse(benchmark::State& state) {
+    host::TypeRegistry registry;
+    register_every_component(registry);
+    scenefile::Diagnostics read;
+    const Demo demo = read_demo(read);
+    if (!demo.content || read.errors() > 0) {
+        state.SkipWithError("the demo content does not load");
+        return;
+    }
+    DomParse dom(demo.all());
+    host::Runtime runtime(host::RuntimeOptions{1.0 / 60.0, 1, false, &registry});
+    double fresh = 0.0, scattered = 0.0, parse = 0.0;
+    std::uint64_t allocations = 0;
+    std::size_t objects = 0;
+    bool clean = true;
+    // Seconds of one load; `clean` turns false on any error.
+    const auto timed_load = [&] {
+        scenefile::Diagnostics diags;
+        Loaded loaded;
+        const std::uint64_t before = bench_support::heap_allocations();
+        const auto start = std::chrono::steady_clock::now();
+        load_demo(demo, registry, runtime, diags, loaded);
+        const double seconds = seconds_since(start);
+        allocations += bench_support::heap_allocations() - before;
+        objects = loaded.objects;
+        clean = clean && diags.errors() == 0;
+        return seconds;
+    };
+    for (auto _ : state) {
+        const double load = timed_load();
+        fresh += load;
+        parse += dom.seconds();
+        const ScatteredHeap heap;
+        scattered += timed_load();
+        state.SetIterationTime(load);
+    }
+    if (!clean || parse <= 0.0) {
+        state.SkipWithError("the demo content does not load cleanly");
+        return;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["objects"] = static_cast<double>(objects);
+    state.counters["load_us"] = fresh / n * 1e6;
+    state.counters["dom_parse_us"] = parse / n * 1e6;
+    state.counters["load_to_dom_parse_ratio"] = fresh / parse;
+    state.counters["scattered_to_fresh_heap_ratio"] = scattered / fresh;
+    state.counters["allocs_per_load"] = static_cast<double>(allocations) / (2.0 * n);
+}
+BENCHMARK(BM_LoadDemoContentVsDomParse)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
 
 constexpr int kGroups = 99;
 constexpr int kLeaves = 100;
@@ -56,10 +268,6 @@ std::string generate_scene() {
     return s;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_LoadSceneVsParseOnly(benchmark::State& state) {
     const std::string text = generate_scene();
     host::TypeRegistry registry;
@@ -70,14 +278,16 @@ void BM_LoadSceneVsParseOnly(benchmark::State& state) {
     const scenefile::SceneContext context{registry, assets, {}};
     host::Runtime runtime(host::RuntimeOptions{1.0 / 60.0, 1, false, &registry});
 
-    double load_total = 0.0, parse_total = 0.0;
+    double load_total = 0.0, parse_total = 0.0, dom_total = 0.0;
+    const Text whole{"bench.json", "", text};
+    DomParse dom({&whole});
     std::size_t components = 0;
     for (auto _ : state) {
         auto scene = std::make_unique<host::Scene>(runtime, 0, "bench");
         scenefile::Diagnostics diags;
         scenefile::SceneCounts counts;
         const auto start = std::chrono::steady_clock::now();
-        const auto doc = scenefile::parse_json_text(text, "bench.json", diags);
+        const auto doc = scenefile::parse_json_document(text, "bench.json", diags);
         const bool ok = doc && scenefile::instantiate_scene(*doc, "bench.json", context, *scene,
                                                             diags, &counts);
         const double load = seconds_since(start);
@@ -96,6 +306,7 @@ void BM_LoadSceneVsParseOnly(benchmark::State& state) {
         state.SetIterationTime(load);
         load_total += load;
         parse_total += parse;
+        dom_total += dom.seconds();
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["objects"] = kObjects;
@@ -103,6 +314,7 @@ void BM_LoadSceneVsParseOnly(benchmark::State& state) {
     state.counters["load_us_per_object"] = load_total / n / kObjects * 1e6;
     state.counters["parse_us_per_object"] = parse_total / n / kObjects * 1e6;
     state.counters["load_to_parse_ratio"] = load_total / parse_total;
+    state.counters["load_to_dom_parse_ratio"] = load_total / dom_total;
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
 }
 BENCHMARK(BM_LoadSceneVsParseOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -127,7 +339,7 @@ void BM_ReportProblemsOfAHugeName(benchmark::State& state) {
         auto scene = std::make_unique<host::Scene>(runtime, 0, "bench");
         scenefile::Diagnostics diags;
         const auto start = std::chrono::steady_clock::now();
-        const auto doc = scenefile::parse_json_text(text, "a.json", diags);
+        const auto doc = scenefile::parse_json_document(text, "a.json", diags);
         if (doc) (void)scenefile::instantiate_scene(*doc, "a.json", context, *scene, diags);
         const std::string report = scenefile::format_report(diags, {{"a.json", text}});
         benchmark::DoNotOptimize(report.data());

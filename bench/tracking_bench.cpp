@@ -52,6 +52,7 @@ TargetModel target_of(std::size_t t, const TrackerSettings& s) {
 
 struct Score {
     int frames = 0, precise = 0, to_found = -1, false_found = 0;
+    int wrong = 0;  // frames found with the quad more than kWrongPx off: content shown misplaced
     double error_sum = 0;
     int located = 0;
     double seconds = 0;  // in the tracker or candidate, not in drawing the frames
@@ -75,11 +76,14 @@ Score score(const synth::Sequence& seq, Locate&& locate) {
             (!f.truth || mean_corner_error(*quad, *f.truth) > kWrongPx))
             ++r.false_found;
         was_found = found;
+        if (found && quad && (!f.truth || mean_corner_error(*quad, *f.truth) > kWrongPx)) ++r.wrong;
         if (!f.truth || !f.fully_visible) continue;
         ++r.frames;
         if (!quad) continue;
         const double e = mean_corner_error(*quad, *f.truth);
-        r.precise += e <= kPrecisionPx;
+        // What a user sees: content is shown only on a found target, so a
+        // quad located before it is found does not count.
+        r.precise += found && e <= kPrecisionPx;
         r.error_sum += e, ++r.located;
         r.corners.push_back(*quad);
     }
@@ -117,6 +121,7 @@ double pct(int a, int n) {
 struct Totals {
     Score tracker, baseline;
     double to_found = NAN, baseline_to_found = NAN;
+    int never_found = 0;  // pictures the tracker never found (left out of to_found)
 };
 
 Totals run_condition(Condition c, bool per_picture) {
@@ -130,12 +135,15 @@ Totals run_condition(Condition c, bool per_picture) {
         const Score b = run_candidate(*sift_baseline(t), seq);
         if (per_picture) {
             const auto& p = bench::target_pictures()[t];
-            std::printf("%-18s %-18s %6.2f %8.1f%% %8.1f%% %9d %9.2f\n", p.file.c_str(),
+            std::printf("%-18s %-18s %6.2f %8.1f%% %8.1f%% %9d %9.2f %6d\n", p.file.c_str(),
                         p.kind.c_str(), bench::picture_width(t, 1), pct(a.precise, a.frames),
-                        pct(b.precise, a.frames), a.to_found, a.error_sum / std::max(1, a.located));
+                        pct(b.precise, a.frames), a.to_found, a.error_sum / std::max(1, a.located),
+                        a.wrong);
         }
         out.tracker.frames += a.frames, out.tracker.precise += a.precise;
-        out.tracker.false_found += a.false_found;
+        out.tracker.false_found += a.false_found, out.tracker.wrong += a.wrong;
+        out.baseline.wrong += b.wrong;
+        out.never_found += a.to_found < 0;
         out.baseline.precise += b.precise, out.baseline.false_found += b.false_found;
         if (a.to_found >= 0) lat += a.to_found, ++lat_n;
         if (b.to_found >= 0) blat += b.to_found, ++blat_n;
@@ -150,27 +158,30 @@ void condition_table() {
         "\n== per condition: %zu pictures x %d frames, 640x480, camera look, picture at "
         "15/25/40 %% of the width\n",
         bench::target_pictures().size(), kFrames);
-    std::printf("%-12s %9s %9s %9s %9s %8s %8s\n", "condition", "prec", "SIFT", "to found", "SIFT",
-                "false", "SIFT");
+    std::printf("%-12s %9s %9s %9s %9s %6s %8s %8s %8s %8s\n", "condition", "prec", "SIFT",
+                "to found", "SIFT", "never", "false", "SIFT", "wrong", "SIFT");
     for (Condition c : kConditions) {
         const Totals r = run_condition(c, false);
-        std::printf("%-12s %8.1f%% %8.1f%% %9.2f %9.2f %8d %8d\n",
+        std::printf("%-12s %8.1f%% %8.1f%% %9.2f %9.2f %6d %8d %8d %8d %8d\n",
                     std::string(synth::condition_name(c)).c_str(),
                     pct(r.tracker.precise, r.tracker.frames),
                     pct(r.baseline.precise, r.tracker.frames), r.to_found, r.baseline_to_found,
-                    r.tracker.false_found, r.baseline.false_found);
+                    r.never_found, r.tracker.false_found, r.baseline.false_found, r.tracker.wrong,
+                    r.baseline.wrong);
     }
 }
 
 // One condition picture by picture (--table NAME).
 void picture_table(Condition c) {
     std::printf("\n== %s, picture by picture\n", std::string(synth::condition_name(c)).c_str());
-    std::printf("%-18s %-18s %6s %9s %9s %9s %9s\n", "picture", "kind", "width", "prec", "SIFT",
-                "to found", "mean err");
+    std::printf("%-18s %-18s %6s %9s %9s %9s %9s %6s\n", "picture", "kind", "width", "prec", "SIFT",
+                "to found", "mean err", "wrong");
     const Totals r = run_condition(c, true);
-    std::printf("%-18s %-18s %6s %8.1f%% %8.1f%% %9.2f   false found %d (SIFT %d)\n", "all", "", "",
-                pct(r.tracker.precise, r.tracker.frames), pct(r.baseline.precise, r.tracker.frames),
-                r.to_found, r.tracker.false_found, r.baseline.false_found);
+    std::printf(
+        "%-18s %-18s %6s %8.1f%% %8.1f%% %9.2f   false found %d (SIFT %d), wrong %d (SIFT %d)\n",
+        "all", "", "", pct(r.tracker.precise, r.tracker.frames),
+        pct(r.baseline.precise, r.tracker.frames), r.to_found, r.tracker.false_found,
+        r.baseline.false_found, r.tracker.wrong, r.baseline.wrong);
 }
 
 // Every target loaded, no picture in view: every found event is false.
@@ -475,6 +486,27 @@ void BM_SiftBaselineDetect(benchmark::State& state) {
 BENCHMARK(BM_DetectNothingTracked)->DenseRange(0, 9, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SiftBaselineDetect)->DenseRange(0, 9, 3)->Unit(benchmark::kMillisecond);
 
+// Frames without any picture, all ten targets loaded: detection in every
+// frame, and the full-resolution look at a cluster of chance matches
+// whenever one stands out.
+void BM_TargetFreeFrame(benchmark::State& state) {
+    const TrackerSettings s;
+    std::vector<TargetModel> all;
+    for (std::size_t t = 0; t < bench::target_pictures().size(); ++t)
+        all.push_back(target_of(t, s));
+    Tracker tracker(std::move(all), s);
+    const auto seq = bench::camera_sequence(0, Condition::TargetFree, 30, 6);
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < seq.size(); ++i)
+        frames.push_back(seq.frame(i).image);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tracker.process(frames[i], kDt));
+        i = (i + 1) % frames.size();
+    }
+}
+BENCHMARK(BM_TargetFreeFrame)->Unit(benchmark::kMillisecond);
+
 // A whole sequence per frame (detection, tracking, refinement amortised).
 void BM_WholeSequence(benchmark::State& state) {
     const TrackerSettings s;
@@ -554,10 +586,11 @@ int main(int argc, char** argv) {
         {"index", index_table},          {"filter", filter_table},
         {"graf", refinement_table}};
     if (!table.empty()) {
+        bool ran = false;
         for (const auto& [name, run] : tables)
-            if (table == name) run();
+            if (table == name) run(), ran = true;
         for (Condition c : synth::kAllConditions)
-            if (synth::condition_name(c) == table) picture_table(c);
+            if (!ran && synth::condition_name(c) == table) picture_table(c);
         return 0;
     }
     if (!no_quality) {

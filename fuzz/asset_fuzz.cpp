@@ -56,11 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)scenefile::read_png(write_file("t.png", bytes), "t", budget);
             break;
         default: {
-            const auto doc = scenefile::parse_json_text(bytes, "materials/M.json", diags);
+            const auto doc = scenefile::parse_json_document(bytes, "materials/M.json", diags);
             if (!doc) break;
             const host::AssetTable textures;
             const std::vector<std::string> names;
-            (void)scenefile::read_material(*doc, "M", "materials/M.json", textures, names, diags);
+            (void)scenefile::read_material(doc->root(), "M", "materials/M.json", textures, names,
+                                           diags);
             break;
         }
     }

@@ -1,8 +1,11 @@
 // Scene files against a small fixed build: every input must load or be
-// refused with diagnostics, never crash, hang or leak.
+// refused with diagnostics, never crash, hang or leak. The fast parser must
+// agree with the one that explains on every input: the same refusals, the
+// same diagnostics, the same values.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "app/run/all_components.hpp"
@@ -10,6 +13,7 @@
 #include "scenefile/asset_files.hpp"
 #include "scenefile/field_json.hpp"
 #include "scenefile/json_text.hpp"
+#include "scenefile/json_values.hpp"
 #include "scenefile/scene_loader.hpp"
 #include "scenefile/source_positions.hpp"
 #include "support/sample_assets.hpp"
@@ -46,6 +50,15 @@ void read_back(const host::Object& o, const host::TypeRegistry& registry) {
         read_back(o.child(i), registry);
 }
 
+void check_parsers_agree(std::string_view text, const std::optional<scenefile::JsonDocument>& doc,
+                         const scenefile::Diagnostics& diags) {
+    scenefile::Diagnostics explained;
+    const auto json = scenefile::parse_json_text(text, "scene.json", explained);
+    if (doc.has_value() != json.has_value() || diags.to_string() != explained.to_string())
+        __builtin_trap();
+    if (doc && !scenefile_testing::same_values(doc->root(), *json)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app::register_all_components(registry);
     const scenefile::Assets assets = testing_support::sample_assets();
     scenefile::Diagnostics diags;
-    const auto doc = scenefile::parse_json_text(text, "scene.json", diags);
+    const auto doc = scenefile::parse_json_document(text, "scene.json", diags);
+    check_parsers_agree(text, doc, diags);
     if (!doc) return 0;
     host::Runtime runtime(host::RuntimeOptions{1.0 / 60.0, 1, false, &registry});
     host::Scene scene(runtime, 0, "fuzz");

@@ -108,11 +108,12 @@ Assets load_assets(const ContentRoot& root, const BuildSpec& build, Diagnostics&
         assets.table.add(std::move(m));
         assets.meshes.push_back(f.name);
     }
+    JsonParser parser;
     for (const AssetFile& f : list_folder(root, build.materials_dir, {".json"}, diags)) {
-        const auto doc = read_json_file(f.path, f.file, diags);
+        const auto doc = read_json_file(f.path, f.file, diags, parser);
         if (!doc) continue;
         if (host::MaterialPtr m =
-                read_material(*doc, f.name, f.file, assets.table, assets.textures, diags)) {
+                read_material(doc->root(), f.name, f.file, assets.table, assets.textures, diags)) {
             assets.table.add(std::move(m));
             assets.materials.push_back(f.name);
         }

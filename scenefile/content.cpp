@@ -62,6 +62,7 @@ std::unique_ptr<Content> read_content(const std::filesystem::path& folder, Diagn
     if (!build) return nullptr;
     content->build = std::move(*build);
     content->assets = load_assets(content->root, content->build, diags);
+    JsonParser parser;
     for (const std::string& file : content->build.scenes) {
         SceneSource source{file, std::filesystem::path(file).stem().string(), {}, std::nullopt};
         // An unusable path was reported with the build; the index stays taken.
@@ -72,15 +73,15 @@ std::unique_ptr<Content> read_content(const std::filesystem::path& folder, Diagn
                     diags.add(file, "", "expected a readable JSON file, found " + f.refusal);
                 } else {
                     source.text = std::move(*f.text);
-                    source.doc = parse_json_text(source.text, file, diags);
+                    source.doc = parse_json_document(source.text, file, diags, parser);
                 }
             }
         }
         content->scenes.push_back(std::move(source));
     }
-    std::vector<const Json*> docs;
+    std::vector<JsonView> docs;
     for (const SceneSource& source : content->scenes) {
-        if (source.doc) docs.push_back(&*source.doc);
+        if (source.doc) docs.push_back(source.doc->root());
     }
     content->prefabs = read_prefabs(content->root, docs, diags);
     return content;

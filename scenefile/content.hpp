@@ -23,10 +23,10 @@
 namespace scenefile {
 
 struct SceneSource {
-    std::string file;         // relative to the content folder
-    std::string name;         // file stem
-    std::string text;         // what was read, for line and column in diagnostics
-    std::optional<Json> doc;  // empty when the file could not be read
+    std::string file;                 // relative to the content folder
+    std::string name;                 // file stem
+    std::string text;                 // what was read, for line and column in diagnostics
+    std::optional<JsonDocument> doc;  // empty when the file could not be read
 };
 
 struct Content {

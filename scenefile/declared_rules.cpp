@@ -21,8 +21,9 @@ bool carries(const host::Object& o, const host::ComponentNeed& need) {
 
 class RuleCheck {
 public:
-    RuleCheck(const PlacedComponent& p, const host::TypeRegistry& registry, Diagnostics& diags)
-        : p_(p), registry_(registry), diags_(diags) {}
+    RuleCheck(const PlacedComponent& p, const PlacedSite& site_of,
+              const host::TypeRegistry& registry, Diagnostics& diags)
+        : p_(p), site_of_(site_of), registry_(registry), diags_(diags) {}
 
     void run() {
         for (const host::ComponentNeed& need : p_.type->placement.needs_on_object)
@@ -39,19 +40,15 @@ private:
     // The authored value's pointer, or the component's when it is not written
     // (the default applies); `index` names a list entry.
     std::string pointer_of(const host::FieldInfo& field, std::size_t index = kWhole) const {
-        if (!p_.json->is_object()) return p_.site.pointer;
-        const auto fields = p_.json->find("fields");
-        if (fields == p_.json->end() || !fields->is_object()) return p_.site.pointer;
-        const auto it = fields->find(field.name);
-        if (it == fields->end()) return p_.site.pointer;
-        const std::string at = child_pointer(p_.site.pointer + "/fields", field.name);
-        const Json& value = *it;
+        const JsonView value = p_.json.find("fields").find(field.name);
+        if (!value.present()) return p_.pointer;
+        const std::string at = child_pointer(p_.pointer + "/fields", field.name);
         if (index == kWhole || !value.is_array() || index >= value.size()) return at;
         return child_pointer(at, index);
     }
 
     void warn(std::string pointer, std::string message) {
-        Diagnostic d = p_.site;
+        Diagnostic d = site_of_(p_);
         d.pointer = std::move(pointer);
         d.message = std::move(message);
         d.severity = Severity::Warning;
@@ -66,10 +63,10 @@ private:
         const host::Object& o = p_.component->object();
         if (carries(o, need)) return;
         const std::string wanted = registry_.name_of(*need.type);
-        warn(p_.site.pointer, "expected " + with_article(wanted) + " on \"" +
-                                  o.path_prefix(Diagnostics::kMaxMessageBytes) + "\" for " +
-                                  p_.type->name + ", found none: " + p_.type->name +
-                                  " looks it up on its own object, and each use will fail");
+        warn(p_.pointer, "expected " + with_article(wanted) + " on \"" +
+                             o.path_prefix(Diagnostics::kMaxMessageBytes) + "\" for " +
+                             p_.type->name + ", found none: " + p_.type->name +
+                             " looks it up on its own object, and each use will fail");
     }
 
     void check_length(const host::FieldInfo& field, void* value) {
@@ -123,16 +120,17 @@ private:
     static constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
 
     const PlacedComponent& p_;
+    const PlacedSite& site_of_;
     const host::TypeRegistry& registry_;
     Diagnostics& diags_;
 };
 
 }  // namespace
 
-void check_declared_rules(const std::vector<PlacedComponent>& placed,
+void check_declared_rules(const std::vector<PlacedComponent>& placed, const PlacedSite& site_of,
                           const host::TypeRegistry& registry, Diagnostics& diags) {
     for (const PlacedComponent& p : placed)
-        RuleCheck(p, registry, diags).run();
+        RuleCheck(p, site_of, registry, diags).run();
 }
 
 }  // namespace scenefile::detail

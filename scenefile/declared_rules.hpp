@@ -6,11 +6,14 @@
 // components it looks up there. Each finding is a warning: the content
 // loads, and the use that needs the missing thing fails when it comes.
 
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "host/registry.hpp"
 #include "scenefile/diagnostics.hpp"
-#include "scenefile/json_text.hpp"
+#include "scenefile/json_view.hpp"
 
 namespace scenefile::detail {
 
@@ -18,11 +21,16 @@ namespace scenefile::detail {
 struct PlacedComponent {
     host::Component* component;
     const host::TypeInfo* type;
-    const Json* json;  // its entry in the scene or prefab file
-    Diagnostic site;   // file, pointer, object and prefab instance chain
+    JsonView json;        // its entry in the scene or prefab file
+    std::string pointer;  // where that entry is
+    std::int32_t site;    // the prefab instance that placed it, as the loader numbers them
 };
 
-void check_declared_rules(const std::vector<PlacedComponent>& placed,
+// A diagnostic about a placed component: its file, object and prefab
+// instance chain, made only when there is something to say.
+using PlacedSite = std::function<Diagnostic(const PlacedComponent&)>;
+
+void check_declared_rules(const std::vector<PlacedComponent>& placed, const PlacedSite& site_of,
                           const host::TypeRegistry& registry, Diagnostics& diags);
 
 }  // namespace scenefile::detail

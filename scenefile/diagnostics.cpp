@@ -1,5 +1,7 @@
 #include "scenefile/diagnostics.hpp"
 
+#include "scenefile/json_path.hpp"
+
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
@@ -107,25 +109,13 @@ std::string utf8_prefix(std::string_view text, std::size_t max_bytes) {
 }
 
 std::string child_pointer(std::string_view parent, std::string_view key) {
-    std::string p(parent);
-    p += '/';
-    for (char c : key) {
-        if (c == '~') {
-            p += "~0";
-        } else if (c == '/') {
-            p += "~1";
-        } else {
-            p += c;
-        }
-    }
-    return p;
+    const JsonPath written(parent);
+    return JsonPath(written, key).str();
 }
 
 std::string child_pointer(std::string_view parent, std::size_t index) {
-    std::string p(parent);
-    p += '/';
-    p += std::to_string(index);
-    return p;
+    const JsonPath written(parent);
+    return JsonPath(written, index).str();
 }
 
 }  // namespace scenefile

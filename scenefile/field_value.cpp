@@ -16,7 +16,7 @@ const char* article(std::string_view noun) {
 }
 
 // "a material reference" when `j` looks like a reference of some kind.
-std::string describe_reference(const Json& j) {
+std::string describe_reference(JsonView j) {
     if (j.is_object() && j.size() == 1) {
         for (const char* key : {"object", "component", "material", "texture", "mesh", "sound"}) {
             if (j.contains(key)) return article(key) + std::string(key) + " reference";
@@ -30,7 +30,7 @@ public:
     ValueReader(const JsonReader& r, const host::TypeRegistry& registry, ReferenceResolver& refs)
         : r_(r), registry_(registry), refs_(refs) {}
 
-    void read(const Json& j, const std::string& ptr, const host::ValueType& type, void* slot);
+    void read(JsonView j, const JsonPath& ptr, const host::ValueType& type, void* slot);
 
 private:
     template <class T>
@@ -38,35 +38,31 @@ private:
         if (v && slot != nullptr) *static_cast<T*>(slot) = std::move(*v);
     }
     template <class T, std::size_t N, class Make>
-    void put_floats(const Json& j, const std::string& ptr, std::string_view what, void* slot,
-                    Make make) {
+    void put_floats(JsonView j, const JsonPath& ptr, std::string_view what, void* slot, Make make) {
         if (auto v = r_.floats<N>(j, ptr, what); v && slot != nullptr)
             *static_cast<T*>(slot) = make(*v);
     }
 
-    void read_enum(const Json& j, const std::string& ptr, const host::ValueType& type, void* slot);
+    void read_enum(JsonView j, const JsonPath& ptr, const host::ValueType& type, void* slot);
     // The name inside {"<kind>": "name"}, after checking the shape; `what`
     // is what the name is ("path", "name").
-    std::optional<std::string> named(const Json& j, const std::string& ptr, FieldKind kind,
+    std::optional<std::string> named(JsonView j, const JsonPath& ptr, FieldKind kind,
                                      std::string_view what);
     template <class T>
-    void read_asset(const Json& j, const std::string& ptr, FieldKind kind, void* slot,
+    void read_asset(JsonView j, const JsonPath& ptr, FieldKind kind, void* slot,
                     std::shared_ptr<T> (host::AssetTable::*find)(std::string_view) const,
                     std::span<const std::string> names);
-    void read_object(const Json& j, const std::string& ptr, const host::ValueType& type,
-                     void* slot);
-    void read_component(const Json& j, const std::string& ptr, const host::ValueType& type,
-                        void* slot);
-    void read_binding(const Json& j, const std::string& ptr, const host::ValueType& type,
-                      void* slot);
+    void read_object(JsonView j, const JsonPath& ptr, const host::ValueType& type, void* slot);
+    void read_component(JsonView j, const JsonPath& ptr, const host::ValueType& type, void* slot);
+    void read_binding(JsonView j, const JsonPath& ptr, const host::ValueType& type, void* slot);
     // Whether a null reference was read (and cleared when nulls clear).
     template <class Clear>
-    bool null_reference(const Json& j, void* slot, Clear clear) {
+    bool null_reference(JsonView j, void* slot, Clear clear) {
         if (!j.is_null()) return false;
         if (slot != nullptr && refs_.null_clears()) clear();
         return true;
     }
-    void report(const std::string& name_pointer, const std::string& problem) {
+    void report(const JsonPath& name_pointer, const std::string& problem) {
         if (!problem.empty()) r_.error(name_pointer, problem);
     }
 
@@ -75,8 +71,7 @@ private:
     ReferenceResolver& refs_;
 };
 
-void ValueReader::read(const Json& j, const std::string& ptr, const host::ValueType& type,
-                       void* slot) {
+void ValueReader::read(JsonView j, const JsonPath& ptr, const host::ValueType& type, void* slot) {
     using F = std::array<float, 4>;
     switch (type.kind) {
         case FieldKind::Bool:
@@ -126,8 +121,14 @@ void ValueReader::read(const Json& j, const std::string& ptr, const host::ValueT
     }
 }
 
-void ValueReader::read_enum(const Json& j, const std::string& ptr, const host::ValueType& type,
+void ValueReader::read_enum(JsonView j, const JsonPath& ptr, const host::ValueType& type,
                             void* slot) {
+    if (j.is_string()) {
+        if (const std::int32_t* v = type.enumeration->value_of(j.string())) {
+            if (slot != nullptr) type.set_enum(slot, *v);
+            return;
+        }
+    }
     std::vector<std::string_view> names;
     for (const auto& [name, value] : type.enumeration->values)
         names.push_back(name);
@@ -139,16 +140,12 @@ void ValueReader::read_enum(const Json& j, const std::string& ptr, const host::V
         r_.mismatch(j, ptr, expected);
         return;
     }
-    const std::string& name = j.get_ref<const std::string&>();
-    if (const std::int32_t* v = type.enumeration->value_of(name)) {
-        if (slot != nullptr) type.set_enum(slot, *v);
-    } else {
-        r_.error(ptr,
-                 "expected " + expected + ", found \"" + name + "\"" + did_you_mean(name, names));
-    }
+    const std::string_view name = j.string();
+    r_.error(ptr, "expected " + expected + ", found \"" + std::string(name) + "\"" +
+                      did_you_mean(name, names));
 }
 
-std::optional<std::string> ValueReader::named(const Json& j, const std::string& ptr, FieldKind kind,
+std::optional<std::string> ValueReader::named(JsonView j, const JsonPath& ptr, FieldKind kind,
                                               std::string_view what) {
     const std::string key(host::kind_name(kind));
     if (!j.is_object() || j.size() != 1 || !j.contains(key)) {
@@ -157,11 +154,11 @@ std::optional<std::string> ValueReader::named(const Json& j, const std::string& 
                           describe_reference(j));
         return std::nullopt;
     }
-    return r_.string(j[key], child_pointer(ptr, key));
+    return r_.string(j.find(key), JsonPath(ptr, key));
 }
 
 template <class T>
-void ValueReader::read_asset(const Json& j, const std::string& ptr, FieldKind kind, void* slot,
+void ValueReader::read_asset(JsonView j, const JsonPath& ptr, FieldKind kind, void* slot,
                              std::shared_ptr<T> (host::AssetTable::*find)(std::string_view) const,
                              std::span<const std::string> names) {
     auto* held = static_cast<std::shared_ptr<T>*>(slot);
@@ -172,33 +169,33 @@ void ValueReader::read_asset(const Json& j, const std::string& ptr, FieldKind ki
     if (found == nullptr) {
         const std::string key(host::kind_name(kind));
         std::vector<std::string_view> candidates(names.begin(), names.end());
-        r_.error(child_pointer(ptr, key), "expected the name of " + std::string(article(key)) +
-                                              key + " of the build, found \"" + *name + "\"" +
-                                              did_you_mean(*name, candidates));
+        r_.error(JsonPath(ptr, key), "expected the name of " + std::string(article(key)) + key +
+                                         " of the build, found \"" + *name + "\"" +
+                                         did_you_mean(*name, candidates));
         return;
     }
     *held = std::move(found);
 }
 
-void ValueReader::read_object(const Json& j, const std::string& ptr, const host::ValueType& type,
+void ValueReader::read_object(JsonView j, const JsonPath& ptr, const host::ValueType& type,
                               void* slot) {
     if (null_reference(j, slot, [&] { static_cast<host::ObjectRef*>(slot)->reset(nullptr); }))
         return;
     auto path = named(j, ptr, FieldKind::Object, "path");
     if (!path || slot == nullptr) return;
-    const std::string at = ptr + "/object";
+    const JsonPath at(ptr, "object");
     report(at, refs_.object({*path, {}, at, at}, type, slot));
 }
 
-void ValueReader::read_component(const Json& j, const std::string& ptr, const host::ValueType& type,
+void ValueReader::read_component(JsonView j, const JsonPath& ptr, const host::ValueType& type,
                                  void* slot) {
     if (null_reference(j, slot, [&] { type.set_component(slot, nullptr); })) return;
     auto text = named(j, ptr, FieldKind::Component, "path#Type");
     if (!text) return;
-    const std::string at = ptr + "/component";
+    const JsonPath at(ptr, "component");
     std::string_view path, component_type;
     if (!split_component_path(*text, path, component_type) || component_type.empty()) {
-        r_.mismatch(j["component"], at, "\"path#Type\"");
+        r_.mismatch(j.find("component"), at, "\"path#Type\"");
         return;
     }
     if (slot == nullptr) return;
@@ -206,7 +203,7 @@ void ValueReader::read_component(const Json& j, const std::string& ptr, const ho
            refs_.component({std::string(path), std::string(component_type), at, at}, type, slot));
 }
 
-void ValueReader::read_binding(const Json& j, const std::string& ptr, const host::ValueType& type,
+void ValueReader::read_binding(JsonView j, const JsonPath& ptr, const host::ValueType& type,
                                void* slot) {
     if (j.is_null()) return;  // a binding is never cleared: it is left out instead
     if (!j.is_object() || !j.contains("object") || !j.contains("call")) {
@@ -217,15 +214,15 @@ void ValueReader::read_binding(const Json& j, const std::string& ptr, const host
         return;
     }
     if (!r_.known_keys(j, ptr, "an operation binding", {"object", "call"})) return;
-    auto path = r_.string(j["object"], ptr + "/object");
-    auto call = r_.string(j["call"], ptr + "/call");
+    const JsonPath at(ptr, "object"), call_at(ptr, "call");
+    auto path = r_.string(j.find("object"), at);
+    auto call = r_.string(j.find("call"), call_at);
     if (!path || !call) return;
     if (call->find('.') == std::string::npos) {
-        r_.mismatch(j["call"], ptr + "/call", "\"Type.Operation\"");
+        r_.mismatch(j.find("call"), call_at, "\"Type.Operation\"");
         return;
     }
     if (slot == nullptr) return;
-    const std::string at = ptr + "/object";
     report(at, refs_.binding({*path, *call, ptr, at}, type, slot));
 }
 
@@ -254,7 +251,7 @@ Json component_json(const host::Component* c) {
 
 }  // namespace
 
-void read_field_value(const JsonReader& r, const Json& j, const std::string& pointer,
+void read_field_value(const JsonReader& r, JsonView j, const JsonPath& pointer,
                       const host::FieldType& type, void* address,
                       const host::TypeRegistry& registry, ReferenceResolver& references) {
     ValueReader reader(r, registry, references);
@@ -264,10 +261,19 @@ void read_field_value(const JsonReader& r, const Json& j, const std::string& poi
         return;
     }
     if (address != nullptr) type.resize(address, j.size());
-    for (std::size_t i = 0; i < j.size(); ++i) {
-        reader.read(j[i], child_pointer(pointer, i), type.value,
+    std::size_t i = 0;
+    for (const JsonView element : j.elements()) {
+        reader.read(element, JsonPath(pointer, i), type.value,
                     address == nullptr ? nullptr : type.at(address, i));
+        ++i;
     }
+}
+
+void read_field_value(const JsonReader& r, const Json& j, const JsonPath& pointer,
+                      const host::FieldType& type, void* address,
+                      const host::TypeRegistry& registry, ReferenceResolver& references) {
+    const JsonDocument doc = json_document(j);
+    read_field_value(r, doc.root(), pointer, type, address, registry, references);
 }
 
 Json value_json(const host::ValueType& type, const void* value) {

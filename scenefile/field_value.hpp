@@ -18,10 +18,10 @@ namespace scenefile {
 
 // A reference whose shape was read: what it names is for the caller to find.
 struct ReferenceText {
-    std::string name;          // object path
-    std::string qualifier;     // component type, or "Type.Operation" for a binding
-    std::string pointer;       // where the reference is reported once resolved
-    std::string name_pointer;  // the JSON pointer of `name`
+    std::string name;       // object path
+    std::string qualifier;  // component type, or "Type.Operation" for a binding
+    JsonPath pointer;       // where the reference is reported once resolved
+    JsonPath name_pointer;  // where `name` is
 };
 
 // Asset names by kind, sorted, to suggest one when a name is not found.
@@ -58,7 +58,11 @@ public:
 // at `address`. Every problem becomes one diagnostic through `r`; a value
 // that does not fit is left as it was. With `address` null the value is
 // only checked, and references for their shape only.
-void read_field_value(const JsonReader& r, const Json& j, const std::string& pointer,
+void read_field_value(const JsonReader& r, JsonView j, const JsonPath& pointer,
+                      const host::FieldType& type, void* address,
+                      const host::TypeRegistry& registry, ReferenceResolver& references);
+// The same for a value a script holds.
+void read_field_value(const JsonReader& r, const Json& j, const JsonPath& pointer,
                       const host::FieldType& type, void* address,
                       const host::TypeRegistry& registry, ReferenceResolver& references);
 

@@ -119,12 +119,10 @@ public:
     Instantiator(const std::string& file, const SceneContext& context, host::Scene& scene,
                  Diagnostics& diags)
         : r_(file, diags), context_(context), scene_(scene), scene_file_(file) {
-        for (const auto& t : context.registry.types())
-            type_names_.push_back(t->name);
         r_.set_annotation([this](Diagnostic& d) { annotate(d); });
     }
 
-    void run(const Json& doc);
+    void run(JsonView doc);
 
     SceneCounts counts;
 
@@ -132,50 +130,55 @@ private:
     // ---- objects ------------------------------------------------------------
 
     // `instance` is set for a prefab's root: what its instance overrides.
-    void build_object(const Json& j, const std::string& ptr, host::Object* parent, int depth,
+    void build_object(JsonView j, const JsonPath& ptr, host::Object* parent, int depth,
                       const InstanceOverride* instance);
 
     // ---- prefabs ------------------------------------------------------------
 
-    void instantiate_prefab(const Json& j, const std::string& ptr, host::Object* parent, int depth,
+    void instantiate_prefab(JsonView j, const JsonPath& ptr, host::Object* parent, int depth,
                             const InstanceOverride* outer);
 
     // The single root object of a prefab file, after checking the shape.
-    const Json* prefab_root(const Json& doc);
+    JsonView prefab_root(JsonView doc);
 
     // Names the object being read and the prefab instances that led to it.
     void annotate(Diagnostic& d) const;
+    // The same for `object`, read in the instance `innermost`.
+    void annotate(Diagnostic& d, const host::Object* object, std::int32_t innermost) const;
 
-    std::string read_name(const Json& j, const std::string& ptr);
+    // Every registered type's name, for suggestions.
+    std::vector<std::string_view> type_names() const;
 
-    void read_transform(const Json& j, const std::string& ptr, host::Object& o);
+    std::string read_name(JsonView j, const JsonPath& ptr);
 
-    TransformValues read_transform_values(const Json& j, const std::string& ptr);
+    void read_transform(JsonView j, const JsonPath& ptr, host::Object& o);
 
-    void read_rect(const Json& j, const std::string& ptr, host::Object& o);
+    TransformValues read_transform_values(JsonView j, const JsonPath& ptr);
+
+    void read_rect(JsonView j, const JsonPath& ptr, host::Object& o);
 
     // ---- components ---------------------------------------------------------
 
-    void build_components(const Json& j, const std::string& ptr, host::Object& o);
+    void build_components(JsonView j, const JsonPath& ptr, host::Object& o);
 
-    host::Component* build_component(const Json& j, const std::string& ptr, host::Object& o);
+    host::Component* build_component(JsonView j, const JsonPath& ptr, host::Object& o);
 
-    void read_fields(const Json& j, const std::string& ptr, const host::TypeInfo& type,
+    void read_fields(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
                      host::Component& c);
 
-    void read_field(const Json& j, const std::string& ptr, const host::FieldInfo& field,
+    void read_field(JsonView j, const JsonPath& ptr, const host::FieldInfo& field,
                     host::Component& c);
 
     // A reference the type always uses, left unset (absent, null or an
     // empty list), fails each time it is used: say so before it runs.
-    void warn_unset_required(const Json& j, const std::string& ptr, const host::TypeInfo& type);
+    void warn_unset_required(JsonView j, const JsonPath& ptr, const host::TypeInfo& type);
 
     // A mail address that adds headers or recipients to the mail: shown, as
     // the author's visible choice.
-    void warn_mail_additions(const Json& j, const std::string& ptr, const host::TypeInfo& type);
+    void warn_mail_additions(JsonView j, const JsonPath& ptr, const host::TypeInfo& type);
 
     // Where the first component that opens store links is, for the build's check.
-    void note_store_link_opener(const std::string& ptr, const host::TypeInfo& type);
+    void note_store_link_opener(const JsonPath& ptr, const host::TypeInfo& type);
 
     // Failures name the field: every reference field, authored or not.
     static void label_references(const host::TypeInfo& type, host::Component& c);
@@ -223,16 +226,15 @@ private:
 
     // ---- placement rules ----------------------------------------------------
 
-    void check_placement(const std::vector<std::pair<host::Component*, std::string>>& built,
-                         const std::string& ptr, const host::Object& o);
+    void check_placement(const std::vector<std::pair<host::Component*, std::size_t>>& built,
+                         const JsonPath& ptr, const host::Object& o);
 
-    void check_target_name(const Json& j, const std::string& ptr, const host::TypeInfo& type,
+    void check_target_name(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
                            host::Component& c);
 
     JsonReader r_;
     const SceneContext& context_;
     host::Scene& scene_;
-    std::vector<std::string_view> type_names_;
     std::vector<PendingReference> pending_;
     const std::string scene_file_;
     // Sites are numbered from 0 as they are pushed; kInScene (-1) names none

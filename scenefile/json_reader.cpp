@@ -9,7 +9,7 @@ namespace scenefile {
 
 namespace {
 
-std::string quoted_excerpt(const std::string& s) {
+std::string quoted_excerpt(std::string_view s) {
     std::string shown = utf8_prefix(s, 40);
     // Keep the message one line and printable.
     for (char& c : shown) {
@@ -31,77 +31,78 @@ bool finite_float(double v) {
 
 }  // namespace
 
-std::string describe_json(const Json& j) {
-    switch (j.type()) {
-        case Json::value_t::null:
+std::string describe_json(JsonView j) {
+    using K = JsonView::Kind;
+    switch (j.kind()) {
+        case K::Null:
             return "null";
-        case Json::value_t::boolean:
-            return j.get<bool>() ? "true" : "false";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-            return "the integer " + j.dump();
-        case Json::value_t::number_float:
-            return "the number " + number_text(j.get<double>());
-        case Json::value_t::string:
-            return "the string " + quoted_excerpt(j.get_ref<const std::string&>());
-        case Json::value_t::array:
+        case K::Boolean:
+            return j.boolean() ? "true" : "false";
+        case K::Integer:
+            return "the integer " + std::to_string(j.int64());
+        case K::Unsigned:
+            return "the integer " + std::to_string(j.uint64());
+        case K::Float:
+            return "the number " + number_text(j.number());
+        case K::String:
+            return "the string " + quoted_excerpt(j.string());
+        case K::Array:
             return j.empty() ? "an empty array"
                              : "an array of " + std::to_string(j.size()) + " values";
-        case Json::value_t::object: {
+        case K::Object: {
             if (j.empty()) return "an empty object";
-            return "an object with key \"" + utf8_prefix(j.begin().key(), 40) + "\"" +
-                   (j.size() > 1 ? " and " + std::to_string(j.size() - 1) + " more" : "");
+            return "an object with key \"" + utf8_prefix(j.sorted_members().begin()->key, 40) +
+                   "\"" + (j.size() > 1 ? " and " + std::to_string(j.size() - 1) + " more" : "");
         }
-        default:
-            return "a value of another kind";
+        case K::Absent:
+            break;
     }
+    return "a value of another kind";
 }
 
-void JsonReader::error(std::string_view pointer, std::string message) const {
+void JsonReader::error(const JsonPath& pointer, std::string message) const {
     report(pointer, std::move(message), Severity::Error);
 }
 
-void JsonReader::warning(std::string_view pointer, std::string message) const {
+void JsonReader::warning(const JsonPath& pointer, std::string message) const {
     report(pointer, std::move(message), Severity::Warning);
 }
 
-void JsonReader::report(std::string_view pointer, std::string message, Severity severity) const {
+void JsonReader::report(const JsonPath& pointer, std::string message, Severity severity) const {
     Diagnostic d;
     d.file = file_;
-    d.pointer = std::string(pointer);
+    d.pointer = pointer.str();
     d.message = std::move(message);
     d.severity = severity;
     if (annotate_) annotate_(d);
     diags_->add(std::move(d));
 }
 
-void JsonReader::mismatch(const Json& j, std::string_view pointer, std::string_view what) const {
+void JsonReader::mismatch(JsonView j, const JsonPath& pointer, std::string_view what) const {
     error(pointer, "expected " + std::string(what) + ", found " + describe_json(j));
 }
 
-std::optional<bool> JsonReader::boolean(const Json& j, std::string_view pointer) const {
-    if (j.is_boolean()) return j.get<bool>();
+std::optional<bool> JsonReader::boolean(JsonView j, const JsonPath& pointer) const {
+    if (j.is_boolean()) return j.boolean();
     mismatch(j, pointer, "true or false");
     return std::nullopt;
 }
 
-std::optional<std::int32_t> JsonReader::int32(const Json& j, std::string_view pointer) const {
+std::optional<std::int32_t> JsonReader::int32(JsonView j, const JsonPath& pointer) const {
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-    if (j.is_number_unsigned()) {
-        const auto v = j.get<std::uint64_t>();
-        if (v <= static_cast<std::uint64_t>(kMax)) return static_cast<std::int32_t>(v);
-    } else if (j.is_number_integer()) {
-        const auto v = j.get<std::int64_t>();
+    // Integers past the int64 range are all too large.
+    if (j.kind() == JsonView::Kind::Integer) {
+        const std::int64_t v = j.int64();
         if (v >= kMin && v <= kMax) return static_cast<std::int32_t>(v);
     }
     mismatch(j, pointer, "an integer in the int32 range");
     return std::nullopt;
 }
 
-std::optional<float> JsonReader::number(const Json& j, std::string_view pointer) const {
+std::optional<float> JsonReader::number(JsonView j, const JsonPath& pointer) const {
     if (j.is_number()) {
-        const double v = j.get<double>();
+        const double v = j.number();
         if (finite_float(v)) return static_cast<float>(v);
         mismatch(j, pointer, "a finite number within float range");
         return std::nullopt;
@@ -110,63 +111,76 @@ std::optional<float> JsonReader::number(const Json& j, std::string_view pointer)
     return std::nullopt;
 }
 
-std::optional<std::string> JsonReader::string(const Json& j, std::string_view pointer) const {
-    if (j.is_string()) return j.get<std::string>();
+std::optional<std::string> JsonReader::string(JsonView j, const JsonPath& pointer) const {
+    if (j.is_string()) return std::string(j.string());
     mismatch(j, pointer, "a string");
     return std::nullopt;
 }
 
-bool JsonReader::read_floats(const Json& j, std::string_view pointer, std::string_view what,
-                             float* out, std::size_t n) const {
+bool JsonReader::read_floats(JsonView j, const JsonPath& pointer, std::string_view what, float* out,
+                             std::size_t n) const {
     if (!j.is_array() || j.size() != n) {
         mismatch(j, pointer, what);
         return false;
     }
     bool ok = true;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (auto v = number(j[i], child_pointer(pointer, i))) {
+    std::size_t i = 0;
+    for (const JsonView element : j.elements()) {
+        if (auto v = number(element, JsonPath(pointer, i))) {
             out[i] = *v;
         } else {
             ok = false;
         }
+        ++i;
     }
     return ok;
 }
 
-bool JsonReader::is_object(const Json& j, std::string_view pointer, std::string_view what) const {
+bool JsonReader::is_object(JsonView j, const JsonPath& pointer, std::string_view what) const {
     if (j.is_object()) return true;
     mismatch(j, pointer, what);
     return false;
 }
 
-bool JsonReader::is_array(const Json& j, std::string_view pointer, std::string_view what) const {
+bool JsonReader::is_array(JsonView j, const JsonPath& pointer, std::string_view what) const {
     if (j.is_array()) return true;
     mismatch(j, pointer, what);
     return false;
 }
 
-bool JsonReader::known_keys(const Json& j, std::string_view pointer, std::string_view context,
-                            const std::vector<std::string_view>& allowed) const {
-    bool ok = true;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        bool known = false;
-        for (std::string_view a : allowed)
-            known = known || a == key;
-        // A file's "$schema" points editors at its JSON Schema; the loader ignores it.
-        if (known || (pointer.empty() && key == "$schema" && it->is_string())) continue;
-        ok = false;
+namespace {
+
+bool allowed_key(const JsonView::Member& m, const JsonPath& pointer,
+                 std::initializer_list<std::string_view> allowed) {
+    for (std::string_view a : allowed)
+        if (a == m.key) return true;
+    // A file's "$schema" points editors at its JSON Schema; the loader ignores it.
+    return pointer.is_root() && m.key == "$schema" && m.value.is_string();
+}
+
+}  // namespace
+
+bool JsonReader::known_keys(JsonView j, const JsonPath& pointer, std::string_view context,
+                            std::initializer_list<std::string_view> allowed) const {
+    bool all_known = true;
+    for (const JsonView::Member m : j.members())
+        all_known = all_known && allowed_key(m, pointer, allowed);
+    if (all_known) return true;
+    // Reported in key order, however the file orders them.
+    for (const JsonView::Member& m : j.sorted_members()) {
+        if (allowed_key(m, pointer, allowed)) continue;
+        const std::string_view key = m.key;
         std::string message = "unknown key " + quoted_excerpt(key) + " in " + std::string(context);
-        message += did_you_mean(key, allowed);
+        message += did_you_mean(key, std::vector<std::string_view>(allowed));
         if (message.back() != '?') {
             message += " (expected one of:";
             for (std::string_view a : allowed)
                 message += " " + std::string(a);
             message += ")";
         }
-        error(child_pointer(pointer, key), std::move(message));
+        error(JsonPath(pointer, key), std::move(message));
     }
-    return ok;
+    return false;
 }
 
 }  // namespace scenefile

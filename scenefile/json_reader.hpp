@@ -6,18 +6,20 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "scenefile/diagnostics.hpp"
+#include "scenefile/json_path.hpp"
 #include "scenefile/json_text.hpp"
 
 namespace scenefile {
 
 // "the number 2.5", "a string \"abc\"", "an array of 3 values", …
-std::string describe_json(const Json& j);
+std::string describe_json(JsonView j);
 
 class JsonReader {
 public:
@@ -31,37 +33,37 @@ public:
         annotate_ = std::move(annotate);
     }
     Diagnostics& diagnostics() const { return *diags_; }
-    void error(std::string_view pointer, std::string message) const;
-    void warning(std::string_view pointer, std::string message) const;
+    void error(const JsonPath& pointer, std::string message) const;
+    void warning(const JsonPath& pointer, std::string message) const;
     // "expected <what>, found <describe(j)>"
-    void mismatch(const Json& j, std::string_view pointer, std::string_view what) const;
+    void mismatch(JsonView j, const JsonPath& pointer, std::string_view what) const;
 
-    std::optional<bool> boolean(const Json& j, std::string_view pointer) const;
-    std::optional<std::int32_t> int32(const Json& j, std::string_view pointer) const;
-    std::optional<float> number(const Json& j, std::string_view pointer) const;
-    std::optional<std::string> string(const Json& j, std::string_view pointer) const;
+    std::optional<bool> boolean(JsonView j, const JsonPath& pointer) const;
+    std::optional<std::int32_t> int32(JsonView j, const JsonPath& pointer) const;
+    std::optional<float> number(JsonView j, const JsonPath& pointer) const;
+    std::optional<std::string> string(JsonView j, const JsonPath& pointer) const;
     // N finite floats; `what` names the shape ("a colour [r,g,b,a]").
     template <std::size_t N>
-    std::optional<std::array<float, N>> floats(const Json& j, std::string_view pointer,
+    std::optional<std::array<float, N>> floats(JsonView j, const JsonPath& pointer,
                                                std::string_view what) const {
         std::array<float, N> out{};
         if (!read_floats(j, pointer, what, out.data(), N)) return std::nullopt;
         return out;
     }
 
-    bool is_object(const Json& j, std::string_view pointer, std::string_view what) const;
-    bool is_array(const Json& j, std::string_view pointer, std::string_view what) const;
+    bool is_object(JsonView j, const JsonPath& pointer, std::string_view what) const;
+    bool is_array(JsonView j, const JsonPath& pointer, std::string_view what) const;
     // Reports every key of the object `j` that is not in `allowed`, with a
     // suggestion; returns false if there was any. A string "$schema" at a
-    // file's top (`pointer` empty) is always allowed, for editors.
-    bool known_keys(const Json& j, std::string_view pointer, std::string_view context,
-                    const std::vector<std::string_view>& allowed) const;
+    // file's top (`pointer` the root) is always allowed, for editors.
+    bool known_keys(JsonView j, const JsonPath& pointer, std::string_view context,
+                    std::initializer_list<std::string_view> allowed) const;
 
 private:
-    bool read_floats(const Json& j, std::string_view pointer, std::string_view what, float* out,
+    bool read_floats(JsonView j, const JsonPath& pointer, std::string_view what, float* out,
                      std::size_t n) const;
 
-    void report(std::string_view pointer, std::string message, Severity severity) const;
+    void report(const JsonPath& pointer, std::string message, Severity severity) const;
 
     std::string file_;
     Diagnostics* diags_;

@@ -1,6 +1,7 @@
 #include "scenefile/json_text.hpp"
 
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -320,6 +321,34 @@ std::optional<Json> parse_json_text(std::string_view text, const std::string& fi
     return std::nullopt;
 }
 
+std::optional<JsonDocument> parse_json_document(std::string_view text, const std::string& file,
+                                                Diagnostics& diags) {
+    JsonParser parser;
+    return parse_json_document(text, file, diags, parser);
+}
+
+std::optional<JsonDocument> parse_json_document(std::string_view text, const std::string& file,
+                                                Diagnostics& diags, JsonParser& parser) {
+    if (text.size() <= kMaxFileBytes) {
+        if (std::optional<JsonDocument> doc = parser.parse(text)) return doc;
+    }
+    // The fast parser says only that it refused: the text goes through the
+    // parser that explains, for the diagnostics. What that one accepts and
+    // the fast one does not (a byte order mark, an integer beyond 64 bits)
+    // still loads, with the values it read.
+    std::optional<Json> explained = parse_json_text(text, file, diags);
+    if (!explained) return std::nullopt;
+    return json_document(*explained);
+}
+
+JsonDocument json_document(const Json& value) {
+    // A dump is valid JSON within the limits whenever the value was parsed.
+    std::optional<JsonDocument> doc =
+        JsonParser().parse(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (!doc) throw std::invalid_argument("a JSON value nested deeper than content may be");
+    return std::move(*doc);
+}
+
 FileText read_text_file(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -341,14 +370,15 @@ FileText read_text_file(const std::filesystem::path& path) {
     return {std::move(text), {}};
 }
 
-std::optional<Json> read_json_file(const std::filesystem::path& path, const std::string& file,
-                                   Diagnostics& diags) {
+std::optional<JsonDocument> read_json_file(const std::filesystem::path& path,
+                                           const std::string& file, Diagnostics& diags,
+                                           JsonParser& parser) {
     FileText f = read_text_file(path);
     if (!f.text) {
         diags.add(file, "", "expected a readable JSON file, found " + f.refusal);
         return std::nullopt;
     }
-    return parse_json_text(*f.text, file, diags);
+    return parse_json_document(*f.text, file, diags, parser);
 }
 
 }  // namespace scenefile

@@ -10,6 +10,7 @@
 
 #include "scenefile/content_root.hpp"
 #include "scenefile/diagnostics.hpp"
+#include "scenefile/json_view.hpp"
 
 namespace scenefile {
 
@@ -23,6 +24,16 @@ inline constexpr int kMaxNesting = 256;
 std::optional<Json> parse_json_text(std::string_view text, const std::string& file,
                                     Diagnostics& diags);
 
+// The same for a content file (scene, prefab, material, build), parsed into
+// a document the loader reads: the same refusals, the same diagnostics.
+std::optional<JsonDocument> parse_json_document(std::string_view text, const std::string& file,
+                                                Diagnostics& diags, JsonParser& parser);
+std::optional<JsonDocument> parse_json_document(std::string_view text, const std::string& file,
+                                                Diagnostics& diags);
+
+// `value` as a document, for a reader of documents.
+JsonDocument json_document(const Json& value);
+
 // Why `text` must not reach a JSON parser (too big, not UTF-8, nested too
 // deep: a recursive parser would overflow the stack), or "" when it may.
 std::string json_limits_refusal(std::string_view text);
@@ -34,9 +45,10 @@ std::size_t json_value_bound(std::string_view text);
 // object; `text` must be valid JSON within the limits. True when none did.
 bool report_duplicate_keys(std::string_view text, const std::string& file, Diagnostics& diags);
 
-// Reads and parses a file; `file` names it in diagnostics.
-std::optional<Json> read_json_file(const std::filesystem::path& path, const std::string& file,
-                                   Diagnostics& diags);
+// Reads and parses a content file; `file` names it in diagnostics.
+std::optional<JsonDocument> read_json_file(const std::filesystem::path& path,
+                                           const std::string& file, Diagnostics& diags,
+                                           JsonParser& parser);
 
 // Reads a whole file of at most kMaxFileBytes; the refusal says why not.
 struct FileText {

@@ -5,7 +5,7 @@
 
 namespace scenefile {
 
-host::MaterialPtr read_material(const Json& j, const std::string& name, const std::string& file,
+host::MaterialPtr read_material(JsonView j, const std::string& name, const std::string& file,
                                 const host::AssetTable& textures,
                                 const std::vector<std::string>& texture_names, Diagnostics& diags) {
     const JsonReader r(file, diags);
@@ -13,28 +13,28 @@ host::MaterialPtr read_material(const Json& j, const std::string& name, const st
     r.known_keys(j, "", "a material", {"shader", "renderQueue", "floats", "colors", "textures"});
     auto m = std::make_shared<host::Material>(name, "unlit/texture");
     if (j.contains("shader")) {
-        if (auto s = r.string(j["shader"], "/shader")) m->set_shader(*s);
+        if (auto s = r.string(j.find("shader"), "/shader")) m->set_shader(*s);
     }
     if (j.contains("renderQueue")) {
-        if (auto q = r.int32(j["renderQueue"], "/renderQueue")) m->set_render_queue(*q);
+        if (auto q = r.int32(j.find("renderQueue"), "/renderQueue")) m->set_render_queue(*q);
     }
     if (j.contains("floats") &&
-        r.is_object(j["floats"], "/floats", "an object of float properties")) {
-        for (const auto& [key, value] : j["floats"].items()) {
+        r.is_object(j.find("floats"), "/floats", "an object of float properties")) {
+        for (const auto& [key, value] : j.find("floats").sorted_members()) {
             if (auto v = r.number(value, child_pointer("/floats", key))) m->set_float(key, *v);
         }
     }
     if (j.contains("colors") &&
-        r.is_object(j["colors"], "/colors", "an object of colour properties")) {
-        for (const auto& [key, value] : j["colors"].items()) {
+        r.is_object(j.find("colors"), "/colors", "an object of colour properties")) {
+        for (const auto& [key, value] : j.find("colors").sorted_members()) {
             if (auto c = r.floats<4>(value, child_pointer("/colors", key), "a colour [r,g,b,a]")) {
                 m->set_color(key, host::Color{(*c)[0], (*c)[1], (*c)[2], (*c)[3]});
             }
         }
     }
     if (j.contains("textures") &&
-        r.is_object(j["textures"], "/textures", "an object of texture properties")) {
-        for (const auto& [key, value] : j["textures"].items()) {
+        r.is_object(j.find("textures"), "/textures", "an object of texture properties")) {
+        for (const auto& [key, value] : j.find("textures").sorted_members()) {
             const std::string p = child_pointer("/textures", key);
             if (value.is_null()) {
                 m->set_texture(key, nullptr);

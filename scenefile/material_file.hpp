@@ -11,7 +11,7 @@
 namespace scenefile {
 
 // A material file's JSON; texture names are looked up in `textures`.
-host::MaterialPtr read_material(const Json& j, const std::string& name, const std::string& file,
+host::MaterialPtr read_material(JsonView j, const std::string& name, const std::string& file,
                                 const host::AssetTable& textures,
                                 const std::vector<std::string>& texture_names, Diagnostics& diags);
 

@@ -238,68 +238,57 @@ bool extract(const tinygltf::Model& model, host::Mesh& mesh, std::string& why) {
 // its arrays unchecked.
 class DocumentCheck {
 public:
-    DocumentCheck(const Json& doc, const std::string& file, Diagnostics& diags)
+    DocumentCheck(JsonView doc, const std::string& file, Diagnostics& diags)
         : doc_(doc), file_(file), diags_(diags) {}
 
     bool ok() const { return ok_; }
 
     void version() {
-        const Json* asset = member(doc_, "asset");
-        if (asset == nullptr || !asset->is_object()) {
-            fail("", "expected a glTF 2.0 mesh with an \"asset\" object, found " +
-                         (asset != nullptr ? describe_json(*asset) : std::string("none")));
+        const JsonView asset = doc_.find("asset");
+        if (!asset.is_object()) {
+            fail("", "expected a glTF 2.0 mesh with an \"asset\" object, found " + found(asset));
             return;
         }
-        const Json* v = member(*asset, "version");
-        if (v != nullptr && v->is_string() && v->get_ref<const std::string&>().starts_with("2."))
-            return;
-        fail("/asset/version", "expected a glTF version \"2.x\", found " +
-                                   (v != nullptr ? describe_json(*v) : std::string("none")));
+        const JsonView v = asset.find("version");
+        if (v.is_string() && v.string().starts_with("2.")) return;
+        fail("/asset/version", "expected a glTF version \"2.x\", found " + found(v));
     }
 
     // Image files are not decoded, yet a path leading out must not pass.
     void image_uris(const ContentRoot& root, const std::filesystem::path& folder) {
-        const Json* images = member(doc_, "images");
-        if (images == nullptr || !images->is_array()) return;
-        for (std::size_t i = 0; i < images->size(); ++i) {
-            const Json* uri = member((*images)[i], "uri");
-            if (uri == nullptr || !uri->is_string()) continue;
-            const std::string& text = uri->get_ref<const std::string&>();
+        std::size_t i = 0;
+        for (const JsonView image : doc_.find("images").elements()) {
+            const JsonView uri = image.find("uri");
+            const std::size_t at = i++;
+            if (!uri.is_string()) continue;
+            const std::string text(uri.string());
             if (text.starts_with("data:") || root.contains(folder / percent_decoded(text)))
                 continue;
-            fail(child_pointer(child_pointer("/images", i), "uri"),
+            fail(child_pointer(child_pointer("/images", at), "uri"),
                  "expected an image inside the content folder or a data: URI, found " +
-                     describe_json(*uri));
+                     describe_json(uri));
         }
     }
 
     // The indices the first primitive leads to, each below its array's size.
     void primitive_indices() {
-        const Json* meshes = member(doc_, "meshes");
-        if (meshes == nullptr || !meshes->is_array() || meshes->empty()) return;
-        const Json* primitives = member((*meshes)[0], "primitives");
-        if (primitives == nullptr || !primitives->is_array() || primitives->empty()) return;
-        const Json& prim = (*primitives)[0];
+        const JsonView prim = doc_.find("meshes").at(0).find("primitives").at(0);
+        if (!prim.present()) return;
         const std::string ptr = "/meshes/0/primitives/0";
-        if (const Json* attributes = member(prim, "attributes");
-            attributes != nullptr && attributes->is_object()) {
+        if (const JsonView attributes = prim.find("attributes"); attributes.is_object()) {
             for (const char* name : {"POSITION", "NORMAL", "TEXCOORD_0"}) {
-                if (attributes->contains(name))
-                    accessor(*attributes, child_pointer(ptr + "/attributes", name), name);
+                if (attributes.contains(name))
+                    accessor(attributes, child_pointer(ptr + "/attributes", name), name);
             }
         }
         if (prim.contains("indices")) accessor(prim, ptr + "/indices", "indices");
     }
 
 private:
-    static const Json* member(const Json& j, const char* key) {
-        if (!j.is_object()) return nullptr;
-        const auto it = j.find(key);
-        return it == j.end() ? nullptr : &*it;
-    }
-    static std::size_t count(const Json& doc, const char* key) {
-        const Json* a = member(doc, key);
-        return a != nullptr && a->is_array() ? a->size() : 0;
+    static std::string found(JsonView v) { return v.present() ? describe_json(v) : "none"; }
+    std::size_t count(const char* key) const {
+        const JsonView a = doc_.find(key);
+        return a.is_array() ? a.size() : 0;
     }
 
     void fail(const std::string& pointer, std::string message) {
@@ -308,30 +297,36 @@ private:
     }
 
     // `parent[key]` as an index below `below`, else a diagnostic at `pointer`.
-    std::optional<std::size_t> index(const Json& parent, const char* key,
-                                     const std::string& pointer, const char* what,
-                                     std::size_t below) {
-        const Json* v = member(parent, key);
-        if (v != nullptr && v->is_number_unsigned() && v->get<std::uint64_t>() < below)
-            return static_cast<std::size_t>(v->get<std::uint64_t>());
-        std::string found = "none";
-        if (v != nullptr) found = v->is_number_integer() ? v->dump() : describe_json(*v);
+    std::optional<std::size_t> index(JsonView parent, const char* key, const std::string& pointer,
+                                     const char* what, std::size_t below) {
+        const JsonView v = parent.find(key);
+        if (v.kind() == JsonView::Kind::Integer && v.int64() >= 0 &&
+            static_cast<std::uint64_t>(v.int64()) < below)
+            return static_cast<std::size_t>(v.int64());
+        std::string shown = "none";
+        if (v.kind() == JsonView::Kind::Integer) {
+            shown = std::to_string(v.int64());
+        } else if (v.kind() == JsonView::Kind::Unsigned) {
+            shown = std::to_string(v.uint64());
+        } else if (v.present()) {
+            shown = describe_json(v);
+        }
         fail(pointer, std::string("expected ") + what + " index below " + std::to_string(below) +
-                          ", found " + found);
+                          ", found " + shown);
         return std::nullopt;
     }
 
     // An accessor index at parent[key], then its buffer view and buffer.
-    void accessor(const Json& parent, const std::string& pointer, const char* key) {
-        const auto a = index(parent, key, pointer, "an accessor", count(doc_, "accessors"));
+    void accessor(JsonView parent, const std::string& pointer, const char* key) {
+        const auto a = index(parent, key, pointer, "an accessor", count("accessors"));
         if (!a) return;
-        const Json& accessor = doc_["accessors"][*a];
+        const JsonView accessor = doc_.find("accessors").at(*a);
         const std::string ap = child_pointer("/accessors", *a);
         const auto v = index(accessor, "bufferView", ap + "/bufferView", "a buffer view",
-                             count(doc_, "bufferViews"));
+                             count("bufferViews"));
         if (!v) return;
-        index(doc_["bufferViews"][*v], "buffer", child_pointer("/bufferViews", *v) + "/buffer",
-              "a buffer", count(doc_, "buffers"));
+        index(doc_.find("bufferViews").at(*v), "buffer",
+              child_pointer("/bufferViews", *v) + "/buffer", "a buffer", count("buffers"));
     }
 
     static std::string percent_decoded(const std::string& uri) {
@@ -349,7 +344,7 @@ private:
         return out;
     }
 
-    const Json& doc_;
+    JsonView doc_;
     const std::string& file_;
     Diagnostics& diags_;
     bool ok_ = true;
@@ -419,9 +414,9 @@ host::MeshPtr read_gltf(const std::filesystem::path& path, const std::string& na
                       std::to_string(kMaxGltfValues) + " are read");
     }
     // The same limits as every content file, before tinygltf's recursive parser sees it.
-    const auto doc = parse_json_text(json, file, diags);
+    const auto doc = parse_json_document(json, file, diags);
     if (!doc) return nullptr;
-    DocumentCheck check(*doc, file, diags);
+    DocumentCheck check(doc->root(), file, diags);
     check.version();
     check.image_uris(root, path.parent_path());
     check.primitive_indices();

@@ -62,16 +62,18 @@ ObjectLookup walk(const host::Scene& scene, std::string_view path, Lookup&& look
         const std::string_view head = rest.substr(0, slash);
         if (head.empty()) return {nullptr, "the path " + quote(path) + " has an empty name in it"};
         const Named m = lookup(at, head);
-        const std::string where =
-            at == nullptr ? "at the scene root" : "under " + quote(path.substr(0, consumed - 1));
+        const auto where = [&] {
+            return at == nullptr ? std::string("at the scene root")
+                                 : "under " + quote(path.substr(0, consumed - 1));
+        };
         if (m.count == 0) {
             return {nullptr,
-                    "no object " + quote(head) + " " + where + suggestion(scene, at, head)};
+                    "no object " + quote(head) + " " + where() + suggestion(scene, at, head)};
         }
         if (m.count > 1) {
             return {nullptr, "the path " + quote(path) +
                                  " is ambiguous: " + std::to_string(m.count) +
-                                 " objects are named " + quote(head) + " " + where};
+                                 " objects are named " + quote(head) + " " + where()};
         }
         at = m.first;
         if (slash == std::string_view::npos) return {at, {}};
@@ -111,11 +113,9 @@ const ObjectIndex::Children& ObjectIndex::children_of(const host::Object* parent
 
 ComponentLookup find_component(const host::Object& object, std::string_view type_name,
                                const host::TypeRegistry& registry) {
-    std::vector<std::string_view> present;
     for (std::size_t i = 0; i < object.component_count(); ++i) {
         host::Component& c = object.component(i);
         if (c.type_name() == type_name) return {&c, {}};
-        present.push_back(c.type_name());
     }
     if (registry.find(type_name) == nullptr) {
         std::vector<std::string_view> known;
@@ -125,12 +125,12 @@ ComponentLookup find_component(const host::Object& object, std::string_view type
     }
     std::string problem = quote(object.path_prefix(Diagnostics::kMaxMessageBytes)) + " has no " +
                           std::string(type_name);
-    if (present.empty()) {
+    if (object.component_count() == 0) {
         problem += " (it has no components)";
     } else {
         problem += " (it has:";
-        for (std::string_view p : present)
-            problem += " " + std::string(p);
+        for (std::size_t i = 0; i < object.component_count(); ++i)
+            problem += " " + std::string(object.component(i).type_name());
         problem += ")";
     }
     return {nullptr, problem};

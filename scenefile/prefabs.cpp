@@ -6,13 +6,11 @@ namespace scenefile {
 
 namespace {
 
-void collect(const Json& objects, std::vector<std::string>& out) {
-    if (!objects.is_array()) return;
-    for (const Json& o : objects) {
-        if (!o.is_object()) continue;
-        if (const auto it = o.find("prefab"); it != o.end() && it->is_string())
-            out.push_back(it->get<std::string>());
-        if (const auto it = o.find("children"); it != o.end()) collect(*it, out);
+void collect(JsonView objects, std::vector<std::string>& out) {
+    for (const JsonView o : objects.elements()) {
+        if (const JsonView prefab = o.find("prefab"); prefab.is_string())
+            out.emplace_back(prefab.string());
+        collect(o.find("children"), out);
     }
 }
 
@@ -40,7 +38,7 @@ const PrefabFile& PrefabLibrary::add(const std::string& authored, std::string fi
     auto prefab = std::make_unique<PrefabFile>();
     prefab->file = std::move(file);
     prefab->text = std::move(text);
-    prefab->doc = parse_json_text(prefab->text, prefab->file, diags);
+    prefab->doc = parse_json_document(prefab->text, prefab->file, diags, parser_);
     files_.push_back(std::move(prefab));
     by_path_[authored] = {files_.back().get(), {}};
     return *files_.back();
@@ -50,20 +48,18 @@ void PrefabLibrary::refuse(const std::string& authored, std::string refusal) {
     by_path_[authored] = {nullptr, std::move(refusal)};
 }
 
-std::vector<std::string> prefab_paths(const Json& doc) {
+std::vector<std::string> prefab_paths(JsonView doc) {
     std::vector<std::string> out;
-    if (doc.is_object()) {
-        if (const auto it = doc.find("objects"); it != doc.end()) collect(*it, out);
-    }
+    collect(doc.find("objects"), out);
     return out;
 }
 
-PrefabLibrary read_prefabs(const ContentRoot& root, const std::vector<const Json*>& docs,
+PrefabLibrary read_prefabs(const ContentRoot& root, const std::vector<JsonView>& docs,
                            Diagnostics& diags) {
     PrefabLibrary library;
     std::vector<std::string> todo;
-    for (const Json* doc : docs) {
-        for (std::string& p : prefab_paths(*doc))
+    for (const JsonView doc : docs) {
+        for (std::string& p : prefab_paths(doc))
             todo.push_back(std::move(p));
     }
     while (!todo.empty()) {
@@ -83,7 +79,7 @@ PrefabLibrary read_prefabs(const ContentRoot& root, const std::vector<const Json
         const PrefabFile& prefab =
             library.add(authored, root.relative_name(*resolved.path), std::move(*f.text), diags);
         if (prefab.doc) {
-            for (std::string& p : prefab_paths(*prefab.doc))
+            for (std::string& p : prefab_paths(prefab.doc->root()))
                 todo.push_back(std::move(p));
         }
     }

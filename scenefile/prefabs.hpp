@@ -22,9 +22,9 @@ namespace scenefile {
 inline constexpr std::size_t kMaxPrefabDepth = 16;
 
 struct PrefabFile {
-    std::string file;         // relative to the content folder
-    std::string text;         // what was read, for line and column in diagnostics
-    std::optional<Json> doc;  // empty when it could not be parsed (reported then)
+    std::string file;                 // relative to the content folder
+    std::string text;                 // what was read, for line and column in diagnostics
+    std::optional<JsonDocument> doc;  // empty when it could not be parsed (reported then)
 };
 
 class PrefabLibrary {
@@ -47,15 +47,16 @@ public:
 private:
     std::map<std::string, Found, std::less<>> by_path_;
     std::vector<std::unique_ptr<PrefabFile>> files_;
+    JsonParser parser_;
 };
 
 // The authored paths of every prefab instance among `doc`'s objects.
-std::vector<std::string> prefab_paths(const Json& doc);
+std::vector<std::string> prefab_paths(JsonView doc);
 
 // Reads every prefab the documents name, directly or through other prefabs.
 // Paths are relative to the content folder and stay inside it; a refused or
 // missing one is remembered and reported where an instance names it.
-PrefabLibrary read_prefabs(const ContentRoot& root, const std::vector<const Json*>& docs,
+PrefabLibrary read_prefabs(const ContentRoot& root, const std::vector<JsonView>& docs,
                            Diagnostics& diags);
 
 }  // namespace scenefile

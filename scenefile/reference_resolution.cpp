@@ -29,7 +29,7 @@ std::string Instantiator::binding(const ReferenceText& ref, const host::ValueTyp
 
 std::string Instantiator::defer(const ReferenceText& ref, FieldKind kind,
                                 const host::ValueType& type, void* slot) {
-    PendingReference p{ref.pointer, kind, &type, slot, {}, ref.qualifier, current_, site_};
+    PendingReference p{ref.pointer.str(), kind, &type, slot, {}, ref.qualifier, current_, site_};
     if (std::string problem = set_path(p, ref.name); !problem.empty()) return problem;
     pending_.push_back(std::move(p));
     return "";

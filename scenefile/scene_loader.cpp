@@ -13,27 +13,36 @@ namespace scenefile {
 
 namespace detail {
 
-void Instantiator::run(const Json& doc) {
+void Instantiator::run(JsonView doc) {
     if (!r_.is_object(doc, "", "a scene object {\"objects\": [...]}")) return;
     r_.known_keys(doc, "", "a scene", {"objects"});
     if (!doc.contains("objects")) {
         r_.error("", "expected \"objects\" (the scene's root objects), found none");
         return;
     }
-    const Json& roots = doc["objects"];
+    const JsonView roots = doc.find("objects");
     if (!r_.is_array(roots, "/objects", "an array of objects")) return;
-    for (std::size_t i = 0; i < roots.size(); ++i)
-        build_object(roots[i], child_pointer("/objects", i), nullptr, 1, nullptr);
+    const JsonPath at("/objects");
+    std::size_t i = 0;
+    for (const JsonView root : roots.elements())
+        build_object(root, JsonPath(at, i++), nullptr, 1, nullptr);
     ObjectIndex index(scene_);
     for (const PendingReference& p : pending_)
         resolve(p, index);
     fold_consequences();
-    check_declared_rules(placed_, context_.registry, r_.diagnostics());
+    const auto site_of = [this](const PlacedComponent& p) {
+        Diagnostic d;
+        d.file = p.site == kInScene ? scene_file_ : site_at(p.site).prefab_file;
+        d.pointer = p.pointer;
+        annotate(d, &p.component->object(), p.site);
+        return d;
+    };
+    check_declared_rules(placed_, site_of, context_.registry, r_.diagnostics());
 }
 
 // `instance` is set for a prefab's root: what its instance overrides.
-void Instantiator::build_object(const Json& j, const std::string& ptr, host::Object* parent,
-                                int depth, const InstanceOverride* instance) {
+void Instantiator::build_object(JsonView j, const JsonPath& ptr, host::Object* parent, int depth,
+                                const InstanceOverride* instance) {
     if (!r_.is_object(j, ptr, "an object {\"name\": ...}")) return;
     if (depth > kMaxObjectDepth) {
         r_.error(ptr, "expected objects nested at most " + std::to_string(kMaxObjectDepth) +
@@ -58,40 +67,42 @@ void Instantiator::build_object(const Json& j, const std::string& ptr, host::Obj
     if (!instance || !instance->name || j.contains("name")) name = read_name(j, ptr);
     if (instance && instance->name) name = *instance->name;
     bool active = true;
-    if (j.contains("active")) active = r_.boolean(j["active"], ptr + "/active").value_or(true);
+    if (const JsonView v = j.find("active"); v.present())
+        active = r_.boolean(v, JsonPath(ptr, "active")).value_or(true);
     if (instance && instance->active) active = *instance->active;
     host::Object& o = parent != nullptr ? parent->create_child(std::move(name), active)
                                         : scene_.create_root(std::move(name), active);
     ++counts.objects;
-    if (counts.record_sites) counts.sites.emplace(&o, ObjectSite{r_.file(), ptr});
+    if (counts.record_sites) counts.sites.emplace(&o, ObjectSite{r_.file(), ptr.str()});
     // Every instance whose root this is became this object.
     for (std::int32_t s = site_; instance && s != kInScene && !site_at(s).object;
          s = site_at(s).parent)
         site_at(s).object = &o;
     const host::Object* outer = current_;
     current_ = &o;
-    if (j.contains("transform")) read_transform(j["transform"], ptr + "/transform", o);
+    if (const JsonView v = j.find("transform"); v.present())
+        read_transform(v, JsonPath(ptr, "transform"), o);
     if (instance) apply(instance->transform, o.transform());
-    if (j.contains("rect")) read_rect(j["rect"], ptr + "/rect", o);
-    if (j.contains("components")) build_components(j["components"], ptr + "/components", o);
-    if (j.contains("children")) {
-        const Json& children = j["children"];
-        const std::string cp = ptr + "/children";
+    if (const JsonView v = j.find("rect"); v.present()) read_rect(v, JsonPath(ptr, "rect"), o);
+    if (const JsonView v = j.find("components"); v.present())
+        build_components(v, JsonPath(ptr, "components"), o);
+    if (const JsonView children = j.find("children"); children.present()) {
+        const JsonPath cp(ptr, "children");
         if (r_.is_array(children, cp, "an array of objects")) {
-            for (std::size_t i = 0; i < children.size(); ++i) {
-                build_object(children[i], child_pointer(cp, i), &o, depth + 1, nullptr);
-            }
+            std::size_t i = 0;
+            for (const JsonView child : children.elements())
+                build_object(child, JsonPath(cp, i++), &o, depth + 1, nullptr);
         }
     }
     current_ = outer;
 }
 
-std::string Instantiator::read_name(const Json& j, const std::string& ptr) {
+std::string Instantiator::read_name(JsonView j, const JsonPath& ptr) {
     if (!j.contains("name")) {
         r_.error(ptr, "expected an object with a \"name\", found none");
         return {};
     }
-    auto name = r_.string(j["name"], ptr + "/name");
+    auto name = r_.string(j.find("name"), JsonPath(ptr, "name"));
     if (!name) return {};
     // Names end up in paths, log lines and reports: no separators, and no
     // control characters that could forge a line or drive a terminal.
@@ -100,40 +111,43 @@ std::string Instantiator::read_name(const Json& j, const std::string& ptr) {
         return u < 0x20 || u == 0x7f;
     });
     if (name->empty() || control || name->find_first_of("/#") != std::string::npos) {
-        r_.mismatch(j["name"], ptr + "/name",
+        r_.mismatch(j.find("name"), JsonPath(ptr, "name"),
                     "a non-empty name without '/', '#' or control characters");
     }
     return *name;
 }
 
-void Instantiator::read_transform(const Json& j, const std::string& ptr, host::Object& o) {
+void Instantiator::read_transform(JsonView j, const JsonPath& ptr, host::Object& o) {
     apply(read_transform_values(j, ptr), o.transform());
 }
 
-TransformValues Instantiator::read_transform_values(const Json& j, const std::string& ptr) {
+TransformValues Instantiator::read_transform_values(JsonView j, const JsonPath& ptr) {
     TransformValues t;
     if (!r_.is_object(j, ptr, "a transform object")) return t;
     r_.known_keys(j, ptr, "a transform", {"position", "rotation", "euler", "scale"});
     if (j.contains("position")) {
-        if (auto v = r_.floats<3>(j["position"], ptr + "/position", "a position [x,y,z]")) {
+        if (auto v =
+                r_.floats<3>(j.find("position"), JsonPath(ptr, "position"), "a position [x,y,z]")) {
             t.position = host::Vec3{(*v)[0], (*v)[1], (*v)[2]};
         }
     }
     if (j.contains("rotation") && j.contains("euler")) {
         r_.error(ptr, "expected either \"rotation\" or \"euler\", found both");
     } else if (j.contains("rotation")) {
-        if (auto q =
-                r_.floats<4>(j["rotation"], ptr + "/rotation", "a rotation quaternion [x,y,z,w]")) {
+        if (auto q = r_.floats<4>(j.find("rotation"), JsonPath(ptr, "rotation"),
+                                  "a rotation quaternion [x,y,z,w]")) {
             const host::Quat rotation((*q)[3], (*q)[0], (*q)[1], (*q)[2]);
             const float length = glm::length(rotation);
             if (!(length > 1e-6f) || !std::isfinite(length)) {
-                r_.mismatch(j["rotation"], ptr + "/rotation", "a quaternion of non-zero length");
+                r_.mismatch(j.find("rotation"), JsonPath(ptr, "rotation"),
+                            "a quaternion of non-zero length");
             } else {
                 t.rotation = rotation / length;
             }
         }
     } else if (j.contains("euler")) {
-        if (auto e = r_.floats<3>(j["euler"], ptr + "/euler", "Euler angles [x,y,z] in degrees")) {
+        if (auto e = r_.floats<3>(j.find("euler"), JsonPath(ptr, "euler"),
+                                  "Euler angles [x,y,z] in degrees")) {
             // z first, then x, then y, as the runtime's own Euler rotations.
             const auto axis = [](float degrees, host::Vec3 a) {
                 return glm::angleAxis(glm::radians(degrees), a);
@@ -143,21 +157,22 @@ TransformValues Instantiator::read_transform_values(const Json& j, const std::st
         }
     }
     if (j.contains("scale")) {
-        if (auto v = r_.floats<3>(j["scale"], ptr + "/scale", "a scale [x,y,z]")) {
+        if (auto v = r_.floats<3>(j.find("scale"), JsonPath(ptr, "scale"), "a scale [x,y,z]")) {
             t.scale = host::Vec3{(*v)[0], (*v)[1], (*v)[2]};
         }
     }
     return t;
 }
 
-void Instantiator::read_rect(const Json& j, const std::string& ptr, host::Object& o) {
+void Instantiator::read_rect(JsonView j, const JsonPath& ptr, host::Object& o) {
     if (!r_.is_object(j, ptr, "a rect object")) return;
     r_.known_keys(j, ptr, "a rect",
                   {"position", "size", "anchor", "anchorMin", "anchorMax", "pivot", "safeArea"});
     host::RectTransform& rect = o.rect();
     const auto vec2 = [&](const char* key, const char* expected, host::Vec2& out) {
-        if (!j.contains(key)) return;
-        if (auto v = r_.floats<2>(j[key], ptr + "/" + key, expected)) out = {(*v)[0], (*v)[1]};
+        const JsonView value = j.find(key);
+        if (!value.present()) return;
+        if (auto v = r_.floats<2>(value, JsonPath(ptr, key), expected)) out = {(*v)[0], (*v)[1]};
     };
     vec2("position", "a position [x,y] in pixels", rect.anchored_position);
     vec2("size", "a size [w,h] in pixels", rect.size);
@@ -168,73 +183,81 @@ void Instantiator::read_rect(const Json& j, const std::string& ptr, host::Object
     vec2("anchorMax", "an anchor [x,y] in fractions of the parent (0..1)", rect.anchor_max);
     vec2("pivot", "a pivot [x,y] in fractions of the rect (0..1)", rect.pivot);
     if (j.contains("safeArea"))
-        rect.in_safe_area = r_.boolean(j["safeArea"], ptr + "/safeArea").value_or(false);
+        rect.in_safe_area =
+            r_.boolean(j.find("safeArea"), JsonPath(ptr, "safeArea")).value_or(false);
 }
 
-void Instantiator::build_components(const Json& j, const std::string& ptr, host::Object& o) {
+void Instantiator::build_components(JsonView j, const JsonPath& ptr, host::Object& o) {
     if (!r_.is_array(j, ptr, "an array of components")) return;
-    std::vector<std::pair<host::Component*, std::string>> built;
-    for (std::size_t i = 0; i < j.size(); ++i) {
-        const std::string cp = child_pointer(ptr, i);
-        if (host::Component* c = build_component(j[i], cp, o)) built.emplace_back(c, cp);
+    std::vector<std::pair<host::Component*, std::size_t>> built;  // and its index
+    std::size_t i = 0;
+    for (const JsonView entry : j.elements()) {
+        if (host::Component* c = build_component(entry, JsonPath(ptr, i), o))
+            built.emplace_back(c, i);
+        ++i;
     }
     check_placement(built, ptr, o);
 }
 
-host::Component* Instantiator::build_component(const Json& j, const std::string& ptr,
-                                               host::Object& o) {
+host::Component* Instantiator::build_component(JsonView j, const JsonPath& ptr, host::Object& o) {
     if (!r_.is_object(j, ptr, "a component {\"type\": ...}")) return nullptr;
     r_.known_keys(j, ptr, "a component", {"type", "enabled", "fields"});
     if (!j.contains("type")) {
         r_.error(ptr, "expected a component with a \"type\", found none");
         return nullptr;
     }
-    auto type_name = r_.string(j["type"], ptr + "/type");
+    auto type_name = r_.string(j.find("type"), JsonPath(ptr, "type"));
     if (!type_name) return nullptr;
     const host::TypeInfo* type = context_.registry.find(*type_name);
     if (type == nullptr) {
+        const std::vector<std::string_view> type_names = this->type_names();
         const std::size_t index = r_.diagnostics().size();
         RefusedComponent refused{
             *type_name,
-            closest_name(*type_name, type_names_),
+            closest_name(*type_name, type_names),
             {index, "expected a registered component type, found \"" + *type_name + "\"",
-             did_you_mean(*type_name, type_names_)}};
-        r_.error(ptr + "/type", refused.consequences.message + refused.consequences.hint);
+             did_you_mean(*type_name, type_names)}};
+        r_.error(JsonPath(ptr, "type"), refused.consequences.message + refused.consequences.hint);
         if (r_.diagnostics().size() > index) refused_[&o].push_back(std::move(refused));
         return nullptr;
     }
     std::unique_ptr<host::Component> created = type->create();
-    if (j.contains("enabled"))
-        created->set_enabled(r_.boolean(j["enabled"], ptr + "/enabled").value_or(true));
+    if (const JsonView v = j.find("enabled"); v.present())
+        created->set_enabled(r_.boolean(v, JsonPath(ptr, "enabled")).value_or(true));
     host::Component& c = o.attach(std::move(created));
     ++counts.components;
-    if (j.contains("fields")) read_fields(j["fields"], ptr + "/fields", *type, c);
+    if (const JsonView v = j.find("fields"); v.present())
+        read_fields(v, JsonPath(ptr, "fields"), *type, c);
     warn_unset_required(j, ptr, *type);
     warn_mail_additions(j, ptr, *type);
     note_store_link_opener(ptr, *type);
-    PlacedComponent placed{&c, type, &j, {}};
-    placed.site.file = r_.file();
-    placed.site.pointer = ptr;
-    annotate(placed.site);
-    placed_.push_back(std::move(placed));
+    placed_.push_back({&c, type, j, ptr.str(), site_});
     label_references(*type, c);
     check_target_name(j, ptr, *type, c);
     return &c;
 }
 
-void Instantiator::read_fields(const Json& j, const std::string& ptr, const host::TypeInfo& type,
+std::vector<std::string_view> Instantiator::type_names() const {
+    std::vector<std::string_view> names;
+    for (const auto& t : context_.registry.types())
+        names.push_back(t->name);
+    return names;
+}
+
+void Instantiator::read_fields(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
                                host::Component& c) {
     if (!r_.is_object(j, ptr, "an object of field values")) return;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string fp = child_pointer(ptr, it.key());
-        const host::FieldInfo* field = type.field(it.key());
+    // In key order, as reports list them.
+    for (const auto& [key, value] : j.sorted_members()) {
+        const JsonPath fp(ptr, key);
+        const host::FieldInfo* field = type.field(key);
         if (field == nullptr) {
             std::vector<std::string_view> names;
             for (const auto& f : type.fields) {
                 if (f.is_public) names.push_back(f.name);
             }
             r_.error(fp, "expected a field of " + type.name + ", found unknown field \"" +
-                             it.key() + "\"" + did_you_mean(it.key(), names));
+                             std::string(key) + "\"" + did_you_mean(key, names));
             continue;
         }
         if (!field->is_public) {
@@ -242,11 +265,11 @@ void Instantiator::read_fields(const Json& j, const std::string& ptr, const host
                              "\", the component's own state (not authorable)");
             continue;
         }
-        read_field(*it, fp, *field, c);
+        read_field(value, fp, *field, c);
     }
 }
 
-void Instantiator::read_field(const Json& j, const std::string& ptr, const host::FieldInfo& field,
+void Instantiator::read_field(JsonView j, const JsonPath& ptr, const host::FieldInfo& field,
                               host::Component& c) {
     read_field_value(r_, j, ptr, field.type, field.address(c), context_.registry, *this);
 }
@@ -270,12 +293,12 @@ void Instantiator::label_references(const host::TypeInfo& type, host::Component&
 }
 
 void Instantiator::check_placement(
-    const std::vector<std::pair<host::Component*, std::string>>& built, const std::string& ptr,
+    const std::vector<std::pair<host::Component*, std::size_t>>& built, const JsonPath& ptr,
     const host::Object& o) {
     // Each type declares its rules in `describe`; nothing here knows a type.
     std::map<std::string_view, int> per_kind;
     std::optional<bool> canvas_above;  // walked once per object, when a rule asks
-    for (const auto& [c, cp] : built) {
+    for (const auto& [c, index] : built) {
         const host::TypeInfo* type = context_.registry.find_of(*c);
         if (type == nullptr) continue;
         const host::PlacementRules& rules = type->placement;
@@ -283,9 +306,10 @@ void Instantiator::check_placement(
         if (!rules.needs_canvas_above) continue;
         if (!canvas_above) canvas_above = under_canvas(o);
         if (!*canvas_above) {
-            r_.error(cp, "expected a Canvas on \"" + o.path_prefix(Diagnostics::kMaxMessageBytes) +
-                             "\" or an ancestor for the UI component " +
-                             std::string(c->type_name()) + ", found none");
+            r_.error(JsonPath(ptr, index), "expected a Canvas on \"" +
+                                               o.path_prefix(Diagnostics::kMaxMessageBytes) +
+                                               "\" or an ancestor for the UI component " +
+                                               std::string(c->type_name()) + ", found none");
         }
     }
     for (const auto& [kind, count] : per_kind) {
@@ -295,8 +319,8 @@ void Instantiator::check_placement(
     }
 }
 
-void Instantiator::check_target_name(const Json& j, const std::string& ptr,
-                                     const host::TypeInfo& type, host::Component& c) {
+void Instantiator::check_target_name(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
+                                     host::Component& c) {
     const std::string& field_name = type.placement.names_build_target;
     if (field_name.empty()) return;
     const host::FieldInfo* field = type.field(field_name);
@@ -304,26 +328,26 @@ void Instantiator::check_target_name(const Json& j, const std::string& ptr,
     const std::string& value = *static_cast<const std::string*>(field->address(c));
     const auto& names = context_.target_names;
     if (std::find(names.begin(), names.end(), value) != names.end()) return;
-    const bool given =
-        j.contains("fields") && j["fields"].is_object() && j["fields"].contains(field_name);
+    const bool given = j.find("fields").contains(field_name);
     std::string expected = "one of the build's targets (";
     for (std::size_t i = 0; i < names.size(); ++i)
         expected += (i ? ", " : "") + names[i];
     expected += ")";
-    r_.error(given ? ptr + "/fields/" + field_name : ptr,
-             "expected " + expected + ", found \"" + value + "\"" +
-                 did_you_mean(value, name_views(names)));
+    const JsonPath fields(ptr, "fields"), given_at(fields, field_name);
+    r_.error(given ? given_at : ptr, "expected " + expected + ", found \"" + value + "\"" +
+                                         did_you_mean(value, name_views(names)));
 }
 
 }  // namespace detail
 
-bool instantiate_scene(const Json& doc, const std::string& file, const SceneContext& context,
-                       host::Scene& scene, Diagnostics& diags, SceneCounts* counts) {
+bool instantiate_scene(const JsonDocument& doc, const std::string& file,
+                       const SceneContext& context, host::Scene& scene, Diagnostics& diags,
+                       SceneCounts* counts) {
     const std::size_t before = diags.errors();
     const std::size_t first = diags.size();
     detail::Instantiator instantiator(file, context, scene, diags);
     instantiator.counts.record_sites = counts != nullptr && counts->record_sites;
-    instantiator.run(doc);
+    instantiator.run(doc.root());
     diags.fold_instance_repeats(first);
     if (counts != nullptr) *counts = instantiator.counts;
     return diags.errors() == before;

@@ -59,7 +59,8 @@ inline constexpr std::size_t kMaxSceneObjects = 1u << 18;
 // euler, scale) replaces the root's. Inside a prefab, an object path
 // starting with "./" is relative to the instance's root ("." is the root
 // itself); any other path starts at the scene root.
-bool instantiate_scene(const Json& doc, const std::string& file, const SceneContext& context,
-                       host::Scene& scene, Diagnostics& diags, SceneCounts* counts = nullptr);
+bool instantiate_scene(const JsonDocument& doc, const std::string& file,
+                       const SceneContext& context, host::Scene& scene, Diagnostics& diags,
+                       SceneCounts* counts = nullptr);
 
 }  // namespace scenefile

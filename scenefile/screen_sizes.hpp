@@ -22,6 +22,6 @@ struct ScreenSpec {
 std::vector<ScreenSpec> default_screens();
 
 // Reads build.json's "screens" at `j`; a bad entry is reported and left out.
-std::vector<ScreenSpec> read_screens(const JsonReader& r, const Json& j);
+std::vector<ScreenSpec> read_screens(const JsonReader& r, JsonView j);
 
 }  // namespace scenefile

@@ -8,17 +8,22 @@
 
 namespace tracking {
 
-void DescriptorIndex::build(const std::vector<TargetModel>& models, IndexKind kind) {
+void DescriptorIndex::build(const std::vector<TargetModel>& models, IndexKind kind,
+                            IndexSearch search) {
+    checks_ = search.checks;
     owner_.clear();
     feature_.clear();
     first_row_.clear();
+    target_rows_.clear();
     tree_.reset();
     std::vector<cv::Mat> parts;
     std::size_t rows = 0;
     for (std::size_t t = 0; t < models.size(); ++t) {
         first_row_.push_back(rows);
         const cv::Mat& d = models[t].descriptors;
-        if (d.empty() || d.type() != CV_32F || d.cols != kDescriptorSize) continue;
+        const bool usable_rows = !d.empty() && d.type() == CV_32F && d.cols == kDescriptorSize;
+        target_rows_.push_back(usable_rows ? d : cv::Mat());
+        if (!usable_rows) continue;
         parts.push_back(d);
         for (int f = 0; f < d.rows; ++f) {
             owner_.push_back(static_cast<std::int32_t>(t));
@@ -36,21 +41,25 @@ void DescriptorIndex::build(const std::vector<TargetModel>& models, IndexKind ki
     // Seeded by OpenCV's own RNG state: reset it so the same forest is
     // built on every run.
     cv::theRNG().state = 20270103;
-    tree_ = std::make_unique<cv::flann::Index>(rows_, cv::flann::KDTreeIndexParams(kTrees),
+    tree_ = std::make_unique<cv::flann::Index>(rows_, cv::flann::KDTreeIndexParams(search.trees),
                                                cvflann::FLANN_DIST_L2);
+    // The forest keeps a copy of its own (81 MB at 1000 targets): the
+    // rechecks read each target's rows from its model instead.
+    rows_.release();
 }
 
 bool DescriptorIndex::usable(const cv::Mat& frame_descriptors) const {
-    return !rows_.empty() && !frame_descriptors.empty() && frame_descriptors.type() == CV_32F &&
-           frame_descriptors.cols == kDescriptorSize;
+    return first_row_.size() > 1 && first_row_.back() > 0 && !frame_descriptors.empty() &&
+           frame_descriptors.type() == CV_32F && frame_descriptors.cols == kDescriptorSize;
 }
 
-std::vector<DescriptorIndex::Nearest> DescriptorIndex::search(const cv::Mat& q) const {
+std::vector<DescriptorIndex::Nearest> DescriptorIndex::search(const cv::Mat& q,
+                                                              cv::Mat& distances) const {
     std::vector<Nearest> out(static_cast<std::size_t>(q.rows));
-    const int k = std::min(kNear, rows_.rows);
+    const int k = static_cast<int>(std::min<std::size_t>(kNear, first_row_.back()));
     if (tree_) {
         cv::Mat idx, dist;  // squared distances
-        tree_->knnSearch(q, idx, dist, k, cv::flann::SearchParams(kChecks));
+        tree_->knnSearch(q, idx, dist, k, cv::flann::SearchParams(checks_));
         for (int i = 0; i < q.rows; ++i)
             for (int j = 0; j < k; ++j) {
                 auto& n = out[static_cast<std::size_t>(i)];
@@ -59,22 +68,46 @@ std::vector<DescriptorIndex::Nearest> DescriptorIndex::search(const cv::Mat& q) 
             }
         return out;
     }
-    std::vector<std::vector<cv::DMatch>> knn;
-    cv::BFMatcher(cv::NORM_L2).knnMatch(q, rows_, knn, k);
-    for (std::size_t i = 0; i < knn.size(); ++i)
-        for (std::size_t j = 0; j < knn[i].size(); ++j) {
-            out[i].row[j] = knn[i][j].trainIdx;
-            out[i].distance[j] = knn[i][j].distance;
+    // Every distance once: the nearest rows come from it, and so do a
+    // rechecked target's own two nearest (scan), without a second pass.
+    cv::batchDistance(q, rows_, distances, CV_32F, cv::noArray(), cv::NORM_L2);
+    for (int i = 0; i < q.rows; ++i) {
+        Nearest& n = out[static_cast<std::size_t>(i)];
+        n.distance.fill(std::numeric_limits<float>::max());
+        const float* d = distances.ptr<float>(i);
+        for (int r = 0; r < distances.cols; ++r) {
+            if (!(d[r] < n.distance[kNear - 1])) continue;
+            std::size_t j = kNear - 1;
+            for (; j > 0 && d[r] < n.distance[j - 1]; --j)
+                n.row[j] = n.row[j - 1], n.distance[j] = n.distance[j - 1];
+            n.row[j] = r, n.distance[j] = d[r];
         }
+    }
     return out;
 }
 
-std::vector<DescriptorIndex::Best> DescriptorIndex::scan(const cv::Mat& q, std::size_t from,
-                                                         std::size_t to) const {
+std::vector<DescriptorIndex::Best> DescriptorIndex::scan(const cv::Mat& q, std::size_t target,
+                                                         const cv::Mat& distances) const {
     std::vector<Best> out(static_cast<std::size_t>(q.rows));
+    const std::size_t from = first_row_[target], to = first_row_[target + 1];
     if (to - from < 2) return out;
+    if (!distances.empty()) {
+        for (int i = 0; i < q.rows; ++i) {
+            const float* d = distances.ptr<float>(i);
+            Best& b = out[static_cast<std::size_t>(i)];
+            b.first = b.second = std::numeric_limits<float>::max();
+            for (std::size_t r = from; r < to; ++r) {
+                if (d[r] < b.first) {
+                    b.second = b.first, b.first = d[r], b.row = static_cast<int>(r);
+                } else if (d[r] < b.second) {
+                    b.second = d[r];
+                }
+            }
+        }
+        return out;
+    }
     std::vector<std::vector<cv::DMatch>> knn;
-    cv::BFMatcher(cv::NORM_L2).knnMatch(q, rows_.rowRange(int(from), int(to)), knn, 2);
+    cv::BFMatcher(cv::NORM_L2).knnMatch(q, target_rows_[target], knn, 2);
     for (std::size_t i = 0; i < knn.size(); ++i) {
         if (knn[i].size() < 2) continue;
         out[i] = {knn[i][0].trainIdx + static_cast<int>(from), knn[i][0].distance,
@@ -83,60 +116,78 @@ std::vector<DescriptorIndex::Best> DescriptorIndex::scan(const cv::Mat& q, std::
     return out;
 }
 
+std::vector<int> DescriptorIndex::votes_of(const std::vector<Nearest>& nearest, float ratio) const {
+    // The ratio test over the nearest rows of all targets, wanted or not: a
+    // target tracked already (not wanted) is in view all the same.
+    std::vector<int> votes(first_row_.size() - 1, 0);
+    for (const Nearest& n : nearest)
+        if (n.row[1] >= 0 && n.distance[0] < ratio * n.distance[1]) ++votes[owner(n.row[0])];
+    return votes;
+}
+
+void DescriptorIndex::recheck_target(const cv::Mat& q, std::size_t t, const Query& query,
+                                     std::vector<char>& claimed,
+                                     std::vector<IndexMatch>& out) const {
+    // All of the target's rows are searched and the ratio test taken within
+    // them; a match must also be nearer than the nearest row of any other
+    // target the vote found in view (rows of targets without support are
+    // only crowding, the more the more targets are loaded).
+    const std::vector<Best> best = scan(q, t, query.distances);
+    for (std::size_t i = 0; i < best.size(); ++i) {
+        const Best& b = best[i];
+        if (b.row < 0 || !(b.first < query.ratio * b.second)) continue;
+        float other = std::numeric_limits<float>::max();
+        for (std::size_t k = 0; k < kNear; ++k) {
+            const int r = query.nearest[i].row[k];
+            if (r >= 0 && owner(r) != t && query.votes[owner(r)] >= query.min_votes) {
+                other = query.nearest[i].distance[k];
+                break;
+            }
+        }
+        if (!(b.first < other)) continue;
+        out.push_back({int(i), static_cast<int>(t), feature_[std::size_t(b.row)]});
+        claimed[i] = 1;
+    }
+}
+
+void DescriptorIndex::match_others(const Query& query, const std::vector<char>& rechecked,
+                                   const std::vector<char>& claimed,
+                                   std::vector<IndexMatch>& out) const {
+    // The vote's own matches: the ratio test over the nearest rows of all
+    // targets, a rechecked target's rows among them (a feature as near to
+    // it is no other's), less the features a rechecked target took.
+    for (std::size_t i = 0; i < query.nearest.size(); ++i) {
+        const Nearest& n = query.nearest[i];
+        if (claimed[i] || n.row[1] < 0 || rechecked[owner(n.row[0])]) continue;
+        if ((*query.wanted)[owner(n.row[0])] && n.distance[0] < query.ratio * n.distance[1])
+            out.push_back({int(i), owner_[std::size_t(n.row[0])], feature_[std::size_t(n.row[0])]});
+    }
+}
+
 std::vector<IndexMatch> DescriptorIndex::match(const cv::Mat& frame_descriptors, float ratio,
                                                const std::vector<char>& wanted, int recheck,
                                                int min_votes) const {
     std::vector<IndexMatch> out;
     if (!usable(frame_descriptors)) return out;
-    const std::size_t targets = first_row_.size() - 1;
-    const std::vector<Nearest> nearest = search(frame_descriptors);
-    // Votes: the ratio test over the nearest rows of all targets.
-    std::vector<int> votes(targets, 0);
-    for (const Nearest& n : nearest)
-        if (n.row[1] >= 0 && n.distance[0] < ratio * n.distance[1] && wanted[owner(n.row[0])])
-            ++votes[owner(n.row[0])];
+    Query query;
+    query.ratio = ratio, query.min_votes = min_votes, query.wanted = &wanted;
+    query.nearest = search(frame_descriptors, query.distances);
+    query.votes = votes_of(query.nearest, ratio);
     std::vector<std::size_t> candidates;
-    for (std::size_t t = 0; t < targets; ++t)
-        if (votes[t] >= min_votes) candidates.push_back(t);
+    for (std::size_t t = 0; t < query.votes.size(); ++t)
+        if (wanted[t] && query.votes[t] >= min_votes) candidates.push_back(t);
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [&](std::size_t a, std::size_t b) { return votes[a] > votes[b]; });
+                     [&](std::size_t a, std::size_t b) { return query.votes[a] > query.votes[b]; });
     if (candidates.size() > static_cast<std::size_t>(std::max(0, recheck)))
         candidates.resize(static_cast<std::size_t>(std::max(0, recheck)));
-    std::vector<char> rechecked(targets, 0);
-    for (std::size_t t : candidates)
-        rechecked[t] = 1;
-    // The other targets keep the ratio test over the nearest rows found,
-    // less those of the rechecked targets.
-    for (std::size_t i = 0; i < nearest.size(); ++i) {
-        std::array<int, 2> row{-1, -1};
-        std::array<float, 2> distance{};
-        std::size_t found = 0;
-        for (std::size_t k = 0; k < kNear && found < 2; ++k) {
-            const int r = nearest[i].row[k];
-            if (r < 0 || rechecked[owner(r)]) continue;
-            row[found] = r, distance[found] = nearest[i].distance[k], ++found;
-        }
-        if (found == 2 && wanted[owner(row[0])] && distance[0] < ratio * distance[1])
-            out.push_back({int(i), owner_[std::size_t(row[0])], feature_[std::size_t(row[0])]});
-    }
-    // A rechecked target's rows are all searched and the ratio test taken
-    // within them; a match must also be nearer than the nearest row of any
-    // other target that the vote found.
+    std::vector<char> rechecked(query.votes.size(), 0), claimed(query.nearest.size(), 0);
+    std::vector<IndexMatch> own;
     for (std::size_t t : candidates) {
-        const std::vector<Best> best = scan(frame_descriptors, first_row_[t], first_row_[t + 1]);
-        for (std::size_t i = 0; i < best.size(); ++i) {
-            const Best& b = best[i];
-            if (b.row < 0 || !(b.first < ratio * b.second)) continue;
-            float other = std::numeric_limits<float>::max();
-            for (std::size_t k = 0; k < kNear; ++k)
-                if (nearest[i].row[k] >= 0 && owner(nearest[i].row[k]) != t) {
-                    other = nearest[i].distance[k];
-                    break;
-                }
-            if (b.first < other)
-                out.push_back({int(i), static_cast<int>(t), feature_[std::size_t(b.row)]});
-        }
+        rechecked[t] = 1;
+        recheck_target(frame_descriptors, t, query, claimed, own);
     }
+    match_others(query, rechecked, claimed, out);
+    out.insert(out.end(), own.begin(), own.end());
     return out;
 }
 
@@ -144,8 +195,7 @@ std::vector<IndexMatch> DescriptorIndex::match_target(const cv::Mat& frame_descr
                                                       std::size_t target) const {
     std::vector<IndexMatch> out;
     if (target + 1 >= first_row_.size() || !usable(frame_descriptors)) return out;
-    const std::vector<Best> best =
-        scan(frame_descriptors, first_row_[target], first_row_[target + 1]);
+    const std::vector<Best> best = scan(frame_descriptors, target, cv::Mat());
     for (std::size_t i = 0; i < best.size(); ++i)
         if (best[i].row >= 0 && best[i].first < ratio * best[i].second)
             out.push_back({int(i), static_cast<int>(target), feature_[std::size_t(best[i].row)]});

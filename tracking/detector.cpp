@@ -1,5 +1,8 @@
 #include "tracking/detector.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -11,7 +14,7 @@ Detector::Detector(const std::vector<TargetModel>& models, const TrackerSettings
                    IndexKind index)
     : models_(models), settings_(settings) {
     sift_ = make_sift(settings, 0);
-    index_.build(models, index);
+    index_.build(models, index, settings.index);
 }
 
 FrameFeatures Detector::extract(const cv::Mat& grey) const {
@@ -32,8 +35,44 @@ FrameFeatures Detector::extract(const cv::Mat& grey) const {
     return f;
 }
 
-std::vector<std::optional<Detection>> Detector::detect(const FrameFeatures& features,
-                                                       const std::vector<char>& wanted) const {
+namespace {
+
+// A picture too small for the reduced frame (messi5 at 15 % of the width is
+// 48 px wide there) leaves too few matches to fit, but those it leaves lie
+// close together, where chance matches spread over the frame. The densest
+// window of them (its half side a share of the frame's width; 80 px at 640)
+// with at least kMinClusterVotes matches is searched again at full
+// resolution, in a square of kFineRegion of the frame's width around it:
+// room for a picture of up to about a fifth of the width, which is where
+// the reduced frame starts to hold one. Its cost is about half the reduced
+// frame's, paid only in frames where nothing was found.
+constexpr double kClusterHalfWindow = 0.125;
+constexpr int kMinClusterVotes = 4;
+constexpr double kFineRegion = 0.3;
+
+struct Cluster {
+    cv::Point2f centre;
+    int votes = 0;
+};
+
+Cluster densest_cluster(const std::vector<cv::Point2f>& points, float half) {
+    Cluster best;
+    for (const auto& p : points) {
+        cv::Point2f sum(0, 0);
+        int n = 0;
+        for (const auto& q : points)
+            if (std::abs(q.x - p.x) <= half && std::abs(q.y - p.y) <= half) sum += q, ++n;
+        if (n > best.votes) best = {sum / float(n), n};
+    }
+    return best;
+}
+
+}  // namespace
+
+std::vector<std::optional<Detection>> Detector::detect(const cv::Mat& grey,
+                                                       const FrameFeatures& features,
+                                                       const std::vector<char>& wanted,
+                                                       bool look_closer) const {
     std::vector<std::optional<Detection>> out(models_.size());
     const auto matches = index_.match(features.descriptors, settings_.ratio, wanted,
                                       settings_.recheck, settings_.min_votes);
@@ -49,6 +88,25 @@ std::vector<std::optional<Detection>> Detector::detect(const FrameFeatures& feat
         if (static_cast<int>(model_points[t].size()) < settings_.min_matches) continue;
         out[t] = fit(models_[t], model_points[t], frame_points[t]);
     }
+    if (!look_closer ||
+        std::any_of(out.begin(), out.end(), [](const auto& d) { return d.has_value(); }))
+        return out;
+    // Nothing found: the densest cluster of any target's matches, if one
+    // stands out, is looked at again at full resolution.
+    const auto half = static_cast<float>(kClusterHalfWindow * grey.cols);
+    std::size_t best_target = 0;
+    Cluster best;
+    for (std::size_t t = 0; t < models_.size(); ++t) {
+        const Cluster c = densest_cluster(frame_points[t], half);
+        if (c.votes > best.votes) best = c, best_target = t;
+    }
+    if (best.votes < kMinClusterVotes) return out;
+    const int side = static_cast<int>(kFineRegion * grey.cols);
+    const cv::Rect region =
+        cv::Rect(cv::Point(int(best.centre.x) - side / 2, int(best.centre.y) - side / 2),
+                 cv::Size(side, side)) &
+        cv::Rect(cv::Point(0, 0), grey.size());
+    out[best_target] = detect_in_region(best_target, grey, region);
     return out;
 }
 
@@ -57,8 +115,16 @@ std::optional<Detection> Detector::detect_in_region(std::size_t target, const cv
     if (region.width < kMinRegionSide || region.height < kMinRegionSide) return std::nullopt;
     const TargetModel& model = models_[target];
     // Every feature of the region, as in the whole frame: clutter inside
-    // the region would take a strongest-first budget there too.
-    const FrameFeatures f = extract(grey(region));
+    // the region would take a strongest-first budget there too. A region of
+    // at most a quarter of the frame is searched at full resolution, for no
+    // more than the reduced frame costs: a small picture has its features
+    // there.
+    FrameFeatures f;
+    if (4 * region.area() <= grey.size().area()) {
+        sift_->detectAndCompute(grey(region), cv::noArray(), f.keypoints, f.descriptors);
+    } else {
+        f = extract(grey(region));
+    }
     if (f.descriptors.empty()) return std::nullopt;
     std::vector<cv::Point2f> model_points, frame_points;
     const cv::Point2f offset(static_cast<float>(region.x), static_cast<float>(region.y));

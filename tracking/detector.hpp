@@ -37,9 +37,17 @@ public:
     // Features of a frame (or part of one) in its own pixels.
     FrameFeatures extract(const cv::Mat& grey) const;
     // One entry per target: a detection for wanted targets that were found.
-    std::vector<std::optional<Detection>> detect(const FrameFeatures& features,
-                                                 const std::vector<char>& wanted) const;
-    // Looks for one target inside `region` only (after tracking failed there).
+    // `features` are those of `grey`. With `look_closer`, when nothing is
+    // found in them, the densest cluster of one target's matches is searched
+    // again at full resolution (a picture too small for the reduced frame).
+    // The tracker asks for it only while nothing is located: a located
+    // picture holds such clusters for any look-alike of it.
+    std::vector<std::optional<Detection>> detect(const cv::Mat& grey, const FrameFeatures& features,
+                                                 const std::vector<char>& wanted,
+                                                 bool look_closer) const;
+    // Looks for one target inside `region` only (after tracking failed
+    // there, or around a cluster of its matches); a region of at most a
+    // quarter of the frame at full resolution.
     std::optional<Detection> detect_in_region(std::size_t target, const cv::Mat& grey,
                                               cv::Rect region) const;
     const DescriptorIndex& index() const { return index_; }

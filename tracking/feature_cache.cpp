@@ -141,27 +141,37 @@ void write_model(const std::filesystem::path& file, const Key& key, const Target
     if (ec) std::filesystem::remove(partial, ec);
 }
 
-// The payload of a file written for `key`, when its checksum holds.
-std::optional<std::string> read_payload(const std::filesystem::path& file, const Key& key) {
+// The payload of a file written for `key`, when its checksum holds;
+// otherwise why the file cannot be used (empty when there is none).
+struct Stored {
+    std::optional<std::string> payload;
+    std::string problem;
+};
+
+Stored read_payload(const std::filesystem::path& file, const Key& key) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return {};
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) return {std::nullopt, "cannot be read"};
     char head[sizeof kMagic + sizeof kDetector + sizeof kDescriptor];
     Key stored;
     std::uint64_t size = 0, sum = 0;
     if (!in.read(head, sizeof head) || !in.read(reinterpret_cast<char*>(&stored), sizeof stored) ||
         !in.read(reinterpret_cast<char*>(&size), sizeof size) ||
         !in.read(reinterpret_cast<char*>(&sum), sizeof sum))
-        return std::nullopt;
-    if (std::memcmp(head, kMagic, sizeof kMagic) != 0 ||
-        std::memcmp(head + sizeof kMagic, kDetector, sizeof kDetector) != 0 ||
-        std::memcmp(head + sizeof kMagic + sizeof kDetector, kDescriptor, sizeof kDescriptor) !=
-            0 ||
-        !(stored == key) || size > kMaxPayload)
-        return std::nullopt;
+        return {std::nullopt, "is cut short"};
+    if (std::memcmp(head, kMagic, sizeof kMagic) != 0)
+        return {std::nullopt, "is not a feature file of this version"};
+    if (std::memcmp(head + sizeof kMagic, kDetector, sizeof kDetector) != 0 ||
+        std::memcmp(head + sizeof kMagic + sizeof kDetector, kDescriptor, sizeof kDescriptor) != 0)
+        return {std::nullopt, "holds another detector's features"};
+    if (!(stored == key)) return {std::nullopt, "is stale (the picture or the settings changed)"};
+    if (size > kMaxPayload) return {std::nullopt, "claims a payload too large to be one"};
     std::string payload(size, '\0');
-    if (!in.read(payload.data(), std::streamsize(size)) || in.peek() != EOF) return std::nullopt;
-    if (checksum(payload) != sum) return std::nullopt;
-    return payload;
+    if (!in.read(payload.data(), std::streamsize(size))) return {std::nullopt, "is cut short"};
+    if (in.peek() != EOF) return {std::nullopt, "has bytes past its end"};
+    if (checksum(payload) != sum) return {std::nullopt, "is damaged (its checksum does not match)"};
+    return {std::move(payload), ""};
 }
 
 bool inside(cv::Point2f p, const cv::Mat& image) {
@@ -196,11 +206,12 @@ bool read_features(std::string_view payload, TargetModel& m) {
 
 }  // namespace
 
-std::optional<FeatureCache> FeatureCache::user_default() {
+std::optional<FeatureCache> FeatureCache::user_default(Notice notice) {
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && *xdg == '/')
-        return FeatureCache(std::filesystem::path(xdg) / "arprint" / "targets");
+        return FeatureCache(std::filesystem::path(xdg) / "arprint" / "targets", std::move(notice));
     if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
-        return FeatureCache(std::filesystem::path(home) / ".cache" / "arprint" / "targets");
+        return FeatureCache(std::filesystem::path(home) / ".cache" / "arprint" / "targets",
+                            std::move(notice));
     return std::nullopt;
 }
 
@@ -220,8 +231,12 @@ TargetModel FeatureCache::load(std::string name, const std::filesystem::path& im
     TargetModel m =
         make_model_image(std::move(name), read_grey(image), width_m, settings, image.string());
     const auto file = file_for(image);
-    if (const auto payload = read_payload(file, *key); payload && read_features(*payload, m))
-        return m;
+    Stored stored = read_payload(file, *key);
+    if (stored.payload && read_features(*stored.payload, m)) return m;
+    if (stored.payload) stored.problem = "does not fit the picture";
+    if (!stored.problem.empty() && notice_)
+        notice_("target features " + file.string() + " for " + image.string() + " " +
+                stored.problem + ": extracted again");
     extract_target_features(m, settings, image.string());
     write_model(file, *key, m);
     return m;

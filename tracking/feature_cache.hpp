@@ -8,10 +8,12 @@
 // it was made from: the detector and descriptor by name, the image's size
 // and modification time and the settings that shape a model. A checksum
 // covers the payload. A file whose key or checksum does not match, or that
-// is short or malformed in any way, is ignored and rewritten; a cache
-// folder that cannot be written only costs the speed.
+// is short or malformed in any way, is ignored and rewritten, and the
+// notice is told why; a cache folder that cannot be written only costs the
+// speed.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,9 +24,13 @@ namespace tracking {
 
 class FeatureCache {
 public:
-    explicit FeatureCache(std::filesystem::path dir) : dir_(std::move(dir)) {}
+    // One line: which file was not used, why, and that it is rebuilt.
+    using Notice = std::function<void(const std::string&)>;
+
+    explicit FeatureCache(std::filesystem::path dir, Notice notice = {})
+        : dir_(std::move(dir)), notice_(std::move(notice)) {}
     // $XDG_CACHE_HOME/arprint/targets, or ~/.cache/arprint/targets.
-    static std::optional<FeatureCache> user_default();
+    static std::optional<FeatureCache> user_default(Notice notice = {});
 
     // The model of `image`, from the cache when it holds a current one;
     // otherwise made (load_target) and written for the next time.
@@ -36,6 +42,7 @@ public:
 
 private:
     std::filesystem::path dir_;
+    Notice notice_;
 };
 
 }  // namespace tracking

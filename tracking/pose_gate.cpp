@@ -14,10 +14,6 @@ double side(const Quad& q, std::size_t i) {
     return std::hypot(double(d.x), double(d.y));
 }
 
-double mean_side(const Quad& q) {
-    return (side(q, 0) + side(q, 1) + side(q, 2) + side(q, 3)) / 4;
-}
-
 }  // namespace
 
 bool plausible_quad(const Quad& q, double min_side) {

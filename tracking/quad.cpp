@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
 
 namespace tracking {
 
@@ -34,6 +37,21 @@ bool sane_quad(const Quad& q, double min_side) {
         if (e1.x * e2.y - e1.y * e2.x < kMinSine * l1 * l2) return false;
     }
     return true;
+}
+
+double mean_side(const Quad& q) {
+    double sum = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        sum += std::hypot(double(q[(i + 1) % 4].x - q[i].x), double(q[(i + 1) % 4].y - q[i].y));
+    return sum / 4.0;
+}
+
+double overlap_share(const Quad& a, const Quad& b) {
+    const std::vector<cv::Point2f> pa(a.begin(), a.end()), pb(b.begin(), b.end());
+    const double smaller = std::min(cv::contourArea(pa), cv::contourArea(pb));
+    if (!(smaller > 0)) return 0;
+    std::vector<cv::Point2f> shared;
+    return double(cv::intersectConvexConvex(pa, pb, shared)) / smaller;
 }
 
 double mean_corner_error(const Quad& a, const Quad& b) {

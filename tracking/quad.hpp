@@ -16,6 +16,12 @@ cv::Point2f project(const cv::Matx33d& h, cv::Point2f p);
 // `min_side` pixels and no corner sharper than about 10 degrees.
 bool sane_quad(const Quad& q, double min_side);
 
+// Mean length of the quad's sides.
+double mean_side(const Quad& q);
+
+// The area two convex quads share, as a share of the smaller one's area.
+double overlap_share(const Quad& a, const Quad& b);
+
 // Mean distance between corresponding corners.
 double mean_corner_error(const Quad& a, const Quad& b);
 

@@ -41,7 +41,7 @@ void RuntimeFeed::submit(const cv::Mat& frame, double dt) {
         const bool trusted = gates_[t].admit(r, tracker_.settings().min_quad_side);
         runtime_.ar().set_in_view(models[t].name, found);
         runtime_.ar().set_pose_trusted(models[t].name, trusted || !found);
-        if (trusted) place(models[t].name, *r.pose);
+        if (trusted) place_target(runtime_, models[t].name, *r.pose);
     }
 }
 
@@ -54,8 +54,8 @@ void RuntimeFeed::clear_all() {
     }
 }
 
-void RuntimeFeed::place(const std::string& target, const Pose& pose) {
-    host::Scene* scene = runtime_.scenes().active();
+void place_target(host::Runtime& runtime, std::string_view target, const Pose& pose) {
+    host::Scene* scene = runtime.scenes().active();
     if (scene == nullptr) return;
     std::vector<host::TrackingBehaviour*> cameras;
     scene->find_components(cameras, false);

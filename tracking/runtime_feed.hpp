@@ -38,7 +38,6 @@ public:
     void submit(const cv::Mat& frame, double dt);
 
 private:
-    void place(const std::string& target, const Pose& pose);
     void clear_all();
 
     host::Runtime& runtime_;
@@ -46,6 +45,11 @@ private:
     std::vector<PoseGate> gates_;  // per target, in the tracker's order
     bool was_running_ = false;
 };
+
+// Places every ImageTarget object of `target` in the active scene at `pose`
+// relative to the first active, enabled tracking behaviour's object; does
+// nothing while there is none.
+void place_target(host::Runtime& runtime, std::string_view target, const Pose& pose);
 
 // The pose as a host rotation and position relative to the camera.
 host::Quat host_rotation(const Pose& pose);

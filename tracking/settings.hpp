@@ -16,6 +16,17 @@ struct OneEuroSettings {
     double speed_floor = 5.0;
 };
 
+// The descriptor index's forest (above a few thousand rows): its trees, and
+// the leaves a query visits. More of either finds more true nearest rows,
+// at a cost that grows with both.
+// Two trees and 32 leaves find the picture among 1000 targets as often as
+// four trees and 48 (recall 0.518 against 0.538 with 2 loaded) at two
+// thirds of the query's time and about half the forest's memory.
+struct IndexSearch {
+    int trees = 2;
+    int checks = 32;
+};
+
 struct TrackerSettings {
     // Found after this many consecutive located frames, lost after this many
     // consecutive misses. With 60 fps frames, K = 2 reports a target in the
@@ -56,6 +67,15 @@ struct TrackerSettings {
     bool track = true;           // false: detect every frame (the baseline)
 
     OneEuroSettings filter;
+
+    // The share of a target's textured cells the frame must correlate with
+    // under a detection's or a track's homography (tracking/appearance.hpp).
+    // Measured on the bench: the true pose keeps 0.47 or more with half the
+    // picture covered and under the strongest motion blur; tracks that slid
+    // off a small picture keep 0.06-0.32.
+    double min_agreement = 0.4;
+
+    IndexSearch index;
 };
 
 }  // namespace tracking

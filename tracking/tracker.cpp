@@ -7,7 +7,6 @@
 #include <opencv2/video/tracking.hpp>
 
 #include "tracking/quad.hpp"
-#include "tracking/refine.hpp"
 
 namespace tracking {
 
@@ -22,6 +21,17 @@ constexpr double kRegionMargin = 0.25;
 const cv::Size kKltWindow(11, 11);
 constexpr int kKltLevels = 3;
 const cv::TermCriteria kKltCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01);
+// A tracked pose's refinement that moves the quad's corners by at most this
+// (3 px and 3 % of its side, on average) is kept as it is: the correction
+// of a pixel or two of drift. Measured on the bench, 2 px + 2 % refuses true
+// corrections under steep tilt, 5 px + 5 % lets a half-covered picture's
+// refinements drift.
+constexpr double kSmallCorrectionPx = 3.0;
+constexpr double kSmallCorrectionShare = 0.03;
+// Two pictures do not lie in one place: a detection whose quad shares more
+// than this of the smaller one's area with a located target's is that
+// target seen again (a look-alike picture matches it well enough).
+constexpr double kMaxOverlap = 0.5;
 // The tracked points' reprojection threshold, frame pixels.
 constexpr double kTrackRansacPx = 3.0;
 
@@ -44,6 +54,7 @@ Tracker::Tracker(std::vector<TargetModel> models, TrackerSettings settings, Came
       camera_(std::move(camera)),
       detector_(models_, settings_, index),
       refiner_(models_),
+      appearance_(models_),
       tracks_(models_.size()) {
     for (auto& t : tracks_)
         t.filter = QuadFilter(settings_.filter);
@@ -116,9 +127,13 @@ void Tracker::track_and_detect(const cv::Mat& grey) {
     if (following) {
         // Each frame's pyramid is built once, for all targets, and serves as
         // the next frame's previous one.
-        if (previous_pyramid_.empty())
-            cv::buildOpticalFlowPyramid(previous_, previous_pyramid_, kKltWindow, kKltLevels);
-        cv::buildOpticalFlowPyramid(grey, pyramid, kKltWindow, kKltLevels);
+        if (previous_pyramid_.empty()) {
+            exposure_.restart();
+            exposure_.level(previous_, levelled_);
+            cv::buildOpticalFlowPyramid(levelled_, previous_pyramid_, kKltWindow, kKltLevels);
+        }
+        exposure_.level(grey, levelled_);
+        cv::buildOpticalFlowPyramid(levelled_, pyramid, kKltWindow, kKltLevels);
     } else {
         pyramid.clear();
     }
@@ -138,27 +153,42 @@ void Tracker::track_and_detect(const cv::Mat& grey) {
 
 void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::Mat>& pyramid) {
     Track& tr = tracks_[t];
-    if (!move_points(t, pyramid)) {
-        const cv::Rect region =
-            region_around(project(tr.h, models_[t].corners()), kRegionMargin, grey.size());
-        if (const auto d = detector_.detect_in_region(t, grey, region)) {
-            place(t, d->h, grey);
-            return;
+    if (move_points(t, pyramid)) {
+        // Refine on schedule, and early when a quarter of the points seeded
+        // have gone: a fast turn or an occluder thins them out, and the fit
+        // left to the rest drifts.
+        const bool thin = tr.frame_points.size() * 4 < tr.seeded * 3;
+        if (++tr.since_refine >= settings_.refine_interval || thin) {
+            tr.since_refine = 0;
+            if (const auto r = refiner_.refine(t, grey, tr.h, RefineFrom::Tracking)) {
+                if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side) &&
+                    plausible_correction(t, grey, tr.h, *r))
+                    seed(t, *r, grey.size());
+            }
         }
-        tr.located = false;
-        return;
+        // Points that slid off a small picture, or along an occluder's edge,
+        // still agree with each other: the frame under the quad must still
+        // look like the picture.
+        if (looks_like_target(t, grey, tr.h)) return;
     }
-    // Refine on schedule, and early when a quarter of the points seeded have
-    // gone: a fast turn or an occluder thins them out, and the fit left to
-    // the rest drifts.
-    const bool thin = tr.frame_points.size() * 4 < tr.seeded * 3;
-    if (++tr.since_refine >= settings_.refine_interval || thin) {
-        tr.since_refine = 0;
-        if (const auto r = refiner_.refine(t, grey, tr.h, RefineFrom::Tracking)) {
-            if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side))
-                seed(t, *r, grey.size());
-        }
-    }
+    const cv::Rect region =
+        region_around(project(tr.h, models_[t].corners()), kRegionMargin, grey.size());
+    tr.located = false;
+    if (const auto d = detector_.detect_in_region(t, grey, region)) place(t, d->h, grey);
+}
+
+bool Tracker::plausible_correction(std::size_t t, const cv::Mat& grey, const cv::Matx33d& tracked,
+                                   const cv::Matx33d& refined) {
+    const Quad before = project(tracked, models_[t].corners());
+    const Quad after = project(refined, models_[t].corners());
+    if (mean_corner_error(before, after) <=
+        kSmallCorrectionPx + kSmallCorrectionShare * mean_side(before))
+        return true;
+    return appearance_.agreement(t, grey, refined) >= appearance_.agreement(t, grey, tracked);
+}
+
+bool Tracker::looks_like_target(std::size_t t, const cv::Mat& grey, const cv::Matx33d& h) {
+    return appearance_.agreement(t, grey, h) >= settings_.min_agreement;
 }
 
 bool Tracker::move_points(std::size_t t, const std::vector<cv::Mat>& pyramid) {
@@ -216,7 +246,7 @@ void Tracker::detect_missing(const cv::Mat& grey) {
     if (located > 0 && since_detection_ < settings_.detect_interval) return;
     since_detection_ = 0;
     const FrameFeatures features = detector_.extract(grey);
-    const auto found = detector_.detect(features, wanted);
+    const auto found = detector_.detect(grey, features, wanted, located == 0);
     // The best supported detections take the free places.
     std::vector<std::size_t> order;
     for (std::size_t t = 0; t < found.size(); ++t)
@@ -233,8 +263,20 @@ void Tracker::place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& g
     if (const auto r = refiner_.refine(t, grey, detected, RefineFrom::Detection)) {
         if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side)) h = *r;
     }
+    // Matches that agree on a wrong place (a turn of a near-symmetric
+    // picture, look-alike clutter) are refused here.
+    if (!looks_like_target(t, grey, h) || taken_by_another(t, project(h, models_[t].corners())))
+        return;
     seed(t, h, grey.size());
     tracks_[t].motion = cv::Matx33d::eye();  // a detection says nothing of how the picture moves
+}
+
+bool Tracker::taken_by_another(std::size_t t, const Quad& q) const {
+    for (std::size_t u = 0; u < tracks_.size(); ++u)
+        if (u != t && tracks_[u].located &&
+            overlap_share(q, project(tracks_[u].h, models_[u].corners())) > kMaxOverlap)
+            return true;
+    return false;
 }
 
 void Tracker::seed(std::size_t t, const cv::Matx33d& h, cv::Size frame) {

@@ -30,8 +30,10 @@
 
 #include <opencv2/core.hpp>
 
+#include "tracking/appearance.hpp"
 #include "tracking/camera.hpp"
 #include "tracking/detector.hpp"
+#include "tracking/exposure.hpp"
 #include "tracking/one_euro.hpp"
 #include "tracking/refine.hpp"
 #include "tracking/settings.hpp"
@@ -96,8 +98,17 @@ private:
     // refitted to those that hold; false when too few do.
     bool move_points(std::size_t t, const std::vector<cv::Mat>& pyramid);
     void detect_missing(const cv::Mat& grey);
-    // A detection's homography refined, then seeded.
+    // A detection's homography refined, then seeded, when the frame looks
+    // like the target there.
     void place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey);
+    bool looks_like_target(std::size_t t, const cv::Mat& grey, const cv::Matx33d& h);
+    // Whether another located target's quad covers most of `q`.
+    bool taken_by_another(std::size_t t, const Quad& q) const;
+    // A tracked pose's refinement is kept when it moves the quad by a few
+    // pixels, or further only when the frame looks no less like the picture
+    // after it.
+    bool plausible_correction(std::size_t t, const cv::Mat& grey, const cv::Matx33d& tracked,
+                              const cv::Matx33d& refined);
     void seed(std::size_t t, const cv::Matx33d& h, cv::Size frame);
     void report(std::size_t t, cv::Size frame, double dt);
 
@@ -106,8 +117,11 @@ private:
     Camera camera_;
     Detector detector_;
     Refiner refiner_;
+    AppearanceCheck appearance_;
     std::vector<Track> tracks_;
     cv::Mat grey_, previous_;  // this frame and the last, swapped so their buffers are reused
+    ExposureLeveller exposure_;
+    cv::Mat levelled_;  // this frame at the brightness of those KLT followed before it
     std::vector<cv::Mat> pyramid_, previous_pyramid_;
     int since_detection_ = 0;  // frames since the last full-frame detection
     FrameResult result_;

@@ -10,12 +10,19 @@ namespace app {
 namespace {
 
 // The placement rules a type declares, only those that hold.
-Ordered placement_json(const host::PlacementRules& rules) {
+Ordered placement_json(const host::PlacementRules& rules, const host::TypeRegistry& registry) {
     Ordered out = Ordered::object();
     if (rules.needs_canvas_above) out["needsCanvasAbove"] = true;
     if (!rules.one_per_object_of_kind.empty())
         out["onePerObjectOfKind"] = rules.one_per_object_of_kind;
     if (!rules.names_build_target.empty()) out["namesBuildTarget"] = rules.names_build_target;
+    if (!rules.needs_on_object.empty()) {
+        Ordered kinds = Ordered::array();
+        for (const host::ComponentNeed& need : rules.needs_on_object)
+            kinds.push_back(registry.name_of(*need.type));
+        out["needsOnObject"] = std::move(kinds);
+    }
+    if (rules.tracks_targets) out["tracksTargets"] = true;
     return out;
 }
 
@@ -37,13 +44,13 @@ Ordered type_json(const host::TypeInfo& type, const host::TypeRegistry& registry
                          {"type", scenefile::field_type_name(f.type, registry)},
                          {"default", Ordered::parse(scenefile::field_json(f, *instance).dump())},
                          {"access", f.is_public ? "public" : "private"}};
-        // Only where it holds, so the common entry stays short.
-        if (f.required) field["required"] = true;
+        // Only where they hold, so the common entry stays short.
+        add_field_rules(f, registry, field);
         field["description"] = f.description;
         fields.push_back(std::move(field));
     }
     Ordered out = {{"type", type.name}, {"fields", std::move(fields)}};
-    if (Ordered rules = placement_json(type.placement); !rules.empty())
+    if (Ordered rules = placement_json(type.placement, registry); !rules.empty())
         out["placement"] = std::move(rules);
     out["description"] = type.description;
     out["group"] = type.group;
@@ -61,7 +68,7 @@ void print_field(const Ordered& f, std::size_t name_width, std::ostream& out) {
         << f["type"].get<std::string>() << " = " << default_text(f)
         << (f["access"] == "private" ? "  (private)" : "")
         << (f.contains("required") ? "  (required)" : "") << '\n';
-    print_wrapped(f["description"].get<std::string>(), 8, kWidth, out);
+    print_wrapped(described_field(f), 8, kWidth, out);
 }
 
 // Operations or events: the name, then what it does.
@@ -83,7 +90,8 @@ void print_type(const Ordered& type, std::ostream& out) {
     out << (type["fields"].empty() ? "  (no fields)\n" : "  fields:\n");
     for (const Ordered& f : type["fields"])
         print_field(f, name_width, out);
-    if (type.contains("placement")) out << "  placement: " << placement_text(type) << '\n';
+    if (type.contains("placement"))
+        print_wrapped("placement: " + placement_text(type), 2, kWidth, out);
     print_named("operations", type["operations"], out);
     print_named("events", type["events"], out);
 }

@@ -28,6 +28,23 @@ std::vector<std::string_view> words(std::string_view text) {
     return out;
 }
 
+// "a Renderer", "an ImageTarget"
+std::string with_article(const std::string& name) {
+    const bool vowel = !name.empty() && std::string("AEIOU").find(name[0]) != std::string::npos;
+    return (vowel ? "an " : "a ") + name;
+}
+
+// "a Dissolver and a MeshRenderer"
+std::string kinds_text(const Ordered& kinds) {
+    std::string out;
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        out += (i == 0                  ? ""
+                : i + 1 == kinds.size() ? " and "
+                                        : ", ") +
+               with_article(kinds[i].get<std::string>());
+    return out;
+}
+
 // Markdown table cells: a `|` would end the cell.
 std::string cell(std::string_view text) {
     std::string out;
@@ -43,7 +60,7 @@ void print_field_row(const Ordered& f, std::ostream& out) {
         << (f["access"] == "private" ? " (own state)" : "")
         << (f.contains("required") ? " (required)" : "") << " | `"
         << cell(f["type"].get<std::string>()) << "` | `" << cell(default_text(f)) << "` | "
-        << cell(f["description"].get<std::string>()) << " |\n";
+        << cell(described_field(f)) << " |\n";
 }
 
 // Operations or events as a list.
@@ -75,6 +92,26 @@ std::string default_text(const Ordered& field) {
     return field["default"].dump(-1, ' ', false, Ordered::error_handler_t::replace);
 }
 
+void add_field_rules(const host::FieldInfo& f, const host::TypeRegistry& registry, Ordered& field) {
+    if (f.required) field["required"] = true;
+    if (f.min_length > 0) field["minLength"] = f.min_length;
+    if (f.positive) field["positive"] = true;
+    if (f.carrying.type != nullptr) field["carrying"] = registry.name_of(*f.carrying.type);
+}
+
+std::string described_field(const Ordered& field) {
+    std::string out = field["description"].get<std::string>();
+    const bool list = field["type"].get<std::string>().starts_with("list");
+    if (field.contains("minLength"))
+        out += " Must have at least " + std::to_string(field["minLength"].get<std::size_t>()) +
+               " entries.";
+    if (field.contains("positive")) out += " Must be greater than 0.";
+    if (field.contains("carrying"))
+        out += std::string(list ? " Each entry must" : " Must") + " name an object with " +
+               with_article(field["carrying"].get<std::string>()) + ".";
+    return out;
+}
+
 std::string placement_text(const Ordered& type) {
     std::vector<std::string> rules;
     const Ordered& p = type["placement"];
@@ -85,6 +122,11 @@ std::string placement_text(const Ordered& type) {
     if (p.contains("namesBuildTarget"))
         rules.push_back("`" + p["namesBuildTarget"].get<std::string>() +
                         "` must name a target of build.json");
+    if (p.contains("needsOnObject"))
+        rules.push_back("needs " + kinds_text(p["needsOnObject"]) + " on its own object");
+    if (p.contains("tracksTargets"))
+        rules.emplace_back(
+            "tracks the build's targets: without one in the build no target is found");
     std::string out;
     for (const std::string& r : rules)
         out += (out.empty() ? "" : "; ") + r;

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/registry.hpp"
+
 namespace app {
 
 // Keys in the documented order.
@@ -17,6 +19,12 @@ using Ordered = nlohmann::ordered_json;
 
 // A field's default in scene-file notation ("2.7", "null", "[]", "\"Пару\"").
 std::string default_text(const Ordered& field);
+// What `check` holds a field's value to, as keys of its listing entry
+// ("required", "minLength", "positive", "carrying"), only those declared.
+void add_field_rules(const host::FieldInfo& f, const host::TypeRegistry& registry, Ordered& field);
+// A field's description followed by what `check` holds its value to, in
+// words ("Must have at least 6 entries.").
+std::string described_field(const Ordered& field);
 // A type's placement rules in words ("needs a Canvas on its object or an ancestor").
 std::string placement_text(const Ordered& type);
 // `text` broken at spaces into lines of at most `width` columns (counted in

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "app/cli/components_listing.hpp"
 #include "scenefile/field_json.hpp"
 
 namespace app {
@@ -90,14 +91,27 @@ Schema value_schema(const host::ValueType& v, const host::TypeRegistry& registry
     return {};
 }
 
+// What check warns of at 0 or less: a whole number from 1, a number above 0.
+void require_positive(host::FieldKind kind, Schema& value) {
+    if (kind == host::FieldKind::Int)
+        value["minimum"] = 1;
+    else
+        value["exclusiveMinimum"] = 0;
+}
+
 Schema fields_schema(const host::TypeInfo& type, const host::TypeRegistry& registry) {
     Schema properties = Schema::object();
     const auto instance = type.create();
     for (const host::FieldInfo& f : type.fields) {
         if (!f.is_public) continue;  // the component's own state: never authored
         Schema value = value_schema(f.type.value, registry);
+        if (f.positive) require_positive(f.type.value.kind, value);
         if (f.type.list) value = {{"type", "array"}, {"items", value}};
-        value["description"] = f.description;
+        if (f.min_length > 0) value["minItems"] = f.min_length;
+        Schema rules = {{"description", f.description},
+                        {"type", scenefile::field_type_name(f.type, registry)}};
+        add_field_rules(f, registry, rules);
+        value["description"] = described_field(rules);
         value["default"] = Schema::parse(scenefile::field_json(f, *instance).dump());
         properties[f.name] = std::move(value);
     }

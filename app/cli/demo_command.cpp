@@ -63,7 +63,7 @@ bool open_clip(const std::filesystem::path& video, const scenefile::Content& con
     try {
         camera = std::make_unique<ClipCamera>(tracking::FrameSource::open_video(video));
         tracker = std::make_unique<tracking::Tracker>(
-            load_target_models(content), tracking::TrackerSettings{},
+            load_target_models(content, err), tracking::TrackerSettings{},
             camera_matching_renderer(camera->frame_size()));
         return true;
     } catch (const std::exception& e) {

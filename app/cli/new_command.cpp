@@ -85,7 +85,8 @@ int run_new(const std::filesystem::path& folder, std::ostream& out, std::ostream
     out << "wrote " << files.size() << " files to " << folder.string() << "\n"
         << "  arprint check --werror " << folder.string() << "\n"
         << "  arprint play " << folder.string() << " --script "
-        << (folder / "main.session").string() << '\n';
+        << (folder / "main.session").string() << "\n"
+        << "  arprint render " << folder.string() << " --preview Target_A --out frames\n";
     return kExitOk;
 }
 

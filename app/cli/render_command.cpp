@@ -149,6 +149,13 @@ private:
     bool with_video_ = false;
 };
 
+// The --script read and parsed, or the preview's own; false after printing why.
+bool read_script(const RenderOptions& o, ScriptParse& parsed, std::ostream& err) {
+    if (!o.preview) return read_session_script(o.script, parsed, err);
+    parsed.script = preview_script(o.frames);
+    return true;
+}
+
 // The run's last line: what was written, or what failed.
 int summary(const SessionPlayer::Result& result, std::uint64_t written,
             const RenderOptions& options, bool video, const std::filesystem::path* page,
@@ -174,8 +181,9 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     std::optional<std::filesystem::path> page;
     if (!claim_outputs(options, rule, page, err)) return kExitFailed;
     ScriptParse parsed;
-    if (!read_session_script(options.script, parsed, err)) return kExitFailed;
-    const std::string script_name = options.script.string();
+    if (!read_script(options, parsed, err)) return kExitFailed;
+    const std::string script_name =
+        options.preview ? "--preview " + options.preview->target : options.script.string();
     const std::optional<std::filesystem::path> ffmpeg =
         options.video ? find_video_encoder("PNG frames are", err) : std::nullopt;
     const int fps = parsed.script.fps.value_or(60);
@@ -184,22 +192,31 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
                                                .fps = fps,
                                                .quiet = options.quiet},
                                               parsed.script, registry, err);
-    if (!content || !make_output_folder(options.out, err)) return kExitFailed;
+    if (!content) return kExitFailed;
+    int refused = kExitFailed;
+    std::optional<PreviewPlan> preview;
+    if (options.preview && !(preview = plan_preview(*content, *options.preview, err, refused)))
+        return refused;
+    if (!make_output_folder(options.out, err)) return kExitFailed;
     std::unique_ptr<RenderReport> report;
     if (options.report && !(report = RenderReport::open(std::move(*page), options, err)))
         return kExitFailed;
 
     const std::uint64_t total = frames_to_run(parsed.script, fps);
     RunConsole console(err, total, !options.quiet);
-    const auto opened = open_drawn_run(
-        {.content = *content,
-         .folder = options.content,
-         .registry = registry,
-         .fps = fps,
-         .seed = parsed.script.seed.value_or(1)},
-        {.width = options.width, .height = options.height, .safe_area = options.safe_area}, err);
+    const render::RenderOptions picture{
+        .width = options.width, .height = options.height, .safe_area = options.safe_area};
+    const auto opened = open_drawn_run({.content = *content,
+                                        .folder = options.content,
+                                        .registry = registry,
+                                        .fps = fps,
+                                        .seed = parsed.script.seed.value_or(1)},
+                                       picture, err);
     if (!opened) return kExitFailed;
     const std::unique_ptr<ScriptedRun>& run = opened->run;
+    const auto camera = preview ? open_preview(*run, *opened->drawing, registry, *preview, picture,
+                                               report ? &report->trace() : nullptr)
+                                : nullptr;
     RenderOutputs outputs(options, rule, console.bar, total);
     if (ffmpeg && !outputs.start_video(*ffmpeg, fps, err)) return kExitFailed;
     console.stream_log(run->runtime(), options.quiet);
@@ -209,7 +226,8 @@ int run_render(const RenderOptions& options, const host::TypeRegistry& registry,
     const auto played = run->play({.script = parsed.script,
                                    .script_name = script_name,
                                    .failures = console.log.lines(),
-                                   .listeners = std::move(listeners)});
+                                   .listeners = std::move(listeners),
+                                   .first_scene = preview ? preview->scene : 0});
     console.log.flush();
     if (!played || !outputs.finish(*run, fps, err)) return kExitFailed;
     // The page embeds the run's MP4, but not a video of only some frames.
@@ -225,9 +243,11 @@ namespace {
 // The flags of `render` that name files, kept as given until the run.
 struct RenderFlags {
     RenderOptions options;
-    std::string content, script, out, video, report;
-    CLI::Option *video_option = nullptr, *old_video_option = nullptr, *report_option = nullptr;
+    std::string content, script, out, video, report, preview;
+    CLI::Option *video_option = nullptr, *old_video_option = nullptr, *report_option = nullptr,
+                *preview_option = nullptr;
     bool watch = false;
+    PreviewPose pose;
 
     RenderOptions read(std::ostream& err) const {
         RenderOptions o = options;
@@ -239,6 +259,7 @@ struct RenderFlags {
                    "input clip in demo, run and track)\n";
         if (video_option->count() + old_video_option->count() > 0) o.video = video;
         o.report = given(report_option, report);
+        if (preview_option->count() > 0) o.preview = PreviewOptions{preview, pose};
         o.quiet = o.quiet || watch;  // only the results are compared
         return o;
     }
@@ -297,7 +318,10 @@ void add_frame_flags(CLI::App& render, RenderFlags& f) {
 Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
     auto f = std::make_shared<RenderFlags>();
     CLI::App* render = cli.add_subcommand("render", handed_on_summary("render"));
-    add_content_and_script(*render, f->content, f->script, "Session script");
+    CLI::Option* script = add_content_and_script(*render, f->content, f->script,
+                                                 "Session script (this or --preview)");
+    script->required(false);
+    f->preview_option = add_preview_flags(*render, *script, f->preview, f->pose);
     add_output_flags(*render, *f);
     add_encoding_flags(*render, *f);
     add_frame_flags(*render, *f);
@@ -309,6 +333,12 @@ Command add_render_command(CLI::App& cli, const host::TypeRegistry& registry) {
                     safe_area_problem(options.safe_area, options.width, options.height);
                 !why.empty()) {
                 err << "error: --safe-area: " << why << '\n';
+                return kExitUsage;
+            }
+            if (const std::string why =
+                    render_source_refusal(!options.script.empty(), options.preview, options.frames);
+                !why.empty()) {
+                err << "error: " << why << '\n';
                 return kExitUsage;
             }
             return run_scripted_or_watch(

@@ -5,6 +5,8 @@
 // its report page, with a thumbnail of the frame drawn at each mark (see
 // report_thumbnails.hpp); the page goes where play's --report may put one.
 // --frames A..B and --every N choose the frames written (frame_selection.hpp).
+// --preview TARGET replaces the script with a target found on frame 0 on a
+// virtual print of its picture (preview_render.hpp).
 
 #include <filesystem>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "app/cli/command.hpp"
 #include "app/cli/frame_selection.hpp"
+#include "app/cli/preview_render.hpp"
 #include "host/registry.hpp"
 #include "render/encoder_settings.hpp"
 #include "render/ui_layout.hpp"
@@ -30,6 +33,8 @@ struct RenderOptions {
     bool quiet = false;
     render::EncoderSettings encoding;
     FrameSelection frames;  // the frames written as PNG and to the video
+    // Instead of the script: the target's content on a virtual print.
+    std::optional<PreviewOptions> preview;
 };
 
 int run_render(const RenderOptions& options, const host::TypeRegistry& registry, std::ostream& out,

@@ -6,10 +6,10 @@
 
 namespace app {
 
-void add_content_and_script(CLI::App& command, std::string& content, std::string& script,
-                            const std::string& script_help) {
+CLI::Option* add_content_and_script(CLI::App& command, std::string& content, std::string& script,
+                                    const std::string& script_help) {
     command.add_option("content", content, "Content folder (with build.json)")->required();
-    command.add_option("--script", script, script_help)->required();
+    return command.add_option("--script", script, script_help)->required();
 }
 
 std::optional<std::filesystem::path> given(const CLI::Option* option, const std::string& value) {
@@ -20,8 +20,10 @@ std::optional<std::filesystem::path> given(const CLI::Option* option, const std:
 int run_scripted_or_watch(bool watch, const ScriptedWatch& what,
                           const std::function<int(std::ostream& out, std::ostream& err)>& run,
                           std::ostream& out, std::ostream& err) {
-    const WatchSetup watching{.folders = {what.content, what.script.parent_path()},
-                              .ignored = what.outputs};
+    // A run without a script (render --preview) watches the content alone.
+    const WatchSetup watching{
+        .folders = {what.content, what.script.empty() ? what.content : what.script.parent_path()},
+        .ignored = what.outputs};
     return run_or_watch(watch, watching, run, out, err);
 }
 

@@ -19,9 +19,10 @@
 
 namespace app {
 
-// The content folder and --script, which every scripted command takes.
-void add_content_and_script(CLI::App& command, std::string& content, std::string& script,
-                            const std::string& script_help);
+// The content folder and --script, which every scripted command takes;
+// returns the --script option.
+CLI::Option* add_content_and_script(CLI::App& command, std::string& content, std::string& script,
+                                    const std::string& script_help);
 // An optional flag's value; none when it was not given.
 std::optional<std::filesystem::path> given(const CLI::Option* option, const std::string& value);
 

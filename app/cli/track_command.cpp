@@ -289,10 +289,13 @@ std::vector<tracking::TargetModel> load_targets(const TrackOptions& o,
             "NAME=IMAGE");
     }
     std::vector<tracking::TargetModel> models;
+    const tracking::FeatureCache::Notice notice = [&err](const std::string& line) {
+        err << "warning: " << line << '\n';
+    };
     for (const auto& t : all)
-        models.push_back(
-            o.cache ? tracking::FeatureCache(*o.cache).load(t.name, t.image, t.width_m, settings)
-                    : tracking::load_target(t.name, t.image, t.width_m, settings));
+        models.push_back(o.cache ? tracking::FeatureCache(*o.cache, notice)
+                                       .load(t.name, t.image, t.width_m, settings)
+                                 : tracking::load_target(t.name, t.image, t.width_m, settings));
     return models;
 }
 

@@ -8,14 +8,6 @@
 
 namespace app {
 
-namespace {
-
-float aspect_of(const render::RenderOptions& picture) {
-    return static_cast<float>(picture.width) / static_cast<float>(picture.height);
-}
-
-}  // namespace
-
 std::unique_ptr<GlDrawing> GlDrawing::open(ScriptedRun& run, std::filesystem::path folder,
                                            const render::RenderOptions& picture,
                                            std::ostream& err) {
@@ -86,7 +78,11 @@ void GlDrawing::show_camera_picture(StageTimes& times) {
     if (camera_->picture().empty()) return;
     const StageTimer timer(times.render);
     cv::cvtColor(camera_->picture(), rgb_, cv::COLOR_BGR2RGB);
-    renderer_->set_camera_image(rgb_.cols, rgb_.rows, {rgb_.data, rgb_.total() * rgb_.elemSize()});
+    show_camera_image(rgb_);
+}
+
+void GlDrawing::show_camera_image(const cv::Mat& rgb) {
+    renderer_->set_camera_image(rgb.cols, rgb.rows, {rgb.data, rgb.total() * rgb.elemSize()});
 }
 
 std::shared_ptr<const render::Picture> GlDrawing::draw(StageTimes& times) {

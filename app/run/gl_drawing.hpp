@@ -27,6 +27,11 @@
 
 namespace app {
 
+// The ScriptedRunSetup::aspect of pictures of this size.
+inline float aspect_of(const render::RenderOptions& picture) {
+    return static_cast<float>(picture.width) / static_cast<float>(picture.height);
+}
+
 class GlDrawing final : public FrameDrawing {
 public:
     // Draws `run`'s frames from now on; null after printing why (no GL
@@ -51,6 +56,8 @@ public:
 
     void prepare(double time, StageTimes& times) override;
     std::shared_ptr<const render::Picture> draw(StageTimes& times) override;
+    // The camera image (RGB) drawn behind the scene from the next frame on.
+    void show_camera_image(const cv::Mat& rgb);
 
     // Why the clip ended short of its count ("CLIP: clip frame N: ..."), empty
     // when it did not; and the clip frame the last drawn frame showed (-1: none).

@@ -62,7 +62,7 @@ std::optional<SessionPlayer::Result> ScriptedRun::play(PlayerSetup setup) {
                              std::move(setup.values));
         for (PlayerEvents* listener : setup.listeners)
             player.add_listener(*listener);
-        result = player.run();
+        result = player.run(setup.first_scene);
         runtime_->set_draw({});
         player.end(result);
     }

@@ -101,6 +101,7 @@ struct PlayerSetup {
     std::ostream& failures;
     std::vector<Subject> values = {};  // read at each frame's end for the listeners
     std::vector<PlayerEvents*> listeners = {};
+    int first_scene = 0;  // the build index the run starts in
 };
 
 // "error: the first scene of CONTENT did not load", for every command.

@@ -5,9 +5,11 @@
 
 namespace app {
 
-std::vector<tracking::TargetModel> load_target_models(const scenefile::Content& content) {
+std::vector<tracking::TargetModel> load_target_models(const scenefile::Content& content,
+                                                      std::ostream& err) {
     const tracking::TrackerSettings settings;
-    const auto cache = tracking::FeatureCache::user_default();
+    const auto cache = tracking::FeatureCache::user_default(
+        [&err](const std::string& line) { err << "warning: " << line << '\n'; });
     std::vector<tracking::TargetModel> models;
     for (const auto& t : content.build.targets) {
         const auto resolved = content.root.resolve(t.image);

@@ -44,7 +44,7 @@ bool WindowContent::read_checked(std::ostream& err) {
         return false;
     try {
         tracker_ = std::make_unique<tracking::Tracker>(
-            load_target_models(*content_), tracking::TrackerSettings{},
+            load_target_models(*content_, err), tracking::TrackerSettings{},
             camera_matching_renderer(setup_.camera.size()));
     } catch (const std::exception& e) {
         err << "error: " << e.what() << '\n';

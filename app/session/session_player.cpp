@@ -92,8 +92,8 @@ SessionPlayer::~SessionPlayer() {
     runtime_.log().remove_sink(log_sink_);
 }
 
-SessionPlayer::Result SessionPlayer::run() {
-    result_.started = runtime_.begin(0) && runtime_.scenes().active() != nullptr;
+SessionPlayer::Result SessionPlayer::run(int first_scene) {
+    result_.started = runtime_.begin(first_scene) && runtime_.scenes().active() != nullptr;
     if (!result_.started) return result_;
     const double last = script_.last_time();
     const std::uint64_t last_frame = script_.last_frame();

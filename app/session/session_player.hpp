@@ -47,9 +47,9 @@ public:
         std::uint64_t errors_expected = 0;  // accounted for by `expect errors`
         std::string first_unexpected_error;
     };
-    // Loads build index 0 and runs every frame up to the script's last time
+    // Loads build index `first_scene` and runs every frame up to the script's last time
     // and frame, or until a listener fails (a trace whose write failed).
-    Result run();
+    Result run(int first_scene = 0);
     // `listener` hears every event from now on; it outlives the player.
     void add_listener(PlayerEvents& listener) { listeners_.push_back(&listener); }
     // Unloads the last scene, as the run ends, and counts what its hooks log

@@ -115,7 +115,7 @@ public:
     bool load(std::string_view text) {
         scene_ = std::make_unique<host::Scene>(runtime_, 0, "test");
         diags = {};
-        auto doc = scenefile::parse_json_text(text, "scene.json", diags);
+        auto doc = scenefile::parse_json_document(text, "scene.json", diags);
         if (!doc) return false;
         const scenefile::SceneContext context{*registry_, assets_, {"Target_A"}, &prefabs_};
         return scenefile::instantiate_scene(*doc, "scene.json", context, *scene_, diags, &counts);

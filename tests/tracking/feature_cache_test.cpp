@@ -18,7 +18,8 @@ using namespace tracking;
 
 class Cache : public ::testing::Test {
 protected:
-    Cache() : cache(dir.dir() / "cache") {
+    Cache()
+        : cache(dir.dir() / "cache", [this](const std::string& line) { notices.push_back(line); }) {
         image = dir.dir() / "pic.png";
         cv::imwrite(image.string(), synth::make_picture({400, 300}, 9));
     }
@@ -32,6 +33,7 @@ protected:
         EXPECT_EQ(a.original_to_model(), b.original_to_model());
     }
     probe::TempContent dir;
+    std::vector<std::string> notices;
     FeatureCache cache;
     std::filesystem::path image;
     TrackerSettings settings;
@@ -46,6 +48,7 @@ TEST_F(Cache, GivesBackTheModelItWrote) {
     expect_same(fresh, cached);
     EXPECT_EQ(cached.name, "Q");  // name and width are the caller's, not the file's
     EXPECT_FLOAT_EQ(cached.width_m, 0.3f);
+    EXPECT_TRUE(notices.empty()) << notices.front();  // a first extraction is no news
 }
 
 TEST_F(Cache, DamagedOrStaleFilesAreRebuilt) {
@@ -53,25 +56,32 @@ TEST_F(Cache, DamagedOrStaleFilesAreRebuilt) {
     const auto file = cache.file_for(image);
     const auto size = std::filesystem::file_size(file);
     // clang-format off
-    const struct { const char* name; std::function<void()> damage; } cases[] = {
-        {"truncated", [&] { std::filesystem::resize_file(file, size / 2); }},
-        {"longer", [&] { std::ofstream(file, std::ios::app) << "x"; }},
-        {"bad magic", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.put('Z'); }},
-        {"huge count", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(112); f.write("\xff\xff\xff\x7f", 4); }},
-        {"a descriptor byte changed, same length", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(std::streamoff(size / 2)); const int c = f.peek(); f.put(char(c ^ 0x55)); }},
-        {"another detector named", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(8); f.write("ORB", 3); }},
-        {"empty", [&] { std::ofstream(file, std::ios::trunc); }},
+    const struct { const char* name; std::function<void()> damage; const char* why; } cases[] = {
+        {"truncated", [&] { std::filesystem::resize_file(file, size / 2); }, "is cut short"},
+        {"longer", [&] { std::ofstream(file, std::ios::app) << "x"; }, "has bytes past its end"},
+        {"bad magic", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.put('Z'); }, "not a feature file of this version"},
+        {"huge count", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(112); f.write("\xff\xff\xff\x7f", 4); }, "checksum does not match"},
+        {"a descriptor byte changed, same length", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(std::streamoff(size / 2)); const int c = f.peek(); f.put(char(c ^ 0x55)); }, "checksum does not match"},
+        {"another detector named", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(8); f.write("ORB", 3); }, "another detector's features"},
+        {"empty", [&] { std::ofstream(file, std::ios::trunc); }, "is cut short"},
     };
     // clang-format on
     for (const auto& c : cases) {
         c.damage();
+        notices.clear();
         expect_same(fresh, cache.load("P", image, 0.2f, settings));
         EXPECT_EQ(std::filesystem::file_size(file), size) << c.name;  // rewritten whole
+        ASSERT_EQ(notices.size(), 1u) << c.name;
+        EXPECT_NE(notices[0].find(file.string()), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find(c.why), std::string::npos) << c.name << ": " << notices[0];
     }
+    notices.clear();
     // Other settings or another picture at the same path: not the cached model.
     TrackerSettings fewer = settings;
     fewer.target_features = 200;
     EXPECT_LE(cache.load("P", image, 0.2f, fewer).keypoints.size(), 200u);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("is stale"), std::string::npos) << notices[0];
     cv::imwrite(image.string(), synth::make_picture({200, 300}, 10));
     EXPECT_EQ(cache.load("P", image, 0.2f, settings).original_size, cv::Size(200, 300));
 }

@@ -34,9 +34,12 @@ TEST(Photos, FindsTheBoxInTheClutteredScene) {
 
 // Real pictures among real clutter, filmed with the camera look, that the
 // tracker used to lose: a pattern of repeated card faces at 25 % of the
-// frame's width, which features of a 320 px model never matched, and large
+// frame's width, which features of a 320 px model never matched; large
 // lettering turning a full circle, whose points slid 5-20 px off within a
-// few frames of each refinement.
+// few frames of each refinement; a photograph and a printed grid at 15 %
+// of the width, too small for the half-size frame's features; the cards
+// again while the light dims to 40 %, under which KLT lost most points on
+// the white of the cards.
 struct HardView {
     const char* picture;
     const char* background;
@@ -71,12 +74,38 @@ TEST_P(HardViews, AreHeldWithinFivePixels) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Photos, HardViews, ::testing::Values(
     HardView{"cards.png", "left.jpg", 0.25, synth::Condition::Static, 12, 1009},
-    HardView{"LinuxLogo.jpg", "left.jpg", 0.25, synth::Condition::Rotation, 36, 1006}),
+    HardView{"LinuxLogo.jpg", "left.jpg", 0.25, synth::Condition::Rotation, 36, 1006},
+    HardView{"messi5.jpg", "aloeL.jpg", 0.15, synth::Condition::Static, 12, 1002},
+    HardView{"sudoku.png", "aloeL.jpg", 0.15, synth::Condition::Static, 12, 1008},
+    HardView{"cards.png", "imageTextN.png", 0.25, synth::Condition::Lighting, 36, 1009}),
     [](const auto& test) {
         const std::string name = test.param.picture;
-        return name.substr(0, name.find('.'));
+        return name.substr(0, name.find('.')) + "_" +
+               std::string(synth::condition_name(test.param.condition));
     });
 // clang-format on
+
+// Two renders of one model from nearly the same view, both loaded, the
+// first in view: the second is not found on the first, nor beside it where
+// its matches to the first fit a quad half on it (a full-resolution look
+// around those matches once found it there in every frame).
+TEST(Photos, ALookAlikeOfALocatedPictureIsNotFoundOnIt) {
+    REQUIRE_DOC_FILE(first, "Blender_Suzanne1.jpg");
+    REQUIRE_DOC_FILE(second, "Blender_Suzanne2.jpg");
+    REQUIRE_DOC_FILE(background, "board.jpg");
+    const cv::Mat shown = cv::imread(first.string());
+    Tracker tracker({make_target("A", shown, 0.2f, {}, "A"),
+                     make_target("B", cv::imread(second.string()), 0.2f, {}, "B")});
+    const synth::Sequence seq(shown, synth::Condition::Static, 24, {640, 480}, 5,
+                              synth::Look{cv::imread(background.string()), true, 0.3});
+    for (int i = 0; i < seq.size(); ++i) {
+        const FrameResult& r = tracker.process(seq.frame(i).image, 1 / 30.0);
+        EXPECT_EQ(r.targets[1].state, TargetState::Lost) << "frame " << i;
+        if (i > 0) {
+            EXPECT_EQ(r.targets[0].state, TargetState::Found) << "frame " << i;
+        }
+    }
+}
 
 TEST(Photos, MapsGraf1OntoGraf3WithinTwoPixels) {
     REQUIRE_DOC_FILE(graf1, "graf1.png");

@@ -84,6 +84,54 @@ TEST(ComponentsReference, JsonCarriesTheDescriptionsBesideTheExistingKeys) {
     EXPECT_EQ(type("Canvas")["operations"], Json::array());  // present, empty
 }
 
+// What check holds content to, declared in describe(), reaches every
+// listing: as keys in the JSON, in words in the table and the page.
+TEST(ComponentsReference, DeclaredRulesAreListedAsKeysAndInWords) {
+    const Json types = Json::parse(listing(app::ComponentsFormat::Json));
+    const auto entry = [&](const std::string& type, const std::string& field) {
+        for (const Json& t : types) {
+            if (t["type"] != type) continue;
+            if (field.empty()) return t.value("placement", Json());
+            for (const Json& f : t["fields"])
+                if (f["name"] == field) return f;
+        }
+        return Json();
+    };
+    struct Case {
+        const char *type, *field, *key;
+        Json value;
+        const char* words;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {.type = "MainUIManager", .field = "PanelsMenu", .key = "minLength", .value = 6, .words = "Must have at least 6 entries."},
+        {.type = "Dissolver", .field = "Duration", .key = "positive", .value = true, .words = "Must be greater than 0."},
+        {.type = "MainUIManager", .field = "ARCam", .key = "carrying", .value = "TrackingBehaviour", .words = "Must name an object with a TrackingBehaviour."},
+        {.type = "RefreshMove", .field = "Text1", .key = "carrying", .value = "TypeText", .words = "Must name an object with a TypeText."},
+        {.type = "LostFound", .field = "", .key = "needsOnObject", .value = Json::array({"ImageTarget"}), .words = "needs an ImageTarget on its own object"},
+        {.type = "DemoHelper", .field = "", .key = "needsOnObject", .value = Json::array({"Dissolver", "MeshRenderer"}), .words = "needs a Dissolver and a MeshRenderer on its own object"},
+        {.type = "TrackingBehaviour", .field = "", .key = "tracksTargets", .value = true, .words = "tracks the build's targets"},
+    };
+    // clang-format on
+    const std::string table = listing(app::ComponentsFormat::Table);
+    const std::string page = listing(app::ComponentsFormat::Markdown);
+    std::string table_words;  // the table wraps and indents descriptions
+    for (const char c : table) {
+        const bool space = c == ' ' || c == '\n';
+        if (!space || (!table_words.empty() && table_words.back() != ' '))
+            table_words += space ? ' ' : c;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.field);
+        EXPECT_EQ(entry(c.type, c.field).value(c.key, Json()), c.value);
+        EXPECT_NE(page.find(c.words), std::string::npos);
+        EXPECT_NE(table_words.find(c.words), std::string::npos);
+    }
+    // Only where declared: the common entry stays short.
+    EXPECT_FALSE(entry("MainUIManager", "x").contains("minLength"));
+    EXPECT_FALSE(entry("MainUIManager", "x").contains("carrying"));
+}
+
 TEST(ComponentsReference, TableFitsEightyColumnsAndGroupsEachType) {
     const std::string table = listing(app::ComponentsFormat::Table);
     std::istringstream lines(table);

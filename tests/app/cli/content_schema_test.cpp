@@ -220,6 +220,14 @@ INSTANTIATE_TEST_SUITE_P(
             "PrivateField", kScene,
             R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Dissolver","fields":{"m_Finished":true}}]}]}]})",
             "/objects/0/children/0/components/0/fields/m_Finished: additionalProperties"},
+        Mistake{
+            "ShortPanelList", kScene,
+            R"({"objects":[{"name":"A","components":[{"type":"MainUIManager","fields":{"PanelsMenu":[null,null]}}]}]})",
+            "/objects/0/components/0/fields/PanelsMenu: minItems"},
+        Mistake{
+            "ZeroDuration", kScene,
+            R"({"objects":[{"name":"A","components":[{"type":"Dissolver","fields":{"Duration":0}}]}]})",
+            "/objects/0/components/0/fields/Duration: exclusiveMinimum"},
         Mistake{"ObjectKey", kScene, R"({"objects":[{"name":"A","actve":false}]})",
                 "/objects/0/actve: additionalProperties"},
         Mistake{"InstanceWithComponents", kScene,
