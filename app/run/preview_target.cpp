@@ -8,46 +8,38 @@ namespace app {
 
 namespace {
 
-using scenefile::Json;
-
-// The array under `key`, or an empty one.
-const Json& list_of(const Json& object, const char* key) {
-    static const Json none = Json::array();
-    const auto it = object.find(key);
-    return it != object.end() && it->is_array() ? *it : none;
-}
+using scenefile::JsonView;
 
 // Whether `component` is an ImageTarget of `name`.
-bool is_image_target(const Json& component, std::string_view name) {
-    const auto type = component.find("type");
-    if (type == component.end() || *type != "ImageTarget") return false;
-    const auto fields = component.find("fields");
-    if (fields == component.end() || !fields->is_object()) return false;
-    const auto target = fields->find("targetName");
-    return target != fields->end() && target->is_string() && *target == name;
+bool is_image_target(JsonView component, std::string_view name) {
+    const JsonView type = component.find("type");
+    if (!type.is_string() || type.string() != "ImageTarget") return false;
+    const JsonView target = component.find("fields").find("targetName");
+    return target.is_string() && target.string() == name;
 }
 
-bool is_of_type(const Json& component, std::string_view type) {
-    const auto it = component.find("type");
-    return it != component.end() && *it == type;
+bool is_of_type(JsonView component, std::string_view type) {
+    const JsonView it = component.find("type");
+    return it.is_string() && it.string() == type;
 }
 
 // Whether `object`, a prefab it instantiates, or anything below carries a
 // component that `wanted` accepts. Prefabs nest at most kMaxPrefabDepth deep.
+// A key that is not an array has no elements, so it holds nothing.
 template <class Wanted>
-bool holds(const Json& object, const Wanted& wanted, const scenefile::PrefabLibrary& prefabs,
+bool holds(JsonView object, const Wanted& wanted, const scenefile::PrefabLibrary& prefabs,
            std::size_t depth) {
     if (!object.is_object() || depth > scenefile::kMaxPrefabDepth) return false;
-    if (const auto prefab = object.find("prefab"); prefab != object.end() && prefab->is_string()) {
-        const scenefile::PrefabFile* file = prefabs.find(prefab->get<std::string>()).prefab;
+    if (const JsonView prefab = object.find("prefab"); prefab.is_string()) {
+        const scenefile::PrefabFile* file = prefabs.find(prefab.string()).prefab;
         if (file == nullptr || !file->doc) return false;
-        for (const Json& root : list_of(*file->doc, "objects"))
+        for (const JsonView root : file->doc->root().find("objects").elements())
             if (holds(root, wanted, prefabs, depth + 1)) return true;
         return false;
     }
-    for (const Json& component : list_of(object, "components"))
+    for (const JsonView component : object.find("components").elements())
         if (component.is_object() && wanted(component)) return true;
-    for (const Json& child : list_of(object, "children"))
+    for (const JsonView child : object.find("children").elements())
         if (holds(child, wanted, prefabs, depth)) return true;
     return false;
 }
@@ -55,8 +47,8 @@ bool holds(const Json& object, const Wanted& wanted, const scenefile::PrefabLibr
 template <class Wanted>
 bool scene_holds(const scenefile::Content& content, std::size_t scene, const Wanted& wanted) {
     const auto& doc = content.scenes[scene].doc;
-    if (!doc || !doc->is_object()) return false;
-    for (const Json& object : list_of(*doc, "objects"))
+    if (!doc || !doc->root().is_object()) return false;
+    for (const JsonView object : doc->root().find("objects").elements())
         if (holds(object, wanted, content.prefabs, 0)) return true;
     return false;
 }
@@ -84,7 +76,7 @@ std::optional<PreviewTarget> find_preview_target(const scenefile::Content& conte
                   "\"" + scenefile::did_you_mean(name, names);
         return std::nullopt;
     }
-    const auto image_target = [name](const Json& c) { return is_image_target(c, name); };
+    const auto image_target = [name](JsonView c) { return is_image_target(c, name); };
     for (std::size_t i = 0; i < content.scenes.size(); ++i)
         if (scene_holds(content, i, image_target)) {
             found.scene = static_cast<int>(i);
@@ -97,7 +89,7 @@ std::optional<PreviewTarget> find_preview_target(const scenefile::Content& conte
 
 bool scene_tracks(const scenefile::Content& content, int scene) {
     return scene_holds(content, static_cast<std::size_t>(scene),
-                       [](const Json& c) { return is_of_type(c, "TrackingBehaviour"); });
+                       [](JsonView c) { return is_of_type(c, "TrackingBehaviour"); });
 }
 
 }  // namespace app
