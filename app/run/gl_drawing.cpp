@@ -73,7 +73,7 @@ void GlDrawing::prepare(double time, StageTimes& times) {
 void GlDrawing::show_camera_picture(StageTimes& times) {
     {
         const StageTimer timer(times.track);
-        feed_->submit(camera_->picture(), camera_->frame_time());
+        feed_->submit(camera_->picture(), camera_->picture_interval());
     }
     if (camera_->picture().empty()) return;
     const StageTimer timer(times.render);

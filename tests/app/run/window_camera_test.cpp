@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <opencv2/videoio.hpp>
 
@@ -74,6 +76,26 @@ TEST(LiveCamera, EachFrameTakesTheCamerasNextPictureWhateverItsTime) {
     EXPECT_FALSE(camera.advance_to(5.0, problem));
     EXPECT_TRUE(camera.ended());
     EXPECT_EQ(problem, "stopped delivering pictures");
+}
+
+// The tracker's smoothing is told how long a picture followed the one
+// before: a live camera's as it came, not the rate it claims.
+TEST(LiveCamera, APictureIntervalIsHowLongItCameAfterTheOneBefore) {
+    probe::TempContent dir;
+    app::ClipCamera camera(camera_of(dir, 3));
+    std::string problem;
+    ASSERT_TRUE(camera.advance_to(0.0, problem));
+    EXPECT_DOUBLE_EQ(camera.picture_interval(), 1.0 / 30.0);  // the first: as claimed
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    ASSERT_TRUE(camera.advance_to(0.0, problem));
+    EXPECT_GE(camera.picture_interval(), 0.08);
+
+    const probe::TempContent other;
+    app::ClipCamera clip(FrameSource::open_video(clip_of(other, 3)));
+    ASSERT_TRUE(clip.advance_to(0.0, problem));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    ASSERT_TRUE(clip.advance_to(1.0 / 30.0, problem));
+    EXPECT_DOUBLE_EQ(clip.picture_interval(), 1.0 / 30.0);  // a clip's is its frame time
 }
 
 TEST(WindowCamera, ACameraThatStopsClosesTheWindowWithAnError) {
