@@ -4,6 +4,7 @@
 
 #include "app/run/run_inputs.hpp"
 #include "app/run/target_models.hpp"
+#include "audio/openal_output.hpp"
 
 namespace app {
 

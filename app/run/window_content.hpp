@@ -17,10 +17,13 @@
 #include "app/run/window_camera.hpp"
 #include "app/run/window_input.hpp"
 #include "app/run/window_overlay.hpp"
-#include "audio/openal_output.hpp"
 #include "render/window_context.hpp"
 #include "scenefile/content.hpp"
 #include "tracking/tracker.hpp"
+
+namespace audio {
+class OpenAlOutput;
+}
 
 namespace app {
 
