@@ -38,16 +38,21 @@ FrameFeatures Detector::extract(const cv::Mat& grey) const {
 namespace {
 
 // A picture too small for the reduced frame (messi5 at 15 % of the width is
-// 48 px wide there) leaves too few matches to fit, but those it leaves lie
-// close together, where chance matches spread over the frame. The densest
-// window of them (its half side a share of the frame's width; 80 px at 640)
-// with at least kMinClusterVotes matches is searched again at full
-// resolution, in a square of kFineRegion of the frame's width around it:
-// room for a picture of up to about a fifth of the width, which is where
-// the reduced frame starts to hold one. Its cost is about half the reduced
-// frame's, paid only in frames where nothing was found.
+// 48 px wide there) leaves too few matches to fit a homography, but those
+// it leaves lie close together and agree on one similarity of the model.
+// The densest window of matches (its half side a share of the frame's
+// width; 80 px at 640) is taken, and when at least kMinClusterVotes of its
+// matches fit one similarity within kClusterFitPx, it is searched again at
+// full resolution in a square of kFineRegion of the frame's width around
+// it: room for a picture of up to about a fifth of the width, which is
+// where the reduced frame starts to hold one. Clutter leaves windows of
+// 5-11 chance matches in most frames, but never more than 3 of them fit a
+// similarity on the bench's target-free frames; messi5 and sudoku at 15 %
+// leave 8 and 5. The search costs about half the reduced frame's, and is
+// paid only in frames where nothing was found and such a cluster is seen.
 constexpr double kClusterHalfWindow = 0.125;
 constexpr int kMinClusterVotes = 4;
+constexpr double kClusterFitPx = 4.0;
 constexpr double kFineRegion = 0.3;
 
 struct Cluster {
@@ -55,16 +60,33 @@ struct Cluster {
     int votes = 0;
 };
 
-Cluster densest_cluster(const std::vector<cv::Point2f>& points, float half) {
-    Cluster best;
-    for (const auto& p : points) {
-        cv::Point2f sum(0, 0);
-        int n = 0;
-        for (const auto& q : points)
-            if (std::abs(q.x - p.x) <= half && std::abs(q.y - p.y) <= half) sum += q, ++n;
-        if (n > best.votes) best = {sum / float(n), n};
+// The window with the most frame points, and how many of its matches one
+// similarity (turn, scale, shift) of the model holds.
+Cluster densest_cluster(const std::vector<cv::Point2f>& model_points,
+                        const std::vector<cv::Point2f>& frame_points, float half) {
+    std::vector<std::size_t> members, best_members;
+    for (const auto& p : frame_points) {
+        members.clear();
+        for (std::size_t i = 0; i < frame_points.size(); ++i)
+            if (std::abs(frame_points[i].x - p.x) <= half &&
+                std::abs(frame_points[i].y - p.y) <= half)
+                members.push_back(i);
+        if (members.size() > best_members.size()) std::swap(members, best_members);
     }
-    return best;
+    Cluster c;
+    if (best_members.size() < 2) return c;
+    std::vector<cv::Point2f> from, to;
+    cv::Point2f sum(0, 0);
+    for (std::size_t i : best_members) {
+        from.push_back(model_points[i]);
+        to.push_back(frame_points[i]);
+        sum += frame_points[i];
+    }
+    c.centre = sum / float(to.size());
+    std::vector<unsigned char> inliers;
+    if (!cv::estimateAffinePartial2D(from, to, inliers, cv::RANSAC, kClusterFitPx).empty())
+        c.votes = cv::countNonZero(inliers);
+    return c;
 }
 
 }  // namespace
@@ -97,7 +119,7 @@ std::vector<std::optional<Detection>> Detector::detect(const cv::Mat& grey,
     std::size_t best_target = 0;
     Cluster best;
     for (std::size_t t = 0; t < models_.size(); ++t) {
-        const Cluster c = densest_cluster(frame_points[t], half);
+        const Cluster c = densest_cluster(model_points[t], frame_points[t], half);
         if (c.votes > best.votes) best = c, best_target = t;
     }
     if (best.votes < kMinClusterVotes) return out;
