@@ -7,6 +7,9 @@
 // allocations per load, and the allocator swing: the same load on a heap
 // scattered with held small blocks against one without them.
 //
+// Times are this thread's CPU seconds, so the machine's other work does not
+// count.
+//
 // A large scene of 10 000 objects and 30 000 components: a canvas root, 99
 // groups of 100 leaves; every leaf has an image (with a texture), a button
 // bound to its group's UIManager and a text; every group a UIManager
@@ -15,9 +18,9 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,7 @@
 #include "sequences/components.hpp"
 #include "shell/components.hpp"
 #include "spatial/components.hpp"
+#include "stopwatch.hpp"
 #include "support/sample_assets.hpp"
 #include "targets/components.hpp"
 
@@ -41,10 +45,6 @@ namespace {
 
 const std::filesystem::path kDemo =
     std::filesystem::path(__FILE__).parent_path().parent_path() / "content/demo";
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void register_every_component(host::TypeRegistry& registry) {
     host::register_host_components(registry);
@@ -142,14 +142,17 @@ public:
         for (const Text* t : texts)
             padded_.emplace_back(t->text);
     }
+    // Seconds to parse every text, or -1 when one does not parse.
     double seconds() {
-        const auto start = std::chrono::steady_clock::now();
-        for (const simdjson::padded_string& text : padded_) {
-            simdjson::dom::element root;
-            if (parser_.parse(text).get(root) != simdjson::SUCCESS) return -1.0;
-            benchmark::DoNotOptimize(root);
-        }
-        return seconds_since(start);
+        bool parsed = true;
+        const double seconds = bench_support::thread_cpu_seconds_of([&] {
+            for (const simdjson::padded_string& text : padded_) {
+                simdjson::dom::element root;
+                parsed = parsed && parser_.parse(text).get(root) == simdjson::SUCCESS;
+                benchmark::DoNotOptimize(root);
+            }
+        });
+        return parsed ? seconds : -1.0;
     }
 
 private:
@@ -158,11 +161,11 @@ private:
 };
 
 // A heap scattered as a long run leaves it: many small blocks of mixed
-// sizes, every other one freed, the rest held while the load runs.
+// sizes, every other one freed, the rest held while the load runs. Gone, it
+// leaves the heap as fresh as before.
 class ScatteredHeap {
 public:
     ScatteredHeap() {
-        constexpr std::size_t kBlocks = 200000;
         std::vector<std::unique_ptr<char[]>> all(kBlocks);
         for (std::size_t i = 0; i < kBlocks; ++i) {
             all[i] = std::make_unique<char[]>(16 + (i * 37) % 480);
@@ -171,14 +174,26 @@ public:
         for (std::size_t i = 0; i < kBlocks; i += 2)
             held_.push_back(std::move(all[i]));
         all.clear();
-        // The allocator sorts freed blocks into its bins a few thousand at
-        // a time, on larger requests: settle them all now, a cost of making
-        // this state rather than of what runs in it, as in a long run.
+        settle();
+    }
+    ~ScatteredHeap() {
+        held_.clear();
+        settle();
+    }
+    ScatteredHeap(const ScatteredHeap&) = delete;
+    ScatteredHeap& operator=(const ScatteredHeap&) = delete;
+
+private:
+    static constexpr std::size_t kBlocks = 200000;
+
+    // The allocator sorts freed blocks into its bins a few thousand at a
+    // time, on larger requests: that is done here, a cost of changing the
+    // heap's state rather than of the load that runs in it.
+    static void settle() {
         for (std::size_t i = 0; i < kBlocks / 4000; ++i)
             benchmark::DoNotOptimize(std::make_unique<char[]>(64u << 10).get());
     }
 
-private:
     std::vector<std::unique_ptr<char[]>> held_;
 };
 
@@ -197,14 +212,14 @@ void BM_LoadDemoContentVsDomParse(benchmark::State& state) {
     std::uint64_t allocations = 0;
     std::size_t objects = 0;
     bool clean = true;
-    // Seconds of one load; `clean` turns false on any error.
+    // Seconds of one load; `clean` turns false on any error (and on a
+    // failed baseline parse).
     const auto timed_load = [&] {
         scenefile::Diagnostics diags;
         Loaded loaded;
         const std::uint64_t before = bench_support::heap_allocations();
-        const auto start = std::chrono::steady_clock::now();
-        load_demo(demo, registry, runtime, diags, loaded);
-        const double seconds = seconds_since(start);
+        const double seconds = bench_support::thread_cpu_seconds_of(
+            [&] { load_demo(demo, registry, runtime, diags, loaded); });
         allocations += bench_support::heap_allocations() - before;
         objects = loaded.objects;
         clean = clean && diags.errors() == 0;
@@ -213,12 +228,14 @@ void BM_LoadDemoContentVsDomParse(benchmark::State& state) {
     for (auto _ : state) {
         const double load = timed_load();
         fresh += load;
-        parse += dom.seconds();
+        const double dom_parse = dom.seconds();
+        clean = clean && dom_parse > 0.0;
+        parse += dom_parse;
         const ScatteredHeap heap;
         scattered += timed_load();
         state.SetIterationTime(load);
     }
-    if (!clean || parse <= 0.0) {
+    if (!clean) {
         state.SkipWithError("the demo content does not load cleanly");
         return;
     }
@@ -286,11 +303,13 @@ void BM_LoadSceneVsParseOnly(benchmark::State& state) {
         auto scene = std::make_unique<host::Scene>(runtime, 0, "bench");
         scenefile::Diagnostics diags;
         scenefile::SceneCounts counts;
-        const auto start = std::chrono::steady_clock::now();
-        const auto doc = scenefile::parse_json_document(text, "bench.json", diags);
-        const bool ok = doc && scenefile::instantiate_scene(*doc, "bench.json", context, *scene,
-                                                            diags, &counts);
-        const double load = seconds_since(start);
+        bool ok = false;
+        std::optional<scenefile::JsonDocument> doc;  // freed after the clock stops
+        const double load = bench_support::thread_cpu_seconds_of([&] {
+            doc = scenefile::parse_json_document(text, "bench.json", diags);
+            ok = doc &&
+                 scenefile::instantiate_scene(*doc, "bench.json", context, *scene, diags, &counts);
+        });
         if (!ok || counts.objects != kObjects) {
             state.SkipWithError(diags.items().empty() ? "wrong object count"
                                                       : diags.items().front().format().c_str());
@@ -298,10 +317,10 @@ void BM_LoadSceneVsParseOnly(benchmark::State& state) {
         }
         components = counts.components;
 
-        const auto parse_start = std::chrono::steady_clock::now();
-        auto plain = nlohmann::json::parse(text);
+        nlohmann::json plain;  // freed after the clock stops
+        const double parse =
+            bench_support::thread_cpu_seconds_of([&] { plain = nlohmann::json::parse(text); });
         benchmark::DoNotOptimize(plain);
-        const double parse = seconds_since(parse_start);
 
         state.SetIterationTime(load);
         load_total += load;
@@ -338,16 +357,17 @@ void BM_ReportProblemsOfAHugeName(benchmark::State& state) {
     for (auto _ : state) {
         auto scene = std::make_unique<host::Scene>(runtime, 0, "bench");
         scenefile::Diagnostics diags;
-        const auto start = std::chrono::steady_clock::now();
-        const auto doc = scenefile::parse_json_document(text, "a.json", diags);
-        if (doc) (void)scenefile::instantiate_scene(*doc, "a.json", context, *scene, diags);
-        const std::string report = scenefile::format_report(diags, {{"a.json", text}});
-        benchmark::DoNotOptimize(report.data());
-        const double load = seconds_since(start);
-        const auto parse_start = std::chrono::steady_clock::now();
-        auto plain = nlohmann::json::parse(text);
+        std::optional<scenefile::JsonDocument> doc;
+        const double load = bench_support::thread_cpu_seconds_of([&] {
+            doc = scenefile::parse_json_document(text, "a.json", diags);
+            if (doc) (void)scenefile::instantiate_scene(*doc, "a.json", context, *scene, diags);
+            const std::string report = scenefile::format_report(diags, {{"a.json", text}});
+            benchmark::DoNotOptimize(report.data());
+        });
+        nlohmann::json plain;
+        parse_total +=
+            bench_support::thread_cpu_seconds_of([&] { plain = nlohmann::json::parse(text); });
         benchmark::DoNotOptimize(plain);
-        parse_total += seconds_since(parse_start);
         state.SetIterationTime(load);
         load_total += load;
     }

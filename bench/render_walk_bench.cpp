@@ -2,7 +2,9 @@
 // 720×1280) as the command runs it, with its PNG frames written and, in
 // the same iteration, without them: the counters give both times and their
 // ratio (target ≤ 1.5 with the frames encoded on the worker thread). The
-// second case encodes on the render thread, to show what the worker saves.
+// second case encodes on the render thread, to show what the worker saves;
+// the third copies each frame before handing the copy to the worker, as
+// the PNG output did before the worker held the drawn picture itself.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 #include "render/picture_pool.hpp"
 #include "render/png_queue.hpp"
 #include "scenefile/content.hpp"
+#include "stopwatch.hpp"
 
 namespace {
 
@@ -26,7 +29,7 @@ namespace fs = std::filesystem;
 
 const fs::path kDemo = fs::path(__FILE__).parent_path().parent_path() / "content/demo";
 
-enum class Pngs { none, on_worker, on_render_thread };
+enum class Pngs { none, on_worker, on_render_thread, copied_to_worker };
 
 struct Walk {
     host::TypeRegistry registry;
@@ -36,8 +39,10 @@ struct Walk {
         fs::temp_directory_path() / ("arprint-walk-bench-" + std::to_string(::getpid()));
 };
 
-// Seconds for one walk; false in `ok` when it did not run as the command would.
-double walk_once(const Walk& w, Pngs pngs, bool& ok) {
+// Seconds for one walk; false in `ok` when it did not run as the command
+// would. Adds to `handover` the render thread's CPU seconds spent handing
+// its frames to the PNGs, and to `frames` the frames drawn.
+double walk_once(const Walk& w, Pngs pngs, bool& ok, double& handover, std::uint64_t& frames) {
     const auto began = std::chrono::steady_clock::now();
     host::Runtime runtime(host::RuntimeOptions{1.0 / 60, 1, false, &w.registry});
     scenefile::install_content(*w.content, w.registry, runtime);
@@ -53,8 +58,16 @@ double walk_once(const Walk& w, Pngs pngs, bool& ok) {
         renderer.read_pixels(picture->rgba);
         const fs::path file =
             w.frames / ("frame_" + std::to_string(runtime.clock().frame()) + ".png");
-        if (pngs == Pngs::on_worker) ok = queue.push(file, picture, problem) && ok;
-        if (pngs == Pngs::on_render_thread) ok = render::write_png(file, *picture, problem) && ok;
+        handover += bench_support::thread_cpu_seconds_of([&] {
+            if (pngs == Pngs::on_worker) ok = queue.push(file, picture, problem) && ok;
+            if (pngs == Pngs::copied_to_worker) {
+                std::shared_ptr<render::Picture> copy = pictures.take(720, 1280);
+                copy->rgba.assign(picture->rgba.begin(), picture->rgba.end());
+                ok = queue.push(file, std::move(copy), problem) && ok;
+            }
+            if (pngs == Pngs::on_render_thread)
+                ok = render::write_png(file, *picture, problem) && ok;
+        });
     });
     std::ostringstream failures;
     app::SessionPlayer player(runtime, w.registry, w.parsed.script, "demo.session", failures);
@@ -62,6 +75,7 @@ double walk_once(const Walk& w, Pngs pngs, bool& ok) {
     runtime.set_draw({});
     player.end(result);
     ok = queue.finish(problem) && result.started && result.failures == 0 && ok;
+    frames += result.frames;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
@@ -76,12 +90,13 @@ void BM_DemoWalkRender(benchmark::State& state) {
             w.registry, err);
     fs::create_directories(w.frames);
     const auto pngs = static_cast<Pngs>(state.range(0));
-    double without = 0, with = 0;
+    double without = 0, with = 0, handover = 0, unused = 0;
+    std::uint64_t frames = 0, unused_frames = 0;
     bool ok = w.content != nullptr;
     for (auto _ : state) {
         if (!ok) break;
-        without += walk_once(w, Pngs::none, ok);
-        with += walk_once(w, pngs, ok);
+        without += walk_once(w, Pngs::none, ok, unused, unused_frames);
+        with += walk_once(w, pngs, ok, handover, frames);
     }
     fs::remove_all(w.frames);
     if (!ok) {
@@ -92,11 +107,13 @@ void BM_DemoWalkRender(benchmark::State& state) {
     state.counters["without_png_s"] = without / n;
     state.counters["with_png_s"] = with / n;
     state.counters["ratio"] = with / without;
+    state.counters["handover_ms_per_frame"] = handover * 1e3 / static_cast<double>(frames);
 }
 BENCHMARK(BM_DemoWalkRender)
     ->ArgName("pngs")
     ->Arg(static_cast<int>(Pngs::on_worker))
     ->Arg(static_cast<int>(Pngs::on_render_thread))
+    ->Arg(static_cast<int>(Pngs::copied_to_worker))
     ->Iterations(2)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

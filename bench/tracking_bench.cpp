@@ -337,12 +337,12 @@ void index_table() {
             std::vector<TargetModel> loaded{target_of(t, s)};
             for (std::size_t k = 0; loaded.size() < n; ++k)
                 loaded.push_back(distract[k]);
-            // The resident growth of building the index alone (meaningful
-            // when it is large enough to be mapped afresh).
+            // The resident growth of building the index alone, for the first
+            // picture: later ones reuse the heap the last index freed.
             const long before = resident_kb();
             DescriptorIndex index;
             index.build(loaded);
-            index_mb = double(resident_kb() - before) / 1024.0;
+            if (t == 0) index_mb = double(resident_kb() - before) / 1024.0;
             const std::vector<char> wanted(loaded.size(), 1);
             Tracker tracker(std::move(loaded), s);
             for (Condition c : {Condition::Static, Condition::SteepTilt, Condition::Distance}) {
@@ -507,17 +507,23 @@ void BM_TargetFreeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TargetFreeFrame)->Unit(benchmark::kMillisecond);
 
-// A whole sequence per frame (detection, tracking, refinement amortised).
+// A whole sequence (detection, tracking, refinement amortised): each
+// iteration runs all of its frames, so the frames searched for from
+// nothing at its start weigh as much as they do in it; "per_frame" is the
+// time a frame.
 void BM_WholeSequence(benchmark::State& state) {
     const TrackerSettings s;
     const auto t = static_cast<std::size_t>(state.range(0));
     const auto frames = frames_of(t, Condition::Distance, 60);
     Tracker tracker({target_of(t, s)}, s);
-    std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tracker.process(frames[i], kDt));
-        if (++i == frames.size()) i = 0, tracker.reset();
+        tracker.reset();
+        for (const cv::Mat& frame : frames)
+            benchmark::DoNotOptimize(tracker.process(frame, kDt));
     }
+    state.counters["per_frame"] = benchmark::Counter(
+        double(state.iterations() * static_cast<benchmark::IterationCount>(frames.size())),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WholeSequence)->DenseRange(0, 9, 3)->Unit(benchmark::kMillisecond);
 

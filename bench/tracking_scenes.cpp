@@ -5,6 +5,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "tracking/printed_picture.hpp"
+
 namespace bench {
 
 const std::vector<Picture>& target_pictures() {
@@ -39,17 +41,8 @@ bool have_pictures() {
 cv::Mat read_picture(const std::string& file) {
     const std::string path = (kDocData / file).string();
     const cv::Mat raw = cv::imread(path, cv::IMREAD_UNCHANGED);
-    if (raw.type() != CV_8UC4) return cv::imread(path, cv::IMREAD_COLOR);
-    // Printed, a picture's transparent parts are the white of the paper;
-    // dropping the alpha instead leaves what the file stores there (black
-    // in opencv-logo, whose black lettering then vanishes).
-    cv::Mat colour, alpha;
-    cv::cvtColor(raw, colour, cv::COLOR_BGRA2BGR);
-    cv::extractChannel(raw, alpha, 3);
-    cv::Mat weight, paper(raw.size(), CV_8UC3, cv::Scalar::all(255)), out;
-    alpha.convertTo(weight, CV_32F, 1.0 / 255);
-    cv::blendLinear(colour, paper, weight, 1.0f - weight, out);
-    return out;
+    if (raw.channels() != 4) return cv::imread(path, cv::IMREAD_COLOR);
+    return tracking::on_paper(raw);  // opencv-logo's black lettering stays
 }
 
 double picture_width(std::size_t t, std::uint64_t seed) {

@@ -41,8 +41,9 @@ private:
     // (the default applies); `index` names a list entry.
     std::string pointer_of(const host::FieldInfo& field, std::size_t index = kWhole) const {
         const JsonView value = p_.json.find("fields").find(field.name);
-        if (!value.present()) return p_.pointer;
-        const std::string at = child_pointer(p_.pointer + "/fields", field.name);
+        const std::string pointer = site_of_(p_).pointer;
+        if (!value.present()) return pointer;
+        const std::string at = child_pointer(pointer + "/fields", field.name);
         if (index == kWhole || !value.is_array() || index >= value.size()) return at;
         return child_pointer(at, index);
     }
@@ -63,10 +64,10 @@ private:
         const host::Object& o = p_.component->object();
         if (carries(o, need)) return;
         const std::string wanted = registry_.name_of(*need.type);
-        warn(p_.pointer, "expected " + with_article(wanted) + " on \"" +
-                             o.path_prefix(Diagnostics::kMaxMessageBytes) + "\" for " +
-                             p_.type->name + ", found none: " + p_.type->name +
-                             " looks it up on its own object, and each use will fail");
+        warn(site_of_(p_).pointer, "expected " + with_article(wanted) + " on \"" +
+                                       o.path_prefix(Diagnostics::kMaxMessageBytes) + "\" for " +
+                                       p_.type->name + ", found none: " + p_.type->name +
+                                       " looks it up on its own object, and each use will fail");
     }
 
     void check_length(const host::FieldInfo& field, void* value) {

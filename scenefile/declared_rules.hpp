@@ -13,6 +13,7 @@
 
 #include "host/registry.hpp"
 #include "scenefile/diagnostics.hpp"
+#include "scenefile/json_path.hpp"
 #include "scenefile/json_view.hpp"
 
 namespace scenefile::detail {
@@ -21,13 +22,13 @@ namespace scenefile::detail {
 struct PlacedComponent {
     host::Component* component;
     const host::TypeInfo* type;
-    JsonView json;        // its entry in the scene or prefab file
-    std::string pointer;  // where that entry is
-    std::int32_t site;    // the prefab instance that placed it, as the loader numbers them
+    JsonView json;          // its entry in the scene or prefab file
+    KeptPaths::Id pointer;  // where that entry is
+    std::int32_t site;      // the prefab instance that placed it, as the loader numbers them
 };
 
-// A diagnostic about a placed component: its file, object and prefab
-// instance chain, made only when there is something to say.
+// A diagnostic about a placed component: its file, pointer, object and
+// prefab instance chain, made only when there is something to say.
 using PlacedSite = std::function<Diagnostic(const PlacedComponent&)>;
 
 void check_declared_rules(const std::vector<PlacedComponent>& placed, const PlacedSite& site_of,

@@ -24,7 +24,7 @@ using host::FieldKind;
 
 // A reference read from the file, resolved once every object exists.
 struct PendingReference {
-    std::string pointer;
+    KeptPaths::Id pointer;
     FieldKind kind;
     const host::ValueType* type;
     void* slot;
@@ -149,7 +149,8 @@ private:
     // Every registered type's name, for suggestions.
     std::vector<std::string_view> type_names() const;
 
-    std::string read_name(JsonView j, const JsonPath& ptr);
+    // The "name" of the object at `ptr` (`value`, absent when not written).
+    std::string read_name(JsonView value, const JsonPath& ptr);
 
     void read_transform(JsonView j, const JsonPath& ptr, host::Object& o);
 
@@ -248,6 +249,7 @@ private:
     std::unordered_map<const host::Object*, std::vector<RefusedComponent>> refused_;
     std::unordered_map<std::string, Consequences> missing_;  // by object path
     std::vector<PlacedComponent> placed_;  // for the rules checked after resolution
+    KeptPaths kept_;  // the pointers of pending references and placed components
 };
 
 }  // namespace scenefile::detail

@@ -9,13 +9,20 @@
 // written out ("/scenes/2", or "" for the whole document).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scenefile {
 
+class KeptPaths;
+
 class JsonPath {
 public:
+    // What the last step names.
+    enum class Kind : unsigned char { Written, Key, Index };
+
     // The whole document.
     JsonPath() = default;
     // A pointer already written out; `text` must outlive the path.
@@ -38,13 +45,39 @@ public:
     std::string str() const;
 
 private:
-    enum class Kind : unsigned char { Written, Key, Index };
+    friend class KeptPaths;
     void append_to(std::string& out) const;
 
     const JsonPath* parent_ = nullptr;
     std::string_view text_;  // the written pointer, or the key
     std::size_t index_ = 0;
     Kind kind_ = Kind::Written;
+    // Where this path was kept, so that its children kept later share it.
+    mutable const KeptPaths* kept_in_ = nullptr;
+    mutable std::uint32_t kept_as_ = 0;
+};
+
+// Pointers kept past the walk that read them (a reference resolved once
+// every object exists, a component checked afterwards), as nodes that
+// name their parent node and are shared by every pointer kept below them.
+// The texts a path names must outlive the keeper.
+class KeptPaths {
+public:
+    using Id = std::uint32_t;
+    Id keep(const JsonPath& path);
+    std::string str(Id id) const;
+
+private:
+    struct Node {
+        Id parent;
+        JsonPath::Kind kind;
+        std::string_view text;
+        std::size_t index;
+    };
+    static constexpr Id kNone = UINT32_MAX;
+    void append_to(Id id, std::string& out) const;
+
+    std::vector<Node> nodes_;
 };
 
 }  // namespace scenefile

@@ -153,7 +153,7 @@ namespace {
 bool allowed_key(const JsonView::Member& m, const JsonPath& pointer,
                  std::initializer_list<std::string_view> allowed) {
     for (std::string_view a : allowed)
-        if (a == m.key) return true;
+        if (same_key(a, m.key)) return true;
     // A file's "$schema" points editors at its JSON Schema; the loader ignores it.
     return pointer.is_root() && m.key == "$schema" && m.value.is_string();
 }

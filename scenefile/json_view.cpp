@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "scenefile/json_text.hpp"
 
@@ -42,24 +43,14 @@ struct JsonViewAccess {
 
     static JsonView::Kind kind_of(dom::element e) {
         using K = JsonView::Kind;
-        switch (e.type()) {
-            case dom::element_type::ARRAY:
-                return K::Array;
-            case dom::element_type::OBJECT:
-                return K::Object;
-            case dom::element_type::INT64:
-                return K::Integer;
-            case dom::element_type::UINT64:
-                return K::Unsigned;
-            case dom::element_type::DOUBLE:
-                return K::Float;
-            case dom::element_type::STRING:
-                return K::String;
-            case dom::element_type::BOOL:
-                return K::Boolean;
-            case dom::element_type::NULL_VALUE:
-                return K::Null;
-        }
+        using T = dom::element_type;
+        static constexpr std::pair<T, K> kKinds[] = {
+            {T::ARRAY, K::Array},     {T::OBJECT, K::Object}, {T::INT64, K::Integer},
+            {T::UINT64, K::Unsigned}, {T::DOUBLE, K::Float},  {T::STRING, K::String},
+            {T::BOOL, K::Boolean}};
+        const T type = e.type();
+        for (const auto& [t, k] : kKinds)
+            if (t == type) return k;
         return K::Null;
     }
 
@@ -72,6 +63,21 @@ struct JsonViewAccess {
         Cursor c;
         put(c.handle_, it);
         return c;
+    }
+    template <class Iterator, class Cursor>
+    static Cursor& advance(Cursor& c) {
+        auto it = iterator<Iterator>(c);
+        put(c.handle_, ++it);
+        return c;
+    }
+    // The elements or members of `e`, an array or an object.
+    template <class Range, class Container>
+    static Range range(dom::element e) {
+        const Container container(e);
+        Range out;
+        out.begin_ = cursor<typename Range::iterator>(container.begin());
+        out.end_ = cursor<typename Range::iterator>(container.end());
+        return out;
     }
 };
 
@@ -130,42 +136,34 @@ JsonView JsonView::at(std::size_t i) const {
 }
 
 JsonView::Elements JsonView::elements() const {
-    Elements out;
-    if (kind_ != Kind::Array) return out;
-    const dom::array a(Access::element(*this));
-    out.begin_ = Access::cursor<Elements::iterator>(a.begin());
-    out.end_ = Access::cursor<Elements::iterator>(a.end());
-    return out;
+    if (kind_ != Kind::Array) return {};
+    return Access::range<Elements, dom::array>(Access::element(*this));
 }
 
+template <>
 JsonView JsonView::Elements::iterator::operator*() const {
     return Access::view(*Access::iterator<dom::array::iterator>(*this));
 }
 
+template <>
 JsonView::Elements::iterator& JsonView::Elements::iterator::operator++() {
-    auto it = Access::iterator<dom::array::iterator>(*this);
-    Access::put(handle_, ++it);
-    return *this;
+    return Access::advance<dom::array::iterator>(*this);
 }
 
 JsonView::Members JsonView::members() const {
-    Members out;
-    if (kind_ != Kind::Object) return out;
-    const dom::object o(Access::element(*this));
-    out.begin_ = Access::cursor<Members::iterator>(o.begin());
-    out.end_ = Access::cursor<Members::iterator>(o.end());
-    return out;
+    if (kind_ != Kind::Object) return {};
+    return Access::range<Members, dom::object>(Access::element(*this));
 }
 
+template <>
 JsonView::Member JsonView::Members::iterator::operator*() const {
     const auto it = Access::iterator<dom::object::iterator>(*this);
     return {it.key(), Access::view(it.value())};
 }
 
+template <>
 JsonView::Members::iterator& JsonView::Members::iterator::operator++() {
-    auto it = Access::iterator<dom::object::iterator>(*this);
-    Access::put(handle_, ++it);
-    return *this;
+    return Access::advance<dom::object::iterator>(*this);
 }
 
 JsonView::SortedMembers JsonView::sorted_members() const {
@@ -253,7 +251,7 @@ private:
         if (keys_.size() <= kCompareAll) {
             for (std::size_t i = 1; i < keys_.size(); ++i)
                 for (std::size_t k = 0; k < i; ++k)
-                    if (keys_[i] == keys_[k]) return false;
+                    if (same_key(keys_[i], keys_[k])) return false;
             return true;
         }
         std::sort(keys_.begin(), keys_.end());

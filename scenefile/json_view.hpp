@@ -23,6 +23,12 @@ namespace scenefile {
 
 class JsonDocument;
 
+// Key equality, with the cheap differences (length, first byte) tried before
+// a byte comparison: most keys an object is searched for differ in those.
+inline bool same_key(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
 class JsonView {
 public:
     enum class Kind : std::uint8_t {
@@ -37,8 +43,11 @@ public:
         Object
     };
     struct Member;
-    class Elements;
-    class Members;
+    // A walk over an array's elements or an object's members, in the file's order.
+    template <class Item>
+    class Range;
+    using Elements = Range<JsonView>;
+    using Members = Range<Member>;
     class SortedMembers;
 
     JsonView() = default;
@@ -74,6 +83,10 @@ public:
     Elements elements() const;
     // In the file's order.
     Members members() const;
+    // The members named `keys`, in that order, each absent when not
+    // written: one walk of the object instead of one lookup per key.
+    template <std::size_t N>
+    std::array<JsonView, N> pick(const std::array<std::string_view, N>& keys) const;
     // In key order.
     SortedMembers sorted_members() const;
 
@@ -101,37 +114,45 @@ protected:
     alignas(8) unsigned char handle_[16] = {};
 };
 
-// The elements of an array, in order.
-class JsonView::Elements {
+template <class Item>
+class JsonView::Range {
 public:
     class iterator : public JsonCursor {
     public:
-        JsonView operator*() const;
+        Item operator*() const;
         iterator& operator++();
     };
     iterator begin() const { return begin_; }
     iterator end() const { return end_; }
 
 private:
-    friend class JsonView;
+    friend struct JsonViewAccess;
     iterator begin_, end_;
 };
 
-// The members of an object, in the file's order.
-class JsonView::Members {
-public:
-    class iterator : public JsonCursor {
-    public:
-        Member operator*() const;
-        iterator& operator++();
-    };
-    iterator begin() const { return begin_; }
-    iterator end() const { return end_; }
+// Defined for the two walks there are.
+template <>
+JsonView JsonView::Elements::iterator::operator*() const;
+template <>
+JsonView::Elements::iterator& JsonView::Elements::iterator::operator++();
+template <>
+JsonView::Member JsonView::Members::iterator::operator*() const;
+template <>
+JsonView::Members::iterator& JsonView::Members::iterator::operator++();
 
-private:
-    friend class JsonView;
-    iterator begin_, end_;
-};
+template <std::size_t N>
+std::array<JsonView, N> JsonView::pick(const std::array<std::string_view, N>& keys) const {
+    std::array<JsonView, N> out{};
+    for (const Member m : members()) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (same_key(m.key, keys[i])) {
+                out[i] = m.value;
+                break;
+            }
+        }
+    }
+    return out;
+}
 
 // The members of an object, in key order; objects of a few members are
 // sorted without allocating.

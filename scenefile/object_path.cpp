@@ -92,6 +92,9 @@ ObjectLookup find_object(const host::Scene& scene, std::string_view path) {
 
 ObjectLookup ObjectIndex::find(std::string_view path) {
     return walk(scene_, path, [this](const host::Object* parent, std::string_view name) {
+        // A few siblings are scanned: quicker than indexing them.
+        constexpr std::size_t kScanned = 8;
+        if (sibling_count(scene_, parent) <= kScanned) return scan(scene_, parent, name);
         const Children& children = children_of(parent);
         const auto it = children.find(name);
         return it == children.end() ? Named{} : it->second;

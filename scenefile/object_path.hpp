@@ -22,9 +22,9 @@ struct ObjectLookup {
 ObjectLookup find_object(const host::Scene& scene, std::string_view path);
 
 // Finds many paths in a scene that does not change meanwhile (as while a
-// loaded scene's references are resolved). Each object's children are
-// indexed by name on first use, so a lookup costs the path's length, not a
-// scan of every sibling on the way.
+// loaded scene's references are resolved). Each object's children (when
+// there are more than a few) are indexed by name on first use, so a lookup
+// costs the path's length, not a scan of every sibling on the way.
 class ObjectIndex {
 public:
     explicit ObjectIndex(const host::Scene& scene) : scene_(scene) {}

@@ -13,7 +13,7 @@ void Instantiator::instantiate_prefab(JsonView j, const JsonPath& ptr, host::Obj
     const auto authored = r_.string(j.find("prefab"), JsonPath(ptr, "prefab"));
     InstanceOverride own;
     if (j.contains("name")) {
-        std::string name = read_name(j, ptr);
+        std::string name = read_name(j.find("name"), ptr);
         if (!name.empty()) own.name = std::move(name);
     }
     if (j.contains("active")) own.active = r_.boolean(j.find("active"), JsonPath(ptr, "active"));

@@ -29,7 +29,8 @@ std::string Instantiator::binding(const ReferenceText& ref, const host::ValueTyp
 
 std::string Instantiator::defer(const ReferenceText& ref, FieldKind kind,
                                 const host::ValueType& type, void* slot) {
-    PendingReference p{ref.pointer.str(), kind, &type, slot, {}, ref.qualifier, current_, site_};
+    PendingReference p{kept_.keep(ref.pointer), kind,     &type, slot, {},
+                       ref.qualifier,           current_, site_};
     if (std::string problem = set_path(p, ref.name); !problem.empty()) return problem;
     pending_.push_back(std::move(p));
     return "";
@@ -79,7 +80,7 @@ void Instantiator::resolve(const PendingReference& p, ObjectIndex& index) {
         if (hint.ends_with("\"?)")) problem = problem.substr(0, problem.find(", did you mean"));
         Consequences first{
             at, "expected an object at \"" + path + "\", found " + problem + hint, {}};
-        r_.error(p.pointer, first.message);
+        r_.error(kept_.str(p.pointer), first.message);
         if (r_.diagnostics().size() > at) missing_.emplace(path, std::move(first));
         return;
     }
@@ -100,15 +101,15 @@ void Instantiator::resolve_component(const PendingReference& p, host::Object& o,
     if (found.component == nullptr) {
         if (fold_into_refused(o, p.qualifier, false)) return;
         enter(p);
-        r_.error(p.pointer,
+        r_.error(kept_.str(p.pointer),
                  "expected a " + p.qualifier + " on \"" + path + "\", found " + found.problem);
         return;
     }
     if (!p.type->accepts(*found.component)) {
         enter(p);
-        r_.error(p.pointer, "expected a component of type " +
-                                value_type_name(*p.type, context_.registry) + ", found " +
-                                p.qualifier + " on \"" + path + "\"");
+        r_.error(kept_.str(p.pointer), "expected a component of type " +
+                                           value_type_name(*p.type, context_.registry) +
+                                           ", found " + p.qualifier + " on \"" + path + "\"");
         return;
     }
     p.type->set_component(p.slot, found.component);
@@ -119,7 +120,7 @@ void Instantiator::resolve_binding(const PendingReference& p, host::Object& o,
     const std::size_t dot = p.qualifier.find('.');
     const std::string type_name = p.qualifier.substr(0, dot);
     const std::string operation = p.qualifier.substr(dot + 1);
-    const std::string ptr = p.pointer + "/call";
+    const std::string ptr = kept_.str(p.pointer) + "/call";
     const ComponentLookup found = find_component(o, type_name, context_.registry);
     if (found.component == nullptr) {
         if (fold_into_refused(o, type_name, true)) return;

@@ -33,7 +33,7 @@ void Instantiator::run(JsonView doc) {
     const auto site_of = [this](const PlacedComponent& p) {
         Diagnostic d;
         d.file = p.site == kInScene ? scene_file_ : site_at(p.site).prefab_file;
-        d.pointer = p.pointer;
+        d.pointer = kept_.str(p.pointer);
         annotate(d, &p.component->object(), p.site);
         return d;
     };
@@ -57,18 +57,22 @@ void Instantiator::build_object(JsonView j, const JsonPath& ptr, host::Object* p
         too_many_reported_ = true;
         return;
     }
-    if (j.contains("prefab")) {
+    enum Key { kName, kActive, kTransform, kRect, kComponents, kChildren, kPrefab };
+    static constexpr std::array<std::string_view, 7> kKeys = {
+        "name", "active", "transform", "rect", "components", "children", "prefab"};
+    const std::array<JsonView, 7> m = j.pick(kKeys);
+    if (m[kPrefab].present()) {
         instantiate_prefab(j, ptr, parent, depth, instance);
         return;
     }
     r_.known_keys(j, ptr, "an object",
                   {"name", "active", "transform", "rect", "components", "children", "prefab"});
     std::string name;
-    if (!instance || !instance->name || j.contains("name")) name = read_name(j, ptr);
+    if (!instance || !instance->name || m[kName].present()) name = read_name(m[kName], ptr);
     if (instance && instance->name) name = *instance->name;
     bool active = true;
-    if (const JsonView v = j.find("active"); v.present())
-        active = r_.boolean(v, JsonPath(ptr, "active")).value_or(true);
+    if (m[kActive].present())
+        active = r_.boolean(m[kActive], JsonPath(ptr, "active")).value_or(true);
     if (instance && instance->active) active = *instance->active;
     host::Object& o = parent != nullptr ? parent->create_child(std::move(name), active)
                                         : scene_.create_root(std::move(name), active);
@@ -80,13 +84,11 @@ void Instantiator::build_object(JsonView j, const JsonPath& ptr, host::Object* p
         site_at(s).object = &o;
     const host::Object* outer = current_;
     current_ = &o;
-    if (const JsonView v = j.find("transform"); v.present())
-        read_transform(v, JsonPath(ptr, "transform"), o);
+    if (m[kTransform].present()) read_transform(m[kTransform], JsonPath(ptr, "transform"), o);
     if (instance) apply(instance->transform, o.transform());
-    if (const JsonView v = j.find("rect"); v.present()) read_rect(v, JsonPath(ptr, "rect"), o);
-    if (const JsonView v = j.find("components"); v.present())
-        build_components(v, JsonPath(ptr, "components"), o);
-    if (const JsonView children = j.find("children"); children.present()) {
+    if (m[kRect].present()) read_rect(m[kRect], JsonPath(ptr, "rect"), o);
+    if (m[kComponents].present()) build_components(m[kComponents], JsonPath(ptr, "components"), o);
+    if (const JsonView children = m[kChildren]; children.present()) {
         const JsonPath cp(ptr, "children");
         if (r_.is_array(children, cp, "an array of objects")) {
             std::size_t i = 0;
@@ -97,12 +99,13 @@ void Instantiator::build_object(JsonView j, const JsonPath& ptr, host::Object* p
     current_ = outer;
 }
 
-std::string Instantiator::read_name(JsonView j, const JsonPath& ptr) {
-    if (!j.contains("name")) {
+std::string Instantiator::read_name(JsonView value, const JsonPath& ptr) {
+    if (!value.present()) {
         r_.error(ptr, "expected an object with a \"name\", found none");
         return {};
     }
-    auto name = r_.string(j.find("name"), JsonPath(ptr, "name"));
+    const JsonPath at(ptr, "name");
+    auto name = r_.string(value, at);
     if (!name) return {};
     // Names end up in paths, log lines and reports: no separators, and no
     // control characters that could forge a line or drive a terminal.
@@ -111,8 +114,7 @@ std::string Instantiator::read_name(JsonView j, const JsonPath& ptr) {
         return u < 0x20 || u == 0x7f;
     });
     if (name->empty() || control || name->find_first_of("/#") != std::string::npos) {
-        r_.mismatch(j.find("name"), JsonPath(ptr, "name"),
-                    "a non-empty name without '/', '#' or control characters");
+        r_.mismatch(value, at, "a non-empty name without '/', '#' or control characters");
     }
     return *name;
 }
@@ -202,11 +204,13 @@ void Instantiator::build_components(JsonView j, const JsonPath& ptr, host::Objec
 host::Component* Instantiator::build_component(JsonView j, const JsonPath& ptr, host::Object& o) {
     if (!r_.is_object(j, ptr, "a component {\"type\": ...}")) return nullptr;
     r_.known_keys(j, ptr, "a component", {"type", "enabled", "fields"});
-    if (!j.contains("type")) {
+    const auto [type_value, enabled, fields] =
+        j.pick(std::array<std::string_view, 3>{"type", "enabled", "fields"});
+    if (!type_value.present()) {
         r_.error(ptr, "expected a component with a \"type\", found none");
         return nullptr;
     }
-    auto type_name = r_.string(j.find("type"), JsonPath(ptr, "type"));
+    auto type_name = r_.string(type_value, JsonPath(ptr, "type"));
     if (!type_name) return nullptr;
     const host::TypeInfo* type = context_.registry.find(*type_name);
     if (type == nullptr) {
@@ -222,16 +226,15 @@ host::Component* Instantiator::build_component(JsonView j, const JsonPath& ptr, 
         return nullptr;
     }
     std::unique_ptr<host::Component> created = type->create();
-    if (const JsonView v = j.find("enabled"); v.present())
-        created->set_enabled(r_.boolean(v, JsonPath(ptr, "enabled")).value_or(true));
+    if (enabled.present())
+        created->set_enabled(r_.boolean(enabled, JsonPath(ptr, "enabled")).value_or(true));
     host::Component& c = o.attach(std::move(created));
     ++counts.components;
-    if (const JsonView v = j.find("fields"); v.present())
-        read_fields(v, JsonPath(ptr, "fields"), *type, c);
+    if (fields.present()) read_fields(fields, JsonPath(ptr, "fields"), *type, c);
     warn_unset_required(j, ptr, *type);
     warn_mail_additions(j, ptr, *type);
     note_store_link_opener(ptr, *type);
-    placed_.push_back({&c, type, j, ptr.str(), site_});
+    placed_.push_back({&c, type, j, kept_.keep(ptr), site_});
     label_references(*type, c);
     check_target_name(j, ptr, *type, c);
     return &c;

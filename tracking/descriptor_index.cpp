@@ -16,15 +16,14 @@ void DescriptorIndex::build(const std::vector<TargetModel>& models, IndexKind ki
     first_row_.clear();
     target_rows_.clear();
     tree_.reset();
-    std::vector<cv::Mat> parts;
     std::size_t rows = 0;
     for (std::size_t t = 0; t < models.size(); ++t) {
         first_row_.push_back(rows);
         const cv::Mat& d = models[t].descriptors;
-        const bool usable_rows = !d.empty() && d.type() == CV_32F && d.cols == kDescriptorSize;
+        const bool usable_rows =
+            !d.empty() && (d.type() == CV_8U || d.type() == CV_32F) && d.cols == kDescriptorSize;
         target_rows_.push_back(usable_rows ? d : cv::Mat());
         if (!usable_rows) continue;
-        parts.push_back(d);
         for (int f = 0; f < d.rows; ++f) {
             owner_.push_back(static_cast<std::int32_t>(t));
             feature_.push_back(f);
@@ -33,8 +32,14 @@ void DescriptorIndex::build(const std::vector<TargetModel>& models, IndexKind ki
     }
     first_row_.push_back(rows);
     rows_.release();
-    if (parts.empty()) return;
-    cv::vconcat(parts, rows_);
+    if (rows == 0) return;
+    // The searches compare in float: every row converted once, in place.
+    rows_.create(static_cast<int>(rows), kDescriptorSize, CV_32F);
+    for (std::size_t t = 0; t < target_rows_.size(); ++t)
+        if (!target_rows_[t].empty())
+            target_rows_[t].convertTo(rows_.rowRange(static_cast<int>(first_row_[t]),
+                                                     static_cast<int>(first_row_[t + 1])),
+                                      CV_32F);
     const bool tree = kind == IndexKind::KdTree ||
                       (kind == IndexKind::Auto && static_cast<int>(rows) >= kTreeFromRows);
     if (!tree) return;
@@ -44,7 +49,8 @@ void DescriptorIndex::build(const std::vector<TargetModel>& models, IndexKind ki
     tree_ = std::make_unique<cv::flann::Index>(rows_, cv::flann::KDTreeIndexParams(search.trees),
                                                cvflann::FLANN_DIST_L2);
     // The forest keeps a copy of its own (81 MB at 1000 targets): the
-    // rechecks read each target's rows from its model instead.
+    // rechecks read each target's rows from its model instead, a quarter
+    // of the size as bytes.
     rows_.release();
 }
 
@@ -107,7 +113,9 @@ std::vector<DescriptorIndex::Best> DescriptorIndex::scan(const cv::Mat& q, std::
         return out;
     }
     std::vector<std::vector<cv::DMatch>> knn;
-    cv::BFMatcher(cv::NORM_L2).knnMatch(q, target_rows_[target], knn, 2);
+    cv::Mat own = target_rows_[target];
+    if (own.type() != CV_32F) own.convertTo(own, CV_32F);  // 250 rows: a few microseconds
+    cv::BFMatcher(cv::NORM_L2).knnMatch(q, own, knn, 2);
     for (std::size_t i = 0; i < knn.size(); ++i) {
         if (knn[i].size() < 2) continue;
         out[i] = {knn[i][0].trainIdx + static_cast<int>(from), knn[i][0].distance,

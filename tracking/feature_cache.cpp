@@ -16,7 +16,7 @@ namespace tracking {
 
 namespace {
 
-constexpr char kMagic[8] = {'A', 'R', 'P', 'F', 'E', 'A', 'T', '2'};
+constexpr char kMagic[8] = {'A', 'R', 'P', 'F', 'E', 'A', 'T', '3'};
 // What made the features, so a file of another detector or descriptor is
 // never read as this one's.
 constexpr char kDetector[16] = "SIFT";
@@ -104,8 +104,7 @@ std::string payload_of(const TargetModel& m) {
     w.put(std::int32_t(m.original_size.width)), w.put(std::int32_t(m.original_size.height));
     w.put(std::int32_t(m.image.cols)), w.put(std::int32_t(m.image.rows));
     w.put(std::int32_t(m.keypoints.size()));
-    cv::Mat bytes;
-    m.descriptors.convertTo(bytes, CV_8U);
+    const cv::Mat& bytes = m.descriptors;  // CV_8U
     for (std::size_t i = 0; i < m.keypoints.size(); ++i) {
         w.put(m.keypoints[i].pt.x), w.put(m.keypoints[i].pt.y);
         w.bytes(bytes.ptr(int(i)), kDescriptorSize);
@@ -196,7 +195,7 @@ bool read_features(std::string_view payload, TargetModel& m) {
             !r.bytes(bytes.ptr(i), kDescriptorSize))
             return false;
     }
-    bytes.convertTo(m.descriptors, CV_32F);
+    m.descriptors = bytes;
     if (!r.count(n, kMaxCount)) return false;
     m.track_points.resize(static_cast<std::size_t>(n));
     for (auto& p : m.track_points)

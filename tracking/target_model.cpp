@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "tracking/error.hpp"
+#include "tracking/printed_picture.hpp"
 
 namespace tracking {
 
@@ -41,7 +42,13 @@ cv::Mat read_grey(const std::filesystem::path& file) {
         throw TrackingError(file.string() + ": no such image file");
     cv::Mat grey;
     try {
-        grey = cv::imread(file.string(), cv::IMREAD_GRAYSCALE);
+        // Printed, a transparent part is the paper's white.
+        const cv::Mat raw =
+            png_declares_alpha(file) ? cv::imread(file.string(), cv::IMREAD_UNCHANGED) : cv::Mat();
+        if (raw.channels() == 4)
+            cv::cvtColor(on_paper(raw), grey, cv::COLOR_BGR2GRAY);
+        else
+            grey = cv::imread(file.string(), cv::IMREAD_GRAYSCALE);
     } catch (const cv::Exception&) {
         grey.release();  // a decoder that throws on a corrupt file: same answer
     }
@@ -102,8 +109,12 @@ void extract_target_features(TargetModel& m, const TrackerSettings& settings,
     const double scale = side_scale(m.image.size(), settings.target_detect_side);
     cv::Mat small = m.image;
     if (scale < 1.0) cv::resize(m.image, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    cv::Mat descriptors;
     make_sift(settings, settings.target_features)
-        ->detectAndCompute(small, cv::noArray(), m.keypoints, m.descriptors);
+        ->detectAndCompute(small, cv::noArray(), m.keypoints, descriptors);
+    // SIFT's values are whole numbers 0..255: bytes hold them exactly, in a
+    // quarter of the memory (20 MB instead of 81 for 1000 targets).
+    descriptors.convertTo(m.descriptors, CV_8U);
     if (static_cast<int>(m.keypoints.size()) < kMinTargetFeatures)
         throw TrackingError(source + ": target has too little texture (" +
                             std::to_string(m.keypoints.size()) + " features, expected at least " +

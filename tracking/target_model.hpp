@@ -28,7 +28,7 @@ struct TargetModel {
     cv::Size original_size;
     cv::Mat image;  // CV_8U, model pixels
     std::vector<cv::KeyPoint> keypoints;
-    cv::Mat descriptors;                    // SIFT, CV_32F, one 128-value row per keypoint
+    cv::Mat descriptors;                    // SIFT, CV_8U, one 128-value row per keypoint
     std::vector<cv::Point2f> track_points;  // model pixels
 
     // The model's corners in model pixels, and the image's in original pixels.

@@ -72,6 +72,32 @@ TEST_F(RenderTest, DisabledRenderersAndInactiveObjectsAreNotDrawn) {
     EXPECT_EQ(last_stats.draw_calls, 0);
 }
 
+// While a found target's pose is in doubt nothing at or below it is drawn;
+// a target trusted beside it is, and so is the doubted one once trusted.
+TEST_F(RenderTest, AFoundTargetWhosePoseIsInDoubtIsNotDrawn) {
+    start([](host::Scene& s) {
+        add_camera(s);
+        s.create_root("ARCamera").add_component<host::TrackingBehaviour>();
+        for (const auto& [name, x] : {std::pair{"D", -1.5f}, std::pair{"T", 1.5f}})
+            add_quad(s, name, {x, 0, 5}, 1.0f, material("unlit/color", {1, 1, 1, 1}))
+                .object()
+                .add_component<host::ImageTarget>()
+                .targetName = name;
+    });
+    host::ArSession& ar = rt.runtime.ar();
+    ar.set_in_view("D", true);
+    ar.set_in_view("T", true);
+    ar.set_pose_trusted("D", false);
+    render::Picture p = frame();
+    expect_near(at(p, 16, 32), {0, 0, 0, 255}, "doubted target");
+    expect_near(at(p, 48, 32), {255, 255, 255, 255}, "trusted target");
+    EXPECT_EQ(last_stats.draw_calls, 1);
+    ar.set_pose_trusted("D", true);
+    p = frame();
+    expect_near(at(p, 16, 32), {255, 255, 255, 255}, "trusted again");
+    EXPECT_EQ(last_stats.draw_calls, 2);
+}
+
 TEST_F(RenderTest, AnOverriddenWorldToCameraMatrixIsUsed) {
     start([](host::Scene& s) {
         auto& cam = add_camera(s);

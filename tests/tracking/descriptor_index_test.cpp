@@ -73,12 +73,21 @@ TEST(DescriptorIndex, BruteForceAndForestFindEveryCopyAtItsRow) {
         {"forest, none rechecked", IndexKind::KdTree, 0},
     };
     // clang-format on
-    for (const auto& c : cases) {
-        DescriptorIndex index;
-        index.build(models, c.kind, {4, 512});  // enough leaves to find the true neighbours
-        EXPECT_EQ(index.uses_tree(), c.kind == IndexKind::KdTree) << c.name;
-        EXPECT_EQ(as_set(index.match(frame, 0.8f, wanted, c.recheck, 4)), expected) << c.name;
-    }
+    // Models keep their rows as bytes (SIFT's values are whole numbers);
+    // float rows are taken as well.
+    const std::vector<TargetModel> bytes = [&] {
+        auto out = models;
+        for (auto& m : out)
+            m.descriptors.convertTo(m.descriptors, CV_8U);
+        return out;
+    }();
+    for (const auto* rows : {&models, &bytes})
+        for (const auto& c : cases) {
+            DescriptorIndex index;
+            index.build(*rows, c.kind, {4, 512});  // enough leaves to find the true neighbours
+            EXPECT_EQ(index.uses_tree(), c.kind == IndexKind::KdTree) << c.name;
+            EXPECT_EQ(as_set(index.match(frame, 0.8f, wanted, c.recheck, 4)), expected) << c.name;
+        }
 }
 
 TEST(DescriptorIndex, AFeatureAsNearToTwoTargetsInViewIsNobodys) {
