@@ -48,8 +48,10 @@ int show(const RunOptions& o, const WindowSetup& setup, std::unique_ptr<WindowCo
          FolderWatch* watch, std::vector<std::string> loaded_lines, std::ostream& out,
          std::ostream& err) {
     render::WindowContext window(o.window_width, o.window_height, "arprint");
+    // Made in the window's context, so it goes first, on every way out.
+    std::unique_ptr<WindowContent> running = std::move(content);
     window.on_event([&setup](const render::WindowEvent& e) { setup.input.event(e); });
-    if (!content->start(window, err)) return kExitFailed;
+    if (!running->start(window, err)) return kExitFailed;
     if (watch != nullptr)
         out << "watching for changes under " << o.content.string()
             << " (a save reloads the window; Escape or Ctrl-C ends)" << std::endl;
@@ -58,7 +60,7 @@ int show(const RunOptions& o, const WindowSetup& setup, std::unique_ptr<WindowCo
                                  .frames = o.frames,
                                  .watch = watch,
                                  .loaded_lines = std::move(loaded_lines)},
-                                std::move(content), out, err);
+                                std::move(running), out, err);
     window.on_event({});
     return code;
 }
@@ -118,9 +120,10 @@ Command add_run_command(CLI::App& cli, const host::TypeRegistry& registry) {
     CLI::Option* camera =
         run->add_option("--camera", f->options.camera, "Camera number (default 0)")
             ->check(CLI::NonNegativeNumber);
-    run->add_option("--video", f->options.video, "Play this clip as the camera")
-        ->type_name("FILE")
-        ->excludes(camera);
+    CLI::Option* video =
+        run->add_option("--video", f->options.video, "Play this clip as the camera")
+            ->type_name("FILE")
+            ->excludes(camera);
     run->add_option("--frames", f->options.frames, "Close the window after N frames")
         ->check(CLI::PositiveNumber);
     f->options.window_width = kWindowPictureWidth;
@@ -128,7 +131,8 @@ Command add_run_command(CLI::App& cli, const host::TypeRegistry& registry) {
     add_size_flag(*run, f->options.window_width, f->options.window_height,
                   "Window size, default 360x640; the picture keeps its shape inside", "--window");
     run->add_flag("--loop", f->options.loop,
-                  "Play the --video clip again from its start when it ends (default: close)");
+                  "Play the --video clip again from its start when it ends (default: close)")
+        ->needs(video);
     run->add_flag("--watch", f->options.watch,
                   "Reload the content into the window on each save under its folder, keeping "
                   "the camera; print only what changed (Escape or Ctrl-C ends)");

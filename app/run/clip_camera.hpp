@@ -4,6 +4,7 @@
 // frame rule in app/cli/demo_command.hpp); or a live camera's pictures, one
 // new picture for each frame, whatever its time.
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -57,6 +58,7 @@ public:
             problem = why;
             moved = true;
         }
+        if (moved && source_.live()) time_picture();
         return moved;
     }
     // The clip goes on from its next frame at `time` of a new clock (the
@@ -75,17 +77,30 @@ public:
     bool ended() const { return ended_; }
     std::int64_t index() const { return index_; }
     double frame_time() const { return 1.0 / source_.fps(); }
+    // How long the picture follows the one before: a clip's frame time; a
+    // live camera's, as it came (what the tracker's smoothing needs), its
+    // claimed frame time for its first picture.
+    double picture_interval() const { return interval_ > 0.0 ? interval_ : frame_time(); }
     bool live() const { return source_.live(); }
     int count() const { return source_.count(); }
     int decoded() const { return source_.decoded(); }
     cv::Size frame_size() const { return source_.frame_size(); }
 
 private:
+    void time_picture() {
+        const auto now = std::chrono::steady_clock::now();
+        if (last_picture_ != std::chrono::steady_clock::time_point{})
+            interval_ = std::chrono::duration<double>(now - last_picture_).count();
+        last_picture_ = now;
+    }
+
     tracking::FrameSource source_;
     cv::Mat picture_;
     std::int64_t index_ = -1;
     bool ended_ = false;
-    double origin_ = 0.0;  // the time of the clip's frame 0
+    double origin_ = 0.0;                                   // the time of the clip's frame 0
+    std::chrono::steady_clock::time_point last_picture_{};  // a live camera's last
+    double interval_ = 0.0;  // a live camera's last picture after the one before; 0: none
 };
 
 }  // namespace app

@@ -73,7 +73,7 @@ void GlDrawing::prepare(double time, StageTimes& times) {
 void GlDrawing::show_camera_picture(StageTimes& times) {
     {
         const StageTimer timer(times.track);
-        feed_->submit(camera_->picture(), camera_->frame_time());
+        feed_->submit(camera_->picture(), camera_->picture_interval());
     }
     if (camera_->picture().empty()) return;
     const StageTimer timer(times.render);
@@ -108,6 +108,14 @@ std::optional<DrawnRun> open_drawn_run(ScriptedRunSetup setup, const render::Ren
     DrawnRun drawn{std::make_unique<ScriptedRun>(setup), nullptr};
     drawn.drawing = GlDrawing::open(*drawn.run, setup.folder, picture, err);
     if (!drawn.drawing) return std::nullopt;
+    return drawn;
+}
+
+DrawnRun open_shown_run(ScriptedRunSetup setup, const render::RenderOptions& picture,
+                        GlDrawing::Show show) {
+    setup.aspect = aspect_of(picture);
+    DrawnRun drawn{std::make_unique<ScriptedRun>(setup), nullptr};
+    drawn.drawing = GlDrawing::in_window(*drawn.run, setup.folder, picture, std::move(show));
     return drawn;
 }
 

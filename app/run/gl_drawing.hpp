@@ -94,5 +94,9 @@ struct DrawnRun {
 // Nothing after printing why (no GL context) to `err`.
 std::optional<DrawnRun> open_drawn_run(ScriptedRunSetup setup, const render::RenderOptions& picture,
                                        std::ostream& err);
+// The same drawn in the GL context already current (a window's), each
+// frame shown by `show` (GlDrawing::in_window).
+DrawnRun open_shown_run(ScriptedRunSetup setup, const render::RenderOptions& picture,
+                        GlDrawing::Show show);
 
 }  // namespace app

@@ -14,10 +14,13 @@ tracking::FrameSource open_source(const CameraChoice& choice) {
 }  // namespace
 
 WindowCamera::WindowCamera(const CameraChoice& choice)
+    : WindowCamera(choice, open_source(choice)) {}
+
+WindowCamera::WindowCamera(const CameraChoice& choice, tracking::FrameSource source)
     : choice_(choice),
       name_(choice.clip ? choice.clip->string()
                         : "camera " + std::to_string(choice.device.value_or(0))),
-      frames_(open_source(choice)) {}
+      frames_(std::move(source)) {}
 
 WindowCamera::After WindowCamera::after_frame(double time, std::ostream& err) {
     if (!frames_.ended()) return After::GoOn;

@@ -22,6 +22,8 @@ class WindowCamera {
 public:
     // Throws tracking::TrackingError naming the device or the clip.
     explicit WindowCamera(const CameraChoice& choice);
+    // The frames of `source`, opened already, as the camera `choice` names.
+    WindowCamera(const CameraChoice& choice, tracking::FrameSource source);
 
     ClipCamera& frames() { return frames_; }
     cv::Size size() const { return frames_.frame_size(); }

@@ -4,6 +4,7 @@
 
 #include "app/run/run_inputs.hpp"
 #include "app/run/target_models.hpp"
+#include "audio/openal_output.hpp"
 
 namespace app {
 
@@ -33,7 +34,7 @@ std::unique_ptr<WindowContent> WindowContent::read(const WindowSetup& setup, std
 }
 
 WindowContent::~WindowContent() {
-    if (run_) setup_.input.detach_from(run_->runtime());
+    if (drawn_.run) setup_.input.detach_from(drawn_.run->runtime());
 }
 
 bool WindowContent::read_checked(std::ostream& err) {
@@ -57,39 +58,38 @@ bool WindowContent::start(render::WindowContext& window, std::ostream& err) {
     window_ = &window;
     const render::RenderOptions picture{.width = kWindowPictureWidth,
                                         .height = kWindowPictureHeight};
-    run_ = std::make_unique<ScriptedRun>(ScriptedRunSetup{.content = *content_,
-                                                          .folder = setup_.folder,
-                                                          .registry = setup_.registry,
-                                                          .log_to_stderr = !setup_.quiet,
-                                                          .aspect = aspect_of(picture),
-                                                          .real_clock = true});
-    host::Runtime& runtime = run_->runtime();
+    drawn_ = open_shown_run({.content = *content_,
+                             .folder = setup_.folder,
+                             .registry = setup_.registry,
+                             .log_to_stderr = !setup_.quiet,
+                             .real_clock = true},
+                            picture, [this](const render::FrameRenderer& r) { present(r); });
+    host::Runtime& runtime = drawn_.run->runtime();
     runtime.audio().set_output(setup_.sound);
     runtime.urls().set_handler([](const std::string& url) { host::spawn_system_opener(url); });
-    drawing_ = GlDrawing::in_window(*run_, setup_.folder, picture,
-                                    [this](const render::FrameRenderer& r) { present(r); });
-    drawing_->attach_camera(setup_.camera.frames(), *tracker_, setup_.camera.name());
+    drawn_.drawing->attach_camera(setup_.camera.frames(), *tracker_, setup_.camera.name());
     setup_.camera.frames().rebase(0.0);  // a reloaded content's clock starts again
-    return run_->begin(err);
+    return drawn_.run->begin(err);
 }
 
 void WindowContent::take_input() {
-    setup_.input.attach(run_->runtime());
+    setup_.input.attach(drawn_.run->runtime());
 }
 
 void WindowContent::step() {
-    run_->step();
+    drawn_.run->step();
 }
 
 double WindowContent::next_frame_time() const {
-    return run_->next_frame_time();
+    return drawn_.run->next_frame_time();
 }
 
 void WindowContent::present(const render::FrameRenderer& renderer) {
     rate_.frame(FrameRate::Clock::now());
     OverlayPicture panel;
     if (setup_.input.overlay())
-        panel = overlay_picture(overlay_lines(rate_, run_->runtime(), content_->target_names()));
+        panel =
+            overlay_picture(overlay_lines(rate_, drawn_.run->runtime(), content_->target_names()));
     // Swaps, then polls the window's events.
     window_->present(renderer, {panel.width, panel.height, panel.rgba});
 }

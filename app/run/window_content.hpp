@@ -17,10 +17,13 @@
 #include "app/run/window_camera.hpp"
 #include "app/run/window_input.hpp"
 #include "app/run/window_overlay.hpp"
-#include "audio/openal_output.hpp"
 #include "render/window_context.hpp"
 #include "scenefile/content.hpp"
 #include "tracking/tracker.hpp"
+
+namespace audio {
+class OpenAlOutput;
+}
 
 namespace app {
 
@@ -66,8 +69,7 @@ private:
     render::WindowContext* window_ = nullptr;
     std::unique_ptr<scenefile::Content> content_;
     std::unique_ptr<tracking::Tracker> tracker_;
-    std::unique_ptr<ScriptedRun> run_;
-    std::unique_ptr<GlDrawing> drawing_;
+    DrawnRun drawn_;  // the run and its drawing in the window
     FrameRate rate_;
 };
 

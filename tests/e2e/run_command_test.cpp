@@ -78,6 +78,9 @@ TEST(RunCommand, WithoutACameraSaysSoAndFails) {
 TEST(RunCommand, CameraAndVideoTogetherIsAUsageError) {
     const Outcome r = run("", "--camera 0 --video x.avi");
     EXPECT_EQ(r.code, 2);
+    const Outcome loop = run("", "--camera 0 --loop");  // a camera has no end to loop from
+    EXPECT_EQ(loop.code, 2);
+    EXPECT_NE(loop.err.find("--loop requires --video"), std::string::npos) << loop.err;
 }
 
 TEST(RunCommand, ShowsTheClipInAWindowUnderXvfb) {
