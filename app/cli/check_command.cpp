@@ -9,8 +9,10 @@
 #include "render/shader_check.hpp"
 #include "scenefile/content.hpp"
 #include "scenefile/shader_presence.hpp"
+#include "tracking/error.hpp"
 #include "tracking/look_alikes.hpp"
 #include "tracking/quality.hpp"
+#include "tracking/target_model.hpp"
 
 namespace app {
 
@@ -29,6 +31,23 @@ bool refuse_missing_folder(const std::filesystem::path& folder, std::ostream& er
     return true;
 }
 
+// A target picture the tracker cannot decode fails every run that tracks
+// (run and demo refuse it), so it is an error here too, at its entry.
+void check_target_pictures(const scenefile::Content& content, scenefile::Diagnostics& diags) {
+    const auto& targets = content.build.targets;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const auto image = content.root.resolve(targets[i].image).path;
+        if (!image) continue;  // the content check has said why
+        try {
+            (void)tracking::read_grey(*image);
+        } catch (const tracking::TrackingError& e) {
+            diags.add(scenefile::kBuildFile,
+                      scenefile::child_pointer(scenefile::child_pointer("/targets", i), "image"),
+                      "expected a picture the tracker can read, found " + std::string(e.what()));
+        }
+    }
+}
+
 }  // namespace
 
 int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry& registry,
@@ -43,6 +62,7 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
         scenefile::check_shaders_provided(*content, render::builtin_material_shader_names(), diags);
         render::check_shaders(*content, diags);           // compiled and linked, with the GL log
         render::check_layout(*content, registry, diags);  // on the build's screens
+        check_target_pictures(*content, diags);
     }
     if (!diags.empty()) err << scenefile::format_content_report(content.get(), content_dir, diags);
     const std::size_t warnings = diags.warnings();

@@ -34,6 +34,19 @@ TEST_F(NewPackage, PassesCheckAndItsOwnSessionAtOnce) {
     EXPECT_EQ(played.code, 0) << played.out << played.err;
 }
 
+// A target picture that cannot be decoded fails every run that tracks, so
+// check fails on it at its build.json entry instead of saying "ok".
+TEST_F(NewPackage, CheckFailsOnATargetPictureThatCannotBeDecoded) {
+    ASSERT_EQ(arprint("new " + quote(package())).code, 0);
+    std::ofstream(package() / "targets/target_a.png", std::ios::binary) << "not a picture";
+    const auto checked = arprint("check " + quote(package()));
+    EXPECT_EQ(checked.code, 1) << checked.out;
+    EXPECT_NE(checked.err.find("error: /targets/0/image: expected a picture the tracker can read"),
+              std::string::npos)
+        << checked.err;
+    EXPECT_EQ(checked.out.find("ok:"), std::string::npos) << checked.out;
+}
+
 TEST_F(NewPackage, TakesAnEmptyFolderAndRefusesAnyOther) {
     fs::create_directories(package());
     EXPECT_EQ(arprint("new " + quote(package())).code, 0);
