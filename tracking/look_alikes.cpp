@@ -61,17 +61,24 @@ std::vector<std::pair<std::size_t, std::size_t>> find_look_alikes(
 
 std::vector<std::string> look_alike_warnings(
     const std::vector<std::pair<std::string, std::filesystem::path>>& targets) {
+    std::vector<std::string> names;
     std::vector<cv::Mat> images;
     for (const auto& [name, file] : targets) {
+        names.push_back(name);
         try {
             images.push_back(read_grey(file));
         } catch (const TrackingError&) {
             images.emplace_back();  // named by the quality line already
         }
     }
+    return look_alike_warnings(names, images);
+}
+
+std::vector<std::string> look_alike_warnings(const std::vector<std::string>& names,
+                                             const std::vector<cv::Mat>& images) {
     std::vector<std::string> out;
     for (const auto& [i, j] : find_look_alikes(images))
-        out.push_back("warning: targets " + targets[i].first + " and " + targets[j].first +
+        out.push_back("warning: targets " + names[i] + " and " + names[j] +
                       " look alike to the tracker (the same picture in grey): neither can be "
                       "told from the other, so neither will be found");
     return out;

@@ -32,5 +32,9 @@ std::vector<std::pair<std::size_t, std::size_t>> find_look_alikes(
 // lines name them).
 std::vector<std::string> look_alike_warnings(
     const std::vector<std::pair<std::string, std::filesystem::path>>& targets);
+// The same for pictures already read: `names[i]` is `images[i]`'s target
+// (an empty image is left out).
+std::vector<std::string> look_alike_warnings(const std::vector<std::string>& names,
+                                             const std::vector<cv::Mat>& images);
 
 }  // namespace tracking

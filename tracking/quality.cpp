@@ -65,21 +65,22 @@ TargetQuality target_quality(const cv::Mat& image) {
     return q;
 }
 
-TargetQuality target_quality(const std::filesystem::path& image) {
-    return target_quality(read_grey(image));
-}
-
 }  // namespace tracking
 
 namespace tracking {
 
 std::string quality_report(std::string_view name, const std::filesystem::path& image) {
-    TargetQuality q;
+    cv::Mat grey;
     try {
-        q = target_quality(image);
+        grey = read_grey(image);
     } catch (const TrackingError& e) {
         return "warning: target " + std::string(name) + ": " + e.what();
     }
+    return quality_report(name, grey);
+}
+
+std::string quality_report(std::string_view name, const cv::Mat& grey) {
+    const TargetQuality q = target_quality(grey);
     char detail[64];
     std::snprintf(detail, sizeof detail, "%d/100 (%d features, spread %.2f)", q.score, q.features,
                   q.spread);

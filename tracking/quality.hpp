@@ -23,12 +23,12 @@ struct TargetQuality {
 };
 
 TargetQuality target_quality(const cv::Mat& image);
-// Reads the image; throws TrackingError naming the file when it cannot.
-TargetQuality target_quality(const std::filesystem::path& image);
 
 // One line for `arprint check`: "target NAME: quality 78/100 (412 features,
 // spread 0.86)", starting "warning: " below the threshold or when the image
 // cannot be read. `name` is printed as given.
 std::string quality_report(std::string_view name, const std::filesystem::path& image);
+// The same line for a picture already read as grey.
+std::string quality_report(std::string_view name, const cv::Mat& grey);
 
 }  // namespace tracking

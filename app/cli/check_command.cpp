@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/cli/check_command.hpp"
 #include "app/cli/handed_on.hpp"
@@ -31,21 +32,31 @@ bool refuse_missing_folder(const std::filesystem::path& folder, std::ostream& er
     return true;
 }
 
-// A target picture the tracker cannot decode fails every run that tracks
-// (run and demo refuse it), so it is an error here too, at its entry.
-void check_target_pictures(const scenefile::Content& content, scenefile::Diagnostics& diags) {
+// The build's target pictures, read once for the checks that look at them.
+// A picture the tracker cannot decode fails every run that tracks (run and
+// demo refuse it), so it is an error here too, at its entry.
+struct TargetPictures {
+    std::vector<std::string> names;
+    std::vector<cv::Mat> greys;
+};
+
+TargetPictures read_target_pictures(const scenefile::Content& content,
+                                    scenefile::Diagnostics& diags) {
+    TargetPictures pictures;
     const auto& targets = content.build.targets;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const auto image = content.root.resolve(targets[i].image).path;
         if (!image) continue;  // the content check has said why
         try {
-            (void)tracking::read_grey(*image);
+            pictures.greys.push_back(tracking::read_grey(*image));
+            pictures.names.push_back(scenefile::printable(targets[i].name));
         } catch (const tracking::TrackingError& e) {
             diags.add(scenefile::kBuildFile,
                       scenefile::child_pointer(scenefile::child_pointer("/targets", i), "image"),
                       "expected a picture the tracker can read, found " + std::string(e.what()));
         }
     }
+    return pictures;
 }
 
 }  // namespace
@@ -56,13 +67,14 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
     scenefile::Diagnostics diags;
     const auto content = scenefile::read_content(content_dir, diags);
     scenefile::CheckCounts counts;
+    TargetPictures pictures;
     if (content) {
         counts = scenefile::check_content(*content, registry, diags);
         // The renderer has no built-in material shaders: every shader is content.
         scenefile::check_shaders_provided(*content, render::builtin_material_shader_names(), diags);
         render::check_shaders(*content, diags);           // compiled and linked, with the GL log
         render::check_layout(*content, registry, diags);  // on the build's screens
-        check_target_pictures(*content, diags);
+        pictures = read_target_pictures(*content, diags);
     }
     if (!diags.empty()) err << scenefile::format_content_report(content.get(), content_dir, diags);
     const std::size_t warnings = diags.warnings();
@@ -74,13 +86,9 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
         err << '\n';
         return kExitFailed;
     }
-    std::vector<std::pair<std::string, std::filesystem::path>> images;
-    for (const auto& t : content->build.targets)
-        if (const auto image = content->root.resolve(t.image).path) {
-            out << tracking::quality_report(scenefile::printable(t.name), *image) << '\n';
-            images.emplace_back(scenefile::printable(t.name), *image);
-        }
-    for (const auto& line : tracking::look_alike_warnings(images))
+    for (std::size_t i = 0; i < pictures.greys.size(); ++i)
+        out << tracking::quality_report(pictures.names[i], pictures.greys[i]) << '\n';
+    for (const auto& line : tracking::look_alike_warnings(pictures.names, pictures.greys))
         out << line << '\n';
     out << "ok: " << counts.scenes << " scenes, " << counts.objects << " objects, "
         << counts.components << " components, " << counts.materials << " materials";
