@@ -8,6 +8,15 @@
 
 namespace app {
 
+namespace {
+
+// The ScriptedRunSetup::aspect of pictures of this size.
+float aspect_of(const render::RenderOptions& picture) {
+    return static_cast<float>(picture.width) / static_cast<float>(picture.height);
+}
+
+}  // namespace
+
 std::unique_ptr<GlDrawing> GlDrawing::open(ScriptedRun& run, std::filesystem::path folder,
                                            const render::RenderOptions& picture,
                                            std::ostream& err) {

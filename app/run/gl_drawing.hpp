@@ -27,11 +27,6 @@
 
 namespace app {
 
-// The ScriptedRunSetup::aspect of pictures of this size.
-inline float aspect_of(const render::RenderOptions& picture) {
-    return static_cast<float>(picture.width) / static_cast<float>(picture.height);
-}
-
 class GlDrawing final : public FrameDrawing {
 public:
     // Draws `run`'s frames from now on; null after printing why (no GL
