@@ -14,6 +14,7 @@ packages=(
   libtinygltf-dev libstb-dev libdeflate-dev libsimdjson-dev
   libfreetype-dev fonts-dejavu-core
   xvfb xauth ffmpeg libopenal-dev
+  palapeli-data python-matplotlib-data lomiri-wallpapers-16.04
   chromium
 )
 
