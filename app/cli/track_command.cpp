@@ -18,6 +18,7 @@
 #include "render/video_encoder.hpp"
 #include "scenefile/build_file.hpp"
 #include "scenefile/diagnostics.hpp"
+#include "scenefile/json_text.hpp"
 #include "tracking/error.hpp"
 #include "tracking/feature_cache.hpp"
 #include "tracking/frame_bounds.hpp"
@@ -33,6 +34,10 @@ TargetFlag parse_target_flag(const std::string& text) {
                                                    scenefile::printable(text) + "\"");
     TargetFlag t;
     t.name = text.substr(0, eq);
+    // Every JSON line carries the name, and JSON holds UTF-8 only.
+    if (scenefile::find_invalid_utf8(t.name) != std::string::npos)
+        throw CLI::ValidationError("--target", "expected a target name in UTF-8, found \"" +
+                                                   scenefile::printable(t.name) + "\"");
     std::string image = text.substr(eq + 1);
     // The width follows the last ':' when that part is a number; a path may
     // hold colons of its own.

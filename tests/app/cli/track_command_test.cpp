@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Flags, TrackUsage, ::testing::Values(
     UsageCase{"TargetWithoutName", {"--target", "=a.png", "--video", "v"}, "expected NAME=IMAGE[:WIDTH_M]"},
     UsageCase{"TargetWithoutImage", {"--target", "A=", "--video", "v"}, "expected an image file after \"A=\""},
     UsageCase{"ZeroWidth", {"--target", "A=a.png:0", "--video", "v"}, "expected a width in metres, 0 to 100, found 0"},
-    UsageCase{"NegativeWidth", {"--target", "A=a.png:-0.2", "--video", "v"}, "found -0.2"}),
+    UsageCase{"NegativeWidth", {"--target", "A=a.png:-0.2", "--video", "v"}, "found -0.2"},
+    // A JSON line cannot hold the name: refused before any work, not mid-run.
+    UsageCase{"NameNotUtf8", {"--target", "\xe9t\xe9=a.png", "--video", "v"}, "expected a target name in UTF-8, found \"\\xe9t\\xe9\""}),
     testing_support::CaseName{});
 // clang-format on
 
