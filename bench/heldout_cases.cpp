@@ -1,7 +1,6 @@
 #include "heldout_cases.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -62,12 +61,18 @@ std::vector<Truth> write_footage(const Case& c, const std::filesystem::path& dir
     const std::filesystem::path frames = dir / "frames";
     std::filesystem::create_directories(frames);
     std::vector<Truth> truth;
+    std::ofstream truth_file(dir / "truth.jsonl");  // beside the command's lines, for --keep
     for (int i = 0; i < seq.size(); ++i) {
         const synth::SynthFrame f = seq.frame(i);
         const bool jpeg = c.footage.encoding == Encoding::Jpeg;
         const auto name = fmt::format("frame_{:04d}.{}", i, jpeg ? "jpg" : "png");
         cv::imwrite((frames / name).string(), f.image, {cv::IMWRITE_JPEG_QUALITY, 90});
         truth.push_back({f.truth, f.fully_visible});
+        nlohmann::json line{{"frame", i}, {"corners", nullptr}, {"fully_visible", f.fully_visible}};
+        if (f.truth)
+            for (const auto& p : *f.truth)
+                line["corners"].push_back({p.x, p.y});
+        truth_file << line.dump() << '\n';
     }
     if (video) {
         const std::string cmd = fmt::format(
@@ -85,7 +90,7 @@ std::string command_line(const Case& c, const std::filesystem::path& arprint,
                          const std::filesystem::path& dir, const std::filesystem::path& cache) {
     std::string cmd = quoted(arprint.string()) + " track --json --cache " + quoted(cache.string());
     for (std::size_t p = 0; p < pictures().size(); ++p)
-        if (!c.picture || *c.picture == p)
+        if (!c.picture || c.all_loaded || *c.picture == p)
             cmd += " --target " + quoted(fmt::format("{}={}:{}", pictures()[p].name,
                                                      pictures()[p].file.string(), kWidthM));
     if (c.footage.encoding == Encoding::Video)
@@ -96,26 +101,18 @@ std::string command_line(const Case& c, const std::filesystem::path& arprint,
         write_calibration(dir / "calibration.yaml", c.footage.size, c.footage.calibration_size);
         cmd += " --calibration " + quoted((dir / "calibration.yaml").string());
     }
-    return cmd + " 2> " + quoted((dir / "stderr.txt").string());
+    return cmd + " > " + quoted((dir / "track.jsonl").string()) + " 2> " +
+           quoted((dir / "stderr.txt").string());
 }
 
-// The command's JSON lines, in order.
-std::vector<nlohmann::json> run_command(const std::string& cmd, int& status) {
+// The command's JSON lines, in order, from the file it wrote them to.
+std::vector<nlohmann::json> run_command(const std::string& cmd, const std::filesystem::path& dir,
+                                        int& status) {
+    status = std::system(cmd.c_str());
     std::vector<nlohmann::json> lines;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return lines;
-    }
-    std::string line;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, pipe)) {
-        line += buf;
-        if (line.back() != '\n') continue;
+    std::ifstream in(dir / "track.jsonl");
+    for (std::string line; std::getline(in, line);)
         lines.push_back(nlohmann::json::parse(line, nullptr, false));
-        line.clear();
-    }
-    status = ::pclose(pipe);
     return lines;
 }
 
@@ -162,11 +159,13 @@ void score_frame(const Case& c, cv::Size picture, const Truth& truth, const nloh
     }
 }
 
-// Nothing is in view: every found frame of any target is wrong. The lines
+// Targets not in view: every found frame of theirs is wrong. The lines
 // come a frame at a time, one per target in the order given.
-void score_target_free(const std::vector<nlohmann::json>& lines, Score& s) {
+void score_absent(const std::vector<nlohmann::json>& lines, std::optional<std::size_t> in_view,
+                  Score& s) {
     std::vector<char> found(pictures().size(), 0);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (in_view == i % found.size()) continue;
         const bool now = lines[i]["state"] == "found";
         char& was = found[i % found.size()];
         s.wrong += now, s.false_found += now && !was;
@@ -180,9 +179,10 @@ Score run_case(const Case& c, const std::filesystem::path& arprint,
                const std::filesystem::path& dir, const std::filesystem::path& cache) {
     const std::vector<Truth> truth = write_footage(c, dir);
     int status = 0;
-    const auto lines = run_command(command_line(c, arprint, dir, cache), status);
+    const auto lines = run_command(command_line(c, arprint, dir, cache), dir, status);
     Score s;
-    if (status != 0 || lines.size() != truth.size() * (c.picture ? 1 : pictures().size())) {
+    const bool all = !c.picture || c.all_loaded;
+    if (status != 0 || lines.size() != truth.size() * (all ? pictures().size() : 1)) {
         std::ifstream err(dir / "stderr.txt");
         std::string l;
         while (std::getline(err, l))
@@ -190,14 +190,13 @@ Score run_case(const Case& c, const std::filesystem::path& arprint,
         if (s.failure.empty()) s.failure = fmt::format("exit {}, {} lines", status, lines.size());
         return s;
     }
-    if (!c.picture) {
-        score_target_free(lines, s);
-        return s;
-    }
+    if (all) score_absent(lines, c.picture, s);
+    if (!c.picture) return s;
     const cv::Size picture = read_colour(pictures()[*c.picture].file).size();
     bool found = false;
     int first_view = -1;
     for (const auto& line : lines) {
+        if (line["target"] != pictures()[*c.picture].name) continue;
         const auto k = line["frame"].get<std::size_t>();
         score_frame(c, picture, truth[k], line, found, s);
         if (truth[k].fully_visible && first_view < 0) first_view = int(k);

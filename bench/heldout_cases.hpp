@@ -31,6 +31,7 @@ struct Footage {
 struct Case {
     std::string group;                   // the table's row
     std::optional<std::size_t> picture;  // none: target-free, every picture loaded
+    bool all_loaded = false;             // every picture loaded, not the one in view alone
     std::size_t background = 0;
     tracking::synth::Condition condition = tracking::synth::Condition::Static;
     double width = 0.25;  // the picture's share of the frame's width

@@ -51,6 +51,15 @@ std::vector<Case> main_cases() {
     for (Condition c : kConditions)
         for (std::size_t p = 0; p < pictures().size(); ++p)
             cases.push_back(base_case(p, c, std::string(tracking::synth::condition_name(c))));
+    // The picture among every held-out target, as a build of several loads them.
+    for (Condition c :
+         {Condition::Static, Condition::Distance, Condition::SteepTilt, Condition::Occlusion})
+        for (std::size_t p = 0; p < pictures().size(); ++p) {
+            Case k = base_case(
+                p, c, fmt::format("{}, all ten loaded", tracking::synth::condition_name(c)));
+            k.all_loaded = true;
+            cases.push_back(k);
+        }
     for (std::size_t b = 0; b < backgrounds().size(); ++b) {
         Case k;
         k.group = "target_free";

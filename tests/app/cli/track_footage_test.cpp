@@ -79,29 +79,25 @@ std::vector<uchar> png_of(const cv::Mat& image) {
     return bytes;
 }
 
+// `bgr` through the colour conversion `code` (none: -1), at `depth`.
+cv::Mat stored(const cv::Mat& bgr, int code, int depth) {
+    cv::Mat out = bgr;
+    if (code >= 0) cv::cvtColor(bgr, out, code);
+    out.convertTo(out, depth, depth == CV_16U ? 257.0 : 1.0);
+    return out;
+}
+
 std::vector<uchar> grey_png(const cv::Mat& bgr) {
-    cv::Mat grey;
-    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
-    return png_of(grey);
+    return png_of(stored(bgr, cv::COLOR_BGR2GRAY, CV_8U));
 }
-
 std::vector<uchar> colour_png_16(const cv::Mat& bgr) {
-    cv::Mat deep;
-    bgr.convertTo(deep, CV_16UC3, 257.0);
-    return png_of(deep);
+    return png_of(stored(bgr, -1, CV_16U));
 }
-
 std::vector<uchar> grey_png_16(const cv::Mat& bgr) {
-    cv::Mat grey, deep;
-    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
-    grey.convertTo(deep, CV_16U, 257.0);
-    return png_of(deep);
+    return png_of(stored(bgr, cv::COLOR_BGR2GRAY, CV_16U));
 }
-
 std::vector<uchar> png_with_alpha(const cv::Mat& bgr) {
-    cv::Mat bgra;
-    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
-    return png_of(bgra);
+    return png_of(stored(bgr, cv::COLOR_BGR2BGRA, CV_8U));
 }
 
 // Stored turned a quarter anticlockwise, with the tag that turns it back.
