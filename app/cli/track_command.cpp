@@ -366,6 +366,9 @@ private:
             if (o_.json) out_ << line_of(k, models[t].name, r.targets[t]).dump() << '\n';
             tally_[t].count(r.targets[t], k);
         }
+        // Whole frames reach a reader as they are tracked, and a run stopped
+        // early leaves no line cut short.
+        if (o_.json) out_.flush();
         if (show && !frame.empty() && frame.channels() == 3)
             show_frame(*show, frame, source_.fps(), tracker_, r, k, show_scaled_, o_.show->string(),
                        err_);
