@@ -3,7 +3,6 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -49,6 +48,15 @@ struct Truth {
     bool fully_visible = false;
 };
 
+// make_sequence's truth line for frame `i`.
+nlohmann::json truth_line(int i, const synth::SynthFrame& f) {
+    nlohmann::json line{{"frame", i}, {"corners", nullptr}, {"fully_visible", f.fully_visible}};
+    if (f.truth)
+        for (const auto& p : *f.truth)
+            line["corners"].push_back({p.x, p.y});
+    return line;
+}
+
 // Renders the frames into `dir` as the case's footage; the truth per frame.
 std::vector<Truth> write_footage(const Case& c, const std::filesystem::path& dir) {
     const cv::Mat picture = read_colour(pictures()[c.picture.value_or(0)].file);
@@ -68,17 +76,13 @@ std::vector<Truth> write_footage(const Case& c, const std::filesystem::path& dir
         const auto name = fmt::format("frame_{:04d}.{}", i, jpeg ? "jpg" : "png");
         cv::imwrite((frames / name).string(), f.image, {cv::IMWRITE_JPEG_QUALITY, 90});
         truth.push_back({f.truth, f.fully_visible});
-        nlohmann::json line{{"frame", i}, {"corners", nullptr}, {"fully_visible", f.fully_visible}};
-        if (f.truth)
-            for (const auto& p : *f.truth)
-                line["corners"].push_back({p.x, p.y});
-        truth_file << line.dump() << '\n';
+        truth_file << truth_line(i, f).dump() << '\n';
     }
     if (video) {
         const std::string cmd = fmt::format(
-            "ffmpeg -loglevel error -y -framerate {} -i {} -c:v libx264 -crf 16 -pix_fmt yuv420p "
+            "ffmpeg -loglevel error -y -framerate {} -i {} -c:v libx264 -crf {} -pix_fmt yuv420p "
             "{}",
-            c.footage.fps, quoted((frames / "frame_%04d.png").string()),
+            c.footage.fps, quoted((frames / "frame_%04d.png").string()), c.footage.crf,
             quoted((dir / "clip.mp4").string()));
         if (std::system(cmd.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + cmd);
         std::filesystem::remove_all(frames);
@@ -151,7 +155,7 @@ void score_frame(const Case& c, cv::Size picture, const Truth& truth, const nloh
     ++s.visible;
     s.found_visible += found;
     s.hits += found && error <= 5;
-    if (found && q && !c.footage.calibration_size.empty() && line["pose"].is_object()) {
+    if (found && q && line["pose"].is_object()) {
         const cv::Vec3d t = true_translation(*truth.quad, c.footage.size, picture);
         const auto& p = line["pose"]["translation"];
         const cv::Vec3d got(p[0].get<double>(), p[1].get<double>(), p[2].get<double>());

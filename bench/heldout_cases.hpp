@@ -23,6 +23,7 @@ struct Footage {
     cv::Size size{640, 480};
     double fps = 30;
     Encoding encoding = Encoding::Jpeg;
+    int crf = 16;  // a video's H.264 quality: 16 near lossless, 28 a phone's clip
     // A calibration file made at this size for the sequence's own camera;
     // empty: none is given.
     cv::Size calibration_size;

@@ -82,9 +82,10 @@ std::vector<Case> camera_cases() {
     };
     const cv::Size vga(640, 480), hd(1280, 720), full_hd(1920, 1080), portrait(720, 1280);
     const auto at = [](cv::Size size, double fps = 30, Encoding encoding = Encoding::Jpeg,
-                       cv::Size calibration = {}) {
+                       cv::Size calibration = {}, int crf = 16) {
         Footage f;
         f.size = size, f.fps = fps, f.encoding = encoding, f.calibration_size = calibration;
+        f.crf = crf;
         return f;
     };
     // clang-format off
@@ -94,6 +95,7 @@ std::vector<Case> camera_cases() {
         {"720x1280 portrait JPEG", {Condition::Static, Condition::SteepTilt}, at(portrait)},
         {"640x480 PNG", {Condition::Static, Condition::Rotation}, at(vga, 30, Encoding::Png)},
         {"video 30 fps", {Condition::Distance, Condition::OutOfView}, at(vga, 30, Encoding::Video)},
+        {"1280x720 video, H.264 quality 28", {Condition::Distance, Condition::HandShake}, at(hd, 30, Encoding::Video, {}, 28)},
         {"video 60 fps", {Condition::Distance, Condition::OutOfView}, at(vga, 60, Encoding::Video), 72},
         {"1280x720, calibrated at 1920x1080", {Condition::Static, Condition::SteepTilt}, at(hd, 30, Encoding::Jpeg, full_hd)},
         {"720x1280, calibrated in landscape", {Condition::Static, Condition::SteepTilt}, at(portrait, 30, Encoding::Jpeg, hd)},
