@@ -9,6 +9,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "heldout_print.hpp"
 #include "heldout_scenes.hpp"
 
 namespace bench::heldout {
@@ -59,7 +60,8 @@ nlohmann::json truth_line(int i, const synth::SynthFrame& f) {
 
 // Renders the frames into `dir` as the case's footage; the truth per frame.
 std::vector<Truth> write_footage(const Case& c, const std::filesystem::path& dir) {
-    const cv::Mat picture = read_colour(pictures()[c.picture.value_or(0)].file);
+    cv::Mat picture = read_colour(pictures()[c.picture.value_or(0)].file);
+    if (c.printed) picture = as_printed(picture, c.bent);
     synth::Look look;
     look.background = read_colour(backgrounds()[c.background].file);
     look.camera = true;

@@ -32,6 +32,8 @@ struct Footage {
 struct Case {
     std::string group;                   // the table's row
     std::optional<std::size_t> picture;  // none: target-free, every picture loaded
+    bool printed = false;                // the picture as printed (heldout_print.hpp)
+    bool bent = false;                   // and bowed
     bool all_loaded = false;             // every picture loaded, not the one in view alone
     std::size_t background = 0;
     tracking::synth::Condition condition = tracking::synth::Condition::Static;

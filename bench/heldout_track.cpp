@@ -60,6 +60,18 @@ std::vector<Case> main_cases() {
             k.all_loaded = true;
             cases.push_back(k);
         }
+    // Printed and lying under a lamp: ink's contrast and a glare; then bowed
+    // as well, which no homography follows (its middle moves, not its corners).
+    for (const bool bent : {false, true})
+        for (Condition c : {Condition::Static, Condition::Distance, Condition::SteepTilt,
+                            Condition::Lighting, Condition::HandShake})
+            for (std::size_t p = 0; p < pictures().size(); ++p) {
+                Case k = base_case(p, c,
+                                   fmt::format("{}, printed{}", tracking::synth::condition_name(c),
+                                               bent ? " and bowed" : ""));
+                k.printed = true, k.bent = bent;
+                cases.push_back(k);
+            }
     for (std::size_t b = 0; b < backgrounds().size(); ++b) {
         Case k;
         k.group = "target_free";
