@@ -4,7 +4,8 @@
 // sizes, aspect ratios and frame rates, with and without a calibration file,
 // each run through the command as a user runs it, and scored against the
 // sequence's ground truth:
-//   heldout_track [--arprint PATH] [--jobs N] [--set main|camera|all] [--keep DIR]
+//   heldout_track [--arprint PATH] [--jobs N] [--set main|camera|all] [--only TEXT]
+//                 [--keep DIR]
 // It prints Markdown tables: per condition, then per picture, then real
 // photographs of a printed picture.
 
@@ -158,12 +159,13 @@ std::vector<Score> run_all(const std::vector<Case>& cases, const std::filesystem
 
 int main(int argc, char** argv) {
     CLI::App cli{"Score `arprint track --json` on held-out pictures, clutter and footage"};
-    std::string arprint = ARPRINT_FRONT, set = "all", keep;
+    std::string arprint = ARPRINT_FRONT, set = "all", keep, only;
     int jobs = 4;
     cli.add_option("--arprint", arprint, "The arprint program to run");
     cli.add_option("--jobs", jobs, "Cases run at once")->check(CLI::Range(1, 64));
     cli.add_option("--set", set, "Which cases")->check(CLI::IsMember({"main", "camera", "all"}));
     cli.add_option("--keep", keep, "Keep every case's frames and output in this folder");
+    cli.add_option("--only", only, "Only the rows whose name holds this text");
     CLI11_PARSE(cli, argc, argv);
     if (const auto missing = missing_packages(); !missing.empty()) {
         std::string list;
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
     if (set != "main")
         for (Case& c : camera_cases())
             cases.push_back(std::move(c));
+    std::erase_if(cases, [&](const Case& c) { return c.group.find(only) == std::string::npos; });
     const std::filesystem::path work = keep.empty() ? std::filesystem::temp_directory_path() /
                                                           fmt::format("heldout_{}", ::getpid())
                                                     : std::filesystem::path(keep);
