@@ -9,6 +9,8 @@
 // It prints Markdown tables: per condition, then per picture, then real
 // photographs of a printed picture.
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
