@@ -250,25 +250,50 @@ void write_calibration(const std::filesystem::path& file, cv::Size size, cv::Siz
        << cv::Mat(cv::Matx33d(f, 0, at.width / 2.0, 0, f, at.height / 2.0, 0, 0, 1));
 }
 
+// Portrait frames of a phone, and two calibrations of its lens: made in
+// portrait, and made in landscape at 1280x720.
+class PortraitFrames : public ::testing::Test {
+protected:
+    PortraitFrames() {
+        const cv::Size portrait(720, 1280);
+        const cv::Mat picture = synth::make_picture({400, 300}, 6);
+        cv::imwrite((dir.dir() / "picture.png").string(), picture);
+        const cv::Mat seen =
+            synth::Sequence(picture, synth::Condition::Static, 1, portrait, 6).frame(0).image;
+        std::filesystem::create_directories(dir.dir() / "frames");
+        for (int i = 0; i < 3; ++i)
+            cv::imwrite((dir.dir() / "frames" / ("f" + std::to_string(i) + ".png")).string(), seen);
+        write_calibration(dir.dir() / "portrait.yaml", portrait, portrait);
+        write_calibration(dir.dir() / "landscape.yaml", portrait, {1280, 720});
+        o.images = dir.dir() / "frames";
+        o.targets.push_back({"Pic", dir.dir() / "picture.png", 0.2f});
+    }
+    // The run's stderr with the calibration `name`.
+    std::string warnings(const char* name) {
+        o.calibration = dir.dir() / name;
+        std::ostringstream out, err;
+        EXPECT_EQ(app::run_track(o, out, err), app::kExitOk) << err.str();
+        return err.str();
+    }
+
+    probe::TempContent dir;
+    app::TrackOptions o;
+};
+
+// Until poses from such a calibration are right, the run says they are not.
+TEST_F(PortraitFrames, ACalibrationScaledToFocalLengthsFarApartIsAWarning) {
+    EXPECT_EQ(warnings("portrait.yaml"), "");
+    EXPECT_EQ(warnings("landscape.yaml"),
+              "warning: " + (dir.dir() / "landscape.yaml").string() +
+                  ": on 720x1280 frames its focal lengths come to 350.7 and 1108.5 px, 3.2 times "
+                  "apart (was it made at another aspect, or turned?): the poses will be off\n");
+}
+
 // Disabled: a fault of tracking/camera.cpp, which scales a calibration to
 // the frame's size axis by axis, so portrait frames of a phone calibrated in
 // landscape get focal lengths 3.2 times apart and a pose 35-45 % off (the
 // held-out check's "720x1280, calibrated in landscape" rows).
-TEST(TrackCalibration, DISABLED_PortraitFramesTakeALandscapeCalibrationTurned) {
-    probe::TempContent dir;
-    const cv::Size portrait(720, 1280);
-    const cv::Mat picture = synth::make_picture({400, 300}, 6);
-    cv::imwrite((dir.dir() / "picture.png").string(), picture);
-    const cv::Mat seen =
-        synth::Sequence(picture, synth::Condition::Static, 1, portrait, 6).frame(0).image;
-    std::filesystem::create_directories(dir.dir() / "frames");
-    for (int i = 0; i < 3; ++i)
-        cv::imwrite((dir.dir() / "frames" / ("f" + std::to_string(i) + ".png")).string(), seen);
-    write_calibration(dir.dir() / "portrait.yaml", portrait, portrait);
-    write_calibration(dir.dir() / "landscape.yaml", portrait, {1280, 720});
-    app::TrackOptions o;
-    o.images = dir.dir() / "frames";
-    o.targets.push_back({"Pic", dir.dir() / "picture.png", 0.2f});
+TEST_F(PortraitFrames, DISABLED_TakeALandscapeCalibrationTurned) {
     o.calibration = dir.dir() / "portrait.yaml";
     const auto truth = tracked(o);
     o.calibration = dir.dir() / "landscape.yaml";
