@@ -1,8 +1,10 @@
 // `arprint track` on frames as cameras and tools deliver them: grey, 16-bit,
-// with alpha, turned by an EXIF tag, as a video at 30 and 60 fps.
+// with alpha, turned by an EXIF tag or a clip's rotation, as a video at 30
+// and 60 fps.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -12,6 +14,7 @@
 
 #include "app/cli/commands.hpp"
 #include "app/cli/track_command.hpp"
+#include "render/video_encoder.hpp"
 #include "scenefile/temp_content.hpp"
 #include "support/case_name.hpp"
 #include "tracking/quad.hpp"
@@ -162,6 +165,42 @@ INSTANTIATE_TEST_SUITE_P(Frames, TrackFootage, ::testing::Values(
     Storage{"JpegTurnedByItsExifTag", ".jpg", turned_jpeg}),
     testing_support::CaseName{});
 // clang-format on
+
+// A phone's portrait clip: its pictures stored on their side, with the
+// container's rotation telling the player to turn them back.
+TEST(TrackTurnedClip, IsTrackedTheWayItIsShown) {
+    const auto ffmpeg = render::find_ffmpeg();
+    if (!ffmpeg) GTEST_SKIP() << "no ffmpeg";
+    probe::TempContent dir;
+    const cv::Mat picture = synth::make_picture({400, 300}, 10);
+    cv::imwrite((dir.dir() / "picture.png").string(), picture);
+    const synth::SynthFrame frame =
+        synth::Sequence(picture, synth::Condition::Static, 1, {480, 640}, 10).frame(0);
+    {
+        cv::VideoWriter writer((dir.dir() / "stored.avi").string(), cv::CAP_FFMPEG,
+                               cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, {640, 480});
+        ASSERT_TRUE(writer.isOpened());
+        cv::Mat stored;
+        cv::rotate(frame.image, stored, cv::ROTATE_90_COUNTERCLOCKWISE);
+        for (int i = 0; i < 4; ++i)
+            writer.write(stored);
+    }
+    const auto clip = dir.dir() / "portrait.mov";
+    const std::string remux = "'" + ffmpeg->string() + "' -loglevel error -y -i '" +
+                              (dir.dir() / "stored.avi").string() +
+                              "' -c copy -metadata:s:v:0 rotate=90 '" + clip.string() + "'";
+    ASSERT_EQ(std::system(remux.c_str()), 0) << remux;
+    app::TrackOptions o;
+    o.video = clip;
+    o.targets.push_back({"Pic", dir.dir() / "picture.png", 0.2f});
+    o.json = true;
+    std::ostringstream out, err;
+    ASSERT_EQ(app::run_track(o, out, err), app::kExitOk) << err.str();
+    const auto lines = json_lines(out.str());
+    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines[3]["state"], "found");
+    EXPECT_LT(tracking::mean_corner_error(corners_of(lines[3]), *frame.truth), 2.0);
+}
 
 // A picture sliding into view in a clip: found within 3 frames of being in
 // full view, whether the clip runs at 30 fps or at 60 (the same motion over
