@@ -3,8 +3,11 @@
 // turn, so that both see the same machine load. Counters: the command's
 // milliseconds and its ratio to the hello-world program, its peak RSS, and
 // the shared libraries the dynamic loader maps for the executable that runs
-// it (arprint-full for the commands the front hands on). Targets: `--help`
-// and `play` of the demo walk at most 15 ms, play at most 20 MiB.
+// it (arprint-check or arprint-full for the commands the front hands on).
+// Targets: `--help` and `play` of the demo walk at most 15 ms, play at most
+// 20 MiB. `check` runs in arprint-check, of the demo content and of the
+// package `arprint new` writes; the same checks run by arprint-full, which
+// loads video input and every image codec, are its reference.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@ namespace {
 
 const std::string kFront = ARPRINT_FRONT;
 const std::string kFull = ARPRINT_FULL;
+const std::string kCheck = ARPRINT_CHECK;
 const std::string kHello = STARTUP_HELLO;
 const std::string kDemo = std::string(ARPRINT_SOURCE_DIR) + "/content/demo";
 
@@ -82,6 +87,34 @@ long peak_kib(const std::vector<std::string>& args) {
     return kib;
 }
 
+// The package `arprint new` writes, made once for the run and removed after.
+class NewPackage {
+public:
+    NewPackage() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "arprint-startup-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        base_ = pattern;
+        const std::string folder = (base_ / "package").string();
+        if (run({kFront, "new", folder})) folder_ = folder;
+    }
+    ~NewPackage() {
+        std::error_code ec;
+        if (!base_.empty()) std::filesystem::remove_all(base_, ec);
+    }
+    NewPackage(const NewPackage&) = delete;
+    NewPackage& operator=(const NewPackage&) = delete;
+
+    // Empty when it could not be made: the check of it then fails, and says so.
+    const std::string& folder() const { return folder_; }
+
+private:
+    std::filesystem::path base_;
+    std::string folder_;
+};
+
+const NewPackage kTinyPackage;
+
 // `args` run by the front; `runs_in`: the executable that runs the command.
 void BM_Startup(benchmark::State& state, const std::vector<std::string>& args,
                 const std::string& runs_in) {
@@ -115,8 +148,12 @@ STARTUP(hello, kHello, kHello);
 STARTUP(help, kFront, kFront, "--help");
 STARTUP(components, kFront, kFront, "components");
 STARTUP(play_demo_walk, kFront, kFront, "play", kDemo, "--script", kDemo + "/demo.session");
-// Handed on to arprint-full: the front's start, the exec, and the full part's.
+// Handed on: the front's start, the exec, and the part's.
 STARTUP(render_help, kFull, kFront, "render", "--help");
-STARTUP(check_demo, kFull, kFront, "check", kDemo);
+STARTUP(check_demo, kCheck, kFront, "check", kDemo);
+STARTUP(check_tiny, kCheck, kFront, "check", kTinyPackage.folder());
+// The same checks in arprint-full, as they ran before arprint-check.
+STARTUP(check_demo_in_full, kFull, kFull, "check", kDemo);
+STARTUP(check_tiny_in_full, kFull, kFull, "check", kTinyPackage.folder());
 
 BENCHMARK_MAIN();
