@@ -136,11 +136,19 @@ void write_png(const fs::path& file, const PngKind& kind) {
 
 class PngKinds : public ::testing::TestWithParam<PngKind> {};
 
-TEST_P(PngKinds, ReadAsTheTrackerReadThem) {
+// A fixture of `kind` written as `name` by `write`, then read both ways.
+template <class Kind>
+void expect_fixture_read_as_opencv_did(const char* name,
+                                       void (*write)(const fs::path&, const Kind&),
+                                       const Kind& kind) {
     const probe::TempContent dir;
-    const fs::path file = dir.dir() / "picture.png";
-    write_png(file, GetParam());
+    const fs::path file = dir.dir() / name;
+    write(file, kind);
     expect_read_as_opencv_did(file);
+}
+
+TEST_P(PngKinds, ReadAsTheTrackerReadThem) {
+    expect_fixture_read_as_opencv_did("picture.png", write_png, GetParam());
 }
 
 // clang-format off
@@ -229,10 +237,7 @@ std::string exif(int orientation, bool big_endian = false) {
 class JpegKinds : public ::testing::TestWithParam<JpegKind> {};
 
 TEST_P(JpegKinds, ReadAsTheTrackerReadThem) {
-    const probe::TempContent dir;
-    const fs::path file = dir.dir() / "picture.jpg";
-    write_jpeg(file, GetParam());
-    expect_read_as_opencv_did(file);
+    expect_fixture_read_as_opencv_did("picture.jpg", write_jpeg, GetParam());
 }
 
 // clang-format off
