@@ -41,7 +41,7 @@ std::optional<cv::Mat> read_png(const std::string& bytes, const std::filesystem:
     const std::optional<PngHeader> header = png_header(bytes);
     if (!header) return std::nullopt;
     refuse_oversized(header->size, file);
-    const std::optional<cv::Mat> picture = decode_png(bytes);
+    std::optional<cv::Mat> picture = decode_png(bytes);
     if (!picture || !header->alpha) return picture;
     cv::Mat grey;
     cv::cvtColor(on_paper(*picture), grey, cv::COLOR_BGR2GRAY);

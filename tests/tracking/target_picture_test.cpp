@@ -28,6 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 // How the tracker read a target picture through OpenCV's codecs.
 cv::Mat opencv_grey(const fs::path& file) {
@@ -258,8 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, JpegKinds, ::testing::Values(
     JpegKind{"TurnedRightBigEndian", 3, false, false, exif(6, true)},
     JpegKind{"OrientationOutOfRange", 3, false, false, exif(9)},
     JpegKind{"ExifCutShort", 3, false, false, exif(6).substr(0, 20)},
-    JpegKind{"ExifDirectoryOutside", 3, false, false, std::string("Exif\0\0II\x2a\0\xff\xff\0\0", 14)},
-    JpegKind{"NotExif", 3, false, false, "http://ns.adobe.com/xap/1.0/\0<x/>"}),
+    JpegKind{"ExifDirectoryOutside", 3, false, false, "Exif\0\0II\x2a\0\xff\xff\0\0"s},
+    JpegKind{"NotExif", 3, false, false, "http://ns.adobe.com/xap/1.0/\0<x/>"s}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
