@@ -11,9 +11,11 @@
 
 namespace tracking {
 
-// Most pixels a target picture may have, and most on a side.
-inline constexpr double kMaxPicturePixels = double(1 << 30);
-inline constexpr int kMaxPictureSide = 1 << 20;
+// Most pixels a target picture may have (a 100-megapixel camera's photo
+// fits; a 16-bit picture with alpha this size takes 1 GiB), and most on a
+// side (JPEG's own bound).
+inline constexpr double kMaxPicturePixels = double(1 << 27);
+inline constexpr int kMaxPictureSide = 65500;
 
 // Reads an image file as grey; throws TrackingError naming the file when it
 // is missing, not a picture, in another format than PNG or JPEG, or too large.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -297,11 +298,19 @@ TEST(TargetPicture, OtherFormatsAndOversizedPicturesAreRefusedNamingTheFile) {
     EXPECT_EQ(error_of(bmp),
               bmp.string() + ": expected a PNG or JPEG picture, found another format");
 
-    dir.write("huge.png", png_claiming(40000, 30000));
-    EXPECT_EQ(error_of(dir.dir() / "huge.png"),
-              (dir.dir() / "huge.png").string() +
-                  ": a picture of 40000x30000 pixels, expected at most 1048576 on a side and "
-                  "1073741824 in all");
+    // Too many pixels, or too wide: refused before any is decoded.
+    for (const auto& [width, height] : {std::pair{40000u, 30000u}, std::pair{70000u, 16u}}) {
+        dir.write("huge.png", png_claiming(width, height));
+        EXPECT_EQ(error_of(dir.dir() / "huge.png"),
+                  (dir.dir() / "huge.png").string() + ": a picture of " + std::to_string(width) +
+                      "x" + std::to_string(height) +
+                      " pixels, expected at most 65500 on a side and 134217728 in all");
+    }
+
+    // A file as short as a format's signature names no format.
+    dir.write("riff.png", "RIFF");
+    EXPECT_EQ(error_of(dir.dir() / "riff.png"),
+              (dir.dir() / "riff.png").string() + ": not a readable image");
 
     // Its header whole, its pixels cut off.
     dir.write("cut.png", png_claiming(64, 64));
