@@ -53,35 +53,19 @@ int exif_orientation(std::string_view tiff) {
 }
 
 cv::Mat turn_upright(const cv::Mat& picture, int orientation) {
+    // 2 to 4 mirror or turn it over; 5 to 8 transpose it first (the camera
+    // held on its side).
+    static constexpr int kNoFlip = 2;
+    static constexpr int kFlips[] = {kNoFlip, kNoFlip, 1, -1, 0, kNoFlip, 1, -1, 0};
+    if (orientation < 2 || orientation > 8) return picture;
+    cv::Mat upright;
+    if (orientation >= 5) cv::transpose(picture, upright);
+    const cv::Mat& turned = orientation >= 5 ? upright : picture;
+    const int flip = kFlips[orientation];
+    if (flip == kNoFlip) return turned;
     cv::Mat out;
-    switch (orientation) {
-        case 2:
-            cv::flip(picture, out, 1);
-            return out;  // mirrored left to right
-        case 3:
-            cv::flip(picture, out, -1);
-            return out;  // upside down
-        case 4:
-            cv::flip(picture, out, 0);
-            return out;  // mirrored top to bottom
-        case 5:
-            cv::transpose(picture, out);
-            return out;
-        case 6:
-            cv::transpose(picture, out);
-            cv::flip(out, out, 1);
-            return out;
-        case 7:
-            cv::transpose(picture, out);
-            cv::flip(out, out, -1);
-            return out;
-        case 8:
-            cv::transpose(picture, out);
-            cv::flip(out, out, 0);
-            return out;
-        default:
-            return picture;
-    }
+    cv::flip(turned, out, flip);
+    return out;
 }
 
 }  // namespace tracking

@@ -1,5 +1,7 @@
 #include "tracking/target_picture.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <optional>
