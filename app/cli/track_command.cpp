@@ -82,7 +82,7 @@ CLI::App* add_track_command(CLI::App& cli, TrackOptions& o) {
         "--video", [&o](const std::string& s) { o.video = s; }, "Video file to read");
     CLI::Option* images = track->add_option_function<std::string>(
         "--images", [&o](const std::string& s) { o.images = s; },
-        "Folder of frames, read in name order");
+        "Folder of frames, read in name order (frame_2 before frame_10)");
     video->type_name("FILE")->excludes(images);
     images->type_name("DIR")->excludes(video);
     track
