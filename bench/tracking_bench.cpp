@@ -10,6 +10,7 @@
 // timings (Google Benchmark, one core).
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cmath>
 #include <cstdio>
@@ -314,6 +315,14 @@ long resident_kb() {
     return resident * 4;
 }
 
+// CPU time of the calling thread: the machine may be shared, and wall time
+// is then not the tracker's.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // One count of loaded targets in the index table: frames located within
 // kPrecisionPx per picture, and the times and size over all of them.
 struct IndexRun {
@@ -332,7 +341,7 @@ void index_run(std::size_t t, std::size_t n, const TrackerSettings& s,
     // picture: later ones reuse the heap the last index freed.
     const long before = resident_kb();
     DescriptorIndex index;
-    index.build(loaded);
+    index.build(loaded, IndexKind::Auto, s.index);
     if (t == 0) run.index_mb = double(resident_kb() - before) / 1024.0;
     const std::vector<char> wanted(loaded.size(), 1);
     Tracker tracker(std::move(loaded), s);
@@ -342,18 +351,20 @@ void index_run(std::size_t t, std::size_t n, const TrackerSettings& s,
             const synth::SynthFrame f = seq.frame(i);
             if (!f.fully_visible) continue;
             tracker.reset();
-            auto t0 = cv::getTickCount();
+            double t0 = thread_seconds();
             const TargetResult& r = tracker.process(f.image, kDt).targets[0];
-            run.seconds += double(cv::getTickCount() - t0) / cv::getTickFrequency();
+            run.seconds += thread_seconds() - t0;
             ++run.frames[t];
             run.located[t] += r.located && mean_corner_error(r.corners, *f.truth) <= kPrecisionPx;
             cv::Mat grey;
             cv::cvtColor(f.image, grey, cv::COLOR_BGR2GRAY);
             const FrameFeatures features = tracker.detector().extract(grey);
-            t0 = cv::getTickCount();
+            // Every candidate rechecked: the most a detection asks of the
+            // index (it stops at the first that fits).
+            t0 = thread_seconds();
             benchmark::DoNotOptimize(index.match(features.descriptors, s.ratio, wanted, s.recheck,
                                                  s.min_votes, s.recheck_votes));
-            run.query += double(cv::getTickCount() - t0) / cv::getTickFrequency();
+            run.query += thread_seconds() - t0;
         }
     }
 }
@@ -375,7 +386,9 @@ void index_table() {
     const std::size_t pictures = bench::target_pictures().size();
     const std::size_t counts[] = {2, 20, 1000};
     std::vector<IndexRun> runs;
-    std::printf("\n== detection in one frame among loaded targets (every frame from nothing)\n");
+    std::printf(
+        "\n== detection in one frame among loaded targets (every frame from nothing; "
+        "CPU ms)\n");
     std::printf("%-8s %8s %10s %10s %9s %10s\n", "targets", "recall", "ms/frame", "query ms",
                 "rows", "index MB");
     for (std::size_t n : counts) {

@@ -53,9 +53,10 @@ struct TrackerSettings {
     // least `recheck_votes`) are matched again against all their own
     // descriptors, in vote order, until one fits. Among 1000 targets a
     // picture under a strong tilt keeps 2-5 votes and chance gives a
-    // distractor as many: rechecking the first alone lost 0.04 of recall.
-    // A fixed cap keeps the cost the same at 20 targets as at 1000.
-    int recheck = 3;
+    // distractor as many: rechecking the first alone lost 0.03 of recall,
+    // three found no more than two. A fixed cap keeps the cost the same at
+    // 20 targets as at 1000.
+    int recheck = 2;
     // Targets with at least this many votes are a rival to a rechecked
     // target's matches (tracking/descriptor_index.hpp).
     int min_votes = 4;
