@@ -101,6 +101,12 @@ void Detector::add_matches(const std::vector<IndexMatch>& matches, const FrameFe
     }
 }
 
+bool Detector::worth_fitting(std::size_t matches) const {
+    // Fewer matches than the inliers a detection needs cannot fit, and
+    // RANSAC's 2000 rounds on 12-20 chance matches cost 2-7 ms.
+    return static_cast<int>(matches) >= std::max(settings_.min_matches, settings_.min_inliers);
+}
+
 void Detector::recheck_in_vote_order(const FrameFeatures& features,
                                      const DescriptorIndex::Query& query,
                                      const std::vector<char>& wanted, Matching& m) const {
@@ -113,7 +119,7 @@ void Detector::recheck_in_vote_order(const FrameFeatures& features,
         m.rechecked[t] = 1;
         const std::vector<IndexMatch> own = index_.recheck(features.descriptors, query, t);
         add_matches(own, features, m.pairs);
-        if (static_cast<int>(own.size()) >= settings_.min_matches)
+        if (worth_fitting(own.size()))
             m.found[t] = fit(models_[t], m.pairs[t].model, m.pairs[t].frame);
         if (!m.found[t]) continue;
         for (const IndexMatch& match : own)
@@ -136,8 +142,7 @@ std::vector<std::optional<Detection>> Detector::detect(const cv::Mat& grey,
     recheck_in_vote_order(features, query, wanted, m);
     add_matches(index_.vote_matches(query, wanted, m.rechecked, m.claimed), features, m.pairs);
     for (std::size_t t = 0; t < models_.size(); ++t) {
-        if (m.rechecked[t] || static_cast<int>(m.pairs[t].model.size()) < settings_.min_matches)
-            continue;
+        if (m.rechecked[t] || !worth_fitting(m.pairs[t].model.size())) continue;
         m.found[t] = fit(models_[t], m.pairs[t].model, m.pairs[t].frame);
     }
     if (look_closer &&

@@ -64,6 +64,7 @@ private:
         std::vector<PointPairs> pairs;
         std::vector<char> rechecked, claimed;
     };
+    bool worth_fitting(std::size_t matches) const;
     void add_matches(const std::vector<IndexMatch>& matches, const FrameFeatures& features,
                      std::vector<PointPairs>& pairs) const;
     void recheck_in_vote_order(const FrameFeatures& features, const DescriptorIndex::Query& query,
