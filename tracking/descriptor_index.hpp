@@ -71,7 +71,7 @@ public:
     std::vector<IndexMatch> vote_matches(const Query& query, const std::vector<char>& wanted,
                                          const std::vector<char>& rechecked,
                                          const std::vector<char>& claimed) const;
-    // All three in one: matches passing the ratio test for targets whose
+    // The stages in one: matches passing the ratio test for targets whose
     // `wanted` entry is set, the `recheck_count` best-voted ones with at
     // least `recheck_votes` rechecked, every one of them (a detection stops
     // at the first that fits: tracking/detector.hpp).
@@ -122,7 +122,6 @@ private:
 // feature, the targets' votes, and the distances of a brute force search.
 class DescriptorIndex::Query {
 public:
-    int votes(std::size_t target) const { return votes_[target]; }
     bool usable() const { return usable_; }
 
 private:

@@ -46,14 +46,14 @@ void add_feature(FrameFeatures& f, const cv::Mat& row, cv::Point2f at, cv::RNG& 
     f.keypoints.emplace_back(at, 4.0f);
 }
 
-// The picture seen at 1.5 times its size (or not at all), most of its
-// features in view with a near copy in some distractor (so the vote over
-// all targets refuses them), and `chance` distractors each voted for more
-// often than the picture, by features strewn over the frame.
-Scene scene(bool picture_in_view, int chance) {
+// The picture seen at 1.5 times its size (or not at all), `twinned` of
+// its features in view with a near copy in some distractor (so the vote
+// over all targets refuses them), and `chance` distractors each voted for
+// more often than the picture, by features strewn over the frame.
+Scene scene(bool picture_in_view, int chance, int twinned = 16) {
     Scene s;
     s.models.push_back(synthetic_target(kPictureRows, 1));
-    for (int k = 0; k < kTwinned; ++k) {
+    for (int k = 0; k < twinned; ++k) {
         TargetModel twin = synthetic_target(20, 100 + std::uint64_t(k));
         s.models[0].descriptors.row(k).copyTo(twin.descriptors.row(0));
         s.models.push_back(twin);
@@ -68,7 +68,7 @@ Scene scene(bool picture_in_view, int chance) {
                         rng);
     for (int k = 0; k < chance; ++k)
         for (int i = 0; i < kChanceVotes - k; ++i)
-            add_feature(s.frame, s.models[std::size_t(1 + kTwinned + k)].descriptors.row(i),
+            add_feature(s.frame, s.models[std::size_t(1 + twinned + k)].descriptors.row(i),
                         {rng.uniform(0.0f, 640.0f), rng.uniform(0.0f, 480.0f)}, rng);
     return s;
 }
@@ -103,6 +103,17 @@ TEST(Detector, FindsThePictureBehindDistractorsVotedForFirstUpToTheCap) {
         if (found[0]) {
             EXPECT_GE(found[0]->inliers, kInView - 2) << name;
         }
+    }
+}
+
+// Among many targets a tilted picture keeps a few votes only (the rest
+// crowded out): it is matched again from `recheck_votes` votes on.
+TEST(Detector, RechecksAPictureWithFewVotes) {
+    const Scene s = scene(true, 0, kInView - 3);  // three votes
+    for (const int least : {2, 3, 4}) {
+        TrackerSettings settings;
+        settings.recheck_votes = least;
+        EXPECT_EQ(detect(s, settings)[0].has_value(), least <= 3) << least;
     }
 }
 
