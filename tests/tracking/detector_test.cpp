@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include "tracking/detector.hpp"
+#include "tracking/doc_data.hpp"
+#include "tracking/synth/sequence.hpp"
+#include "tracking/tracker.hpp"
 
 namespace {
 
@@ -114,6 +118,30 @@ TEST(Detector, RechecksAPictureWithFewVotes) {
         TrackerSettings settings;
         settings.recheck_votes = least;
         EXPECT_EQ(detect(s, settings)[0].has_value(), least <= 3) << least;
+    }
+}
+
+// Real clutter with ten real pictures loaded and none in view: rechecking
+// more candidates, from fewer votes, fits none of them there.
+TEST(Detector, FindsNothingInClutterWithTenPicturesLoaded) {
+    const char* pictures[] = {
+        "starry_night.jpg", "graf1.png",     "messi5.jpg",      "building.jpg", "fruits.jpg",
+        "squirrel_cls.jpg", "LinuxLogo.jpg", "opencv-logo.png", "sudoku.png",   "cards.png"};
+    std::vector<TargetModel> models;
+    for (const char* p : pictures) {
+        REQUIRE_DOC_FILE(file, p);
+        models.push_back(make_target(p, cv::imread(file.string()), 0.2f, {}, p));
+    }
+    Tracker tracker(std::move(models));
+    for (const char* clutter : {"board.jpg", "box_in_scene.png", "imageTextN.png"}) {
+        REQUIRE_DOC_FILE(background, clutter);
+        const synth::Sequence seq(cv::imread(background.string()), synth::Condition::TargetFree, 6,
+                                  {640, 480}, 11,
+                                  synth::Look{cv::imread(background.string()), true, 0.3});
+        tracker.reset();
+        for (int i = 0; i < seq.size(); ++i)
+            for (const TargetResult& r : tracker.process(seq.frame(i).image, 1 / 30.0).targets)
+                EXPECT_FALSE(r.located) << clutter << ", frame " << i;
     }
 }
 
