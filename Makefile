@@ -72,8 +72,8 @@ fuzz-smoke: deps
 	set -e; \
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DARPRINT_FUZZ=ON -DARPRINT_TESTS=OFF $(CMAKE_FLAGS); \
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scene_fuzz script_fuzz asset_fuzz live_fuzz; \
-	for t in scene_fuzz script_fuzz asset_fuzz live_fuzz; do \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scene_fuzz script_fuzz asset_fuzz live_fuzz picture_fuzz; \
+	for t in scene_fuzz script_fuzz asset_fuzz live_fuzz picture_fuzz; do \
 		mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
 		echo "== $$t"; \
 		$(FUZZ_BUILD)/fuzz/$$t -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
