@@ -10,6 +10,7 @@
 // timings (Google Benchmark, one core).
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cmath>
 #include <cstdio>
@@ -314,8 +315,63 @@ long resident_kb() {
     return resident * 4;
 }
 
+// CPU time of the calling thread: the machine may be shared, and wall time
+// is then not the tracker's.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One count of loaded targets in the index table: frames located within
+// kPrecisionPx per picture, and the times and size over all of them.
+struct IndexRun {
+    std::vector<int> located, frames;
+    double seconds = 0, query = 0, index_mb = 0;
+};
+
+// Single-frame detection from nothing (the tracker reset before every
+// frame) with picture `t` among `n` loaded targets, the others `distract`.
+void index_run(std::size_t t, std::size_t n, const TrackerSettings& s,
+               const std::vector<TargetModel>& distract, IndexRun& run) {
+    std::vector<TargetModel> loaded{target_of(t, s)};
+    for (std::size_t k = 0; loaded.size() < n; ++k)
+        loaded.push_back(distract[k]);
+    // The resident growth of building the index alone, for the first
+    // picture: later ones reuse the heap the last index freed.
+    const long before = resident_kb();
+    DescriptorIndex index;
+    index.build(loaded, IndexKind::Auto, s.index);
+    if (t == 0) run.index_mb = double(resident_kb() - before) / 1024.0;
+    const std::vector<char> wanted(loaded.size(), 1);
+    Tracker tracker(std::move(loaded), s);
+    for (Condition c : {Condition::Static, Condition::SteepTilt, Condition::Distance}) {
+        const auto seq = bench::camera_sequence(t, c, 12, 3);
+        for (int i = 0; i < seq.size(); ++i) {
+            const synth::SynthFrame f = seq.frame(i);
+            if (!f.fully_visible) continue;
+            tracker.reset();
+            double t0 = thread_seconds();
+            const TargetResult& r = tracker.process(f.image, kDt).targets[0];
+            run.seconds += thread_seconds() - t0;
+            ++run.frames[t];
+            run.located[t] += r.located && mean_corner_error(r.corners, *f.truth) <= kPrecisionPx;
+            cv::Mat grey;
+            cv::cvtColor(f.image, grey, cv::COLOR_BGR2GRAY);
+            const FrameFeatures features = tracker.detector().extract(grey);
+            // Every candidate rechecked: the most a detection asks of the
+            // index (it stops at the first that fits).
+            t0 = thread_seconds();
+            benchmark::DoNotOptimize(index.match(features.descriptors, s.ratio, wanted, s.recheck,
+                                                 s.min_votes, s.recheck_votes));
+            run.query += thread_seconds() - t0;
+        }
+    }
+}
+
 // Single-frame detection from nothing with the picture among 2, 20 and
-// 1000 loaded targets (the others distractor photographs).
+// 1000 loaded targets (the others distractor photographs), in all and
+// picture by picture.
 void index_table() {
     const TrackerSettings s;
     const auto extra = bench::distractors(1400);
@@ -327,48 +383,36 @@ void index_table() {
             // a crop of sky or wall: refused as a target, and so skipped here
         }
     }
-    std::printf("\n== detection in one frame among loaded targets (every frame from nothing)\n");
+    const std::size_t pictures = bench::target_pictures().size();
+    const std::size_t counts[] = {2, 20, 1000};
+    std::vector<IndexRun> runs;
+    std::printf(
+        "\n== detection in one frame among loaded targets (every frame from nothing; "
+        "CPU ms)\n");
     std::printf("%-8s %8s %10s %10s %9s %10s\n", "targets", "recall", "ms/frame", "query ms",
                 "rows", "index MB");
-    for (std::size_t n : {std::size_t{2}, std::size_t{20}, std::size_t{1000}}) {
-        int located = 0, frames = 0;
-        double seconds = 0, query = 0, index_mb = 0;
-        for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
-            std::vector<TargetModel> loaded{target_of(t, s)};
-            for (std::size_t k = 0; loaded.size() < n; ++k)
-                loaded.push_back(distract[k]);
-            // The resident growth of building the index alone, for the first
-            // picture: later ones reuse the heap the last index freed.
-            const long before = resident_kb();
-            DescriptorIndex index;
-            index.build(loaded);
-            if (t == 0) index_mb = double(resident_kb() - before) / 1024.0;
-            const std::vector<char> wanted(loaded.size(), 1);
-            Tracker tracker(std::move(loaded), s);
-            for (Condition c : {Condition::Static, Condition::SteepTilt, Condition::Distance}) {
-                const auto seq = bench::camera_sequence(t, c, 12, 3);
-                for (int i = 0; i < seq.size(); ++i) {
-                    const synth::SynthFrame f = seq.frame(i);
-                    if (!f.fully_visible) continue;
-                    tracker.reset();
-                    auto t0 = cv::getTickCount();
-                    const TargetResult& r = tracker.process(f.image, kDt).targets[0];
-                    seconds += double(cv::getTickCount() - t0) / cv::getTickFrequency();
-                    ++frames;
-                    located += r.located && mean_corner_error(r.corners, *f.truth) <= kPrecisionPx;
-                    cv::Mat grey;
-                    cv::cvtColor(f.image, grey, cv::COLOR_BGR2GRAY);
-                    const FrameFeatures features = tracker.detector().extract(grey);
-                    t0 = cv::getTickCount();
-                    benchmark::DoNotOptimize(
-                        index.match(features.descriptors, s.ratio, wanted, s.recheck, s.min_votes));
-                    query += double(cv::getTickCount() - t0) / cv::getTickFrequency();
-                }
-            }
-        }
-        std::printf("%-8zu %8.3f %10.1f %10.1f %9zu %10.1f\n", n,
-                    double(located) / std::max(1, frames), 1e3 * seconds / std::max(1, frames),
-                    1e3 * query / std::max(1, frames), tracker_rows(n, s, distract), index_mb);
+    for (std::size_t n : counts) {
+        IndexRun& run = runs.emplace_back();
+        run.located.assign(pictures, 0);
+        run.frames.assign(pictures, 0);
+        for (std::size_t t = 0; t < pictures; ++t)
+            index_run(t, n, s, distract, run);
+        const int located = std::accumulate(run.located.begin(), run.located.end(), 0);
+        const int frames = std::max(1, std::accumulate(run.frames.begin(), run.frames.end(), 0));
+        std::printf("%-8zu %8.3f %10.1f %10.1f %9zu %10.1f\n", n, double(located) / frames,
+                    1e3 * run.seconds / frames, 1e3 * run.query / frames,
+                    tracker_rows(n, s, distract), run.index_mb);
+    }
+    std::printf("%-18s %6s", "recall by picture", "width");
+    for (std::size_t n : counts)
+        std::printf(" %7zu", n);
+    std::printf("\n");
+    for (std::size_t t = 0; t < pictures; ++t) {
+        std::printf("%-18s %5.0f%%", bench::target_pictures()[t].file.c_str(),
+                    100 * bench::picture_width(t, 3));
+        for (const IndexRun& run : runs)
+            std::printf(" %7.3f", double(run.located[t]) / std::max(1, run.frames[t]));
+        std::printf("\n");
     }
 }
 

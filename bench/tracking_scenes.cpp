@@ -60,6 +60,20 @@ tracking::synth::Sequence camera_sequence(std::size_t t, tracking::synth::Condit
                                      cv::Size(640, 480), seed * 1000 + t, look);
 }
 
+namespace {
+
+// Photographs of a background's or a target's own scene from another view
+// (a stereo twin, the object lying in the scene, the mural at another
+// angle). Their crops are not crowding but pictures in view: loaded as
+// distractors, they were found on the background around the picture.
+const std::vector<std::string>& other_views() {
+    static const std::vector<std::string> files{"aloeR.jpg",      "right.jpg", "rubberwhale2.png",
+                                                "imageTextR.png", "box.png",   "graf3.png"};
+    return files;
+}
+
+}  // namespace
+
 std::vector<cv::Mat> distractors(std::size_t n) {
     std::vector<std::string> sources;
     for (const auto& e : std::filesystem::directory_iterator(kDocData)) {
@@ -69,7 +83,8 @@ std::vector<cv::Mat> distractors(std::size_t n) {
         const auto is = [&](const std::string& f) { return f == name; };
         if (std::any_of(target_pictures().begin(), target_pictures().end(),
                         [&](const Picture& p) { return is(p.file); }) ||
-            std::any_of(background_files().begin(), background_files().end(), is))
+            std::any_of(background_files().begin(), background_files().end(), is) ||
+            std::any_of(other_views().begin(), other_views().end(), is))
             continue;
         sources.push_back(name);
     }

@@ -42,7 +42,8 @@ tracking::synth::Sequence camera_sequence(std::size_t t, tracking::synth::Condit
 double picture_width(std::size_t t, std::uint64_t seed);
 
 // `n` distinct distractor pictures: crops of the photographs that are no
-// target and no background, at several places and scales.
+// target and no background nor another view of one, at several places and
+// scales.
 std::vector<cv::Mat> distractors(std::size_t n);
 
 }  // namespace bench

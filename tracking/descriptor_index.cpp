@@ -133,68 +133,89 @@ std::vector<int> DescriptorIndex::votes_of(const std::vector<Nearest>& nearest, 
     return votes;
 }
 
-void DescriptorIndex::recheck_target(const cv::Mat& q, std::size_t t, const Query& query,
-                                     std::vector<char>& claimed,
-                                     std::vector<IndexMatch>& out) const {
+DescriptorIndex::Query DescriptorIndex::vote(const cv::Mat& frame_descriptors, float ratio,
+                                             int min_votes) const {
+    Query query;
+    query.usable_ = usable(frame_descriptors);
+    query.ratio_ = ratio, query.min_votes_ = min_votes;
+    query.votes_.assign(first_row_.empty() ? 0 : first_row_.size() - 1, 0);
+    if (!query.usable_) return query;
+    query.nearest_ = search(frame_descriptors, query.distances_);
+    query.votes_ = votes_of(query.nearest_, ratio);
+    return query;
+}
+
+std::vector<std::size_t> DescriptorIndex::candidates(const Query& query,
+                                                     const std::vector<char>& wanted, int least,
+                                                     int cap) const {
+    std::vector<std::size_t> out;
+    for (std::size_t t = 0; t < query.votes_.size(); ++t)
+        if (wanted[t] && query.votes_[t] >= std::max(1, least)) out.push_back(t);
+    std::stable_sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) {
+        return query.votes_[a] > query.votes_[b];
+    });
+    if (out.size() > static_cast<std::size_t>(std::max(0, cap)))
+        out.resize(static_cast<std::size_t>(std::max(0, cap)));
+    return out;
+}
+
+std::vector<IndexMatch> DescriptorIndex::recheck(const cv::Mat& q, const Query& query,
+                                                 std::size_t t) const {
     // All of the target's rows are searched and the ratio test taken within
     // them; a match must also be nearer than the nearest row of any other
     // target the vote found in view (rows of targets without support are
     // only crowding, the more the more targets are loaded).
-    const std::vector<Best> best = scan(q, t, query.distances);
+    std::vector<IndexMatch> out;
+    if (!query.usable_) return out;
+    const std::vector<Best> best = scan(q, t, query.distances_);
     for (std::size_t i = 0; i < best.size(); ++i) {
         const Best& b = best[i];
-        if (b.row < 0 || !(b.first < query.ratio * b.second)) continue;
+        if (b.row < 0 || !(b.first < query.ratio_ * b.second)) continue;
         float other = std::numeric_limits<float>::max();
         for (std::size_t k = 0; k < kNear; ++k) {
-            const int r = query.nearest[i].row[k];
-            if (r >= 0 && owner(r) != t && query.votes[owner(r)] >= query.min_votes) {
-                other = query.nearest[i].distance[k];
+            const int r = query.nearest_[i].row[k];
+            if (r >= 0 && owner(r) != t && query.votes_[owner(r)] >= query.min_votes_) {
+                other = query.nearest_[i].distance[k];
                 break;
             }
         }
-        if (!(b.first < other)) continue;
-        out.push_back({int(i), static_cast<int>(t), feature_[std::size_t(b.row)]});
-        claimed[i] = 1;
+        if (b.first < other)
+            out.push_back({int(i), static_cast<int>(t), feature_[std::size_t(b.row)]});
     }
+    return out;
 }
 
-void DescriptorIndex::match_others(const Query& query, const std::vector<char>& rechecked,
-                                   const std::vector<char>& claimed,
-                                   std::vector<IndexMatch>& out) const {
-    // The vote's own matches: the ratio test over the nearest rows of all
-    // targets, a rechecked target's rows among them (a feature as near to
-    // it is no other's), less the features a rechecked target took.
-    for (std::size_t i = 0; i < query.nearest.size(); ++i) {
-        const Nearest& n = query.nearest[i];
+std::vector<IndexMatch> DescriptorIndex::vote_matches(const Query& query,
+                                                      const std::vector<char>& wanted,
+                                                      const std::vector<char>& rechecked,
+                                                      const std::vector<char>& claimed) const {
+    // The ratio test over the nearest rows of all targets, a rechecked
+    // target's rows among them (a feature as near to it is no other's).
+    std::vector<IndexMatch> out;
+    for (std::size_t i = 0; i < query.nearest_.size(); ++i) {
+        const Nearest& n = query.nearest_[i];
         if (claimed[i] || n.row[1] < 0 || rechecked[owner(n.row[0])]) continue;
-        if ((*query.wanted)[owner(n.row[0])] && n.distance[0] < query.ratio * n.distance[1])
+        if (wanted[owner(n.row[0])] && n.distance[0] < query.ratio_ * n.distance[1])
             out.push_back({int(i), owner_[std::size_t(n.row[0])], feature_[std::size_t(n.row[0])]});
     }
+    return out;
 }
 
 std::vector<IndexMatch> DescriptorIndex::match(const cv::Mat& frame_descriptors, float ratio,
-                                               const std::vector<char>& wanted, int recheck,
-                                               int min_votes) const {
-    std::vector<IndexMatch> out;
-    if (!usable(frame_descriptors)) return out;
-    Query query;
-    query.ratio = ratio, query.min_votes = min_votes, query.wanted = &wanted;
-    query.nearest = search(frame_descriptors, query.distances);
-    query.votes = votes_of(query.nearest, ratio);
-    std::vector<std::size_t> candidates;
-    for (std::size_t t = 0; t < query.votes.size(); ++t)
-        if (wanted[t] && query.votes[t] >= min_votes) candidates.push_back(t);
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [&](std::size_t a, std::size_t b) { return query.votes[a] > query.votes[b]; });
-    if (candidates.size() > static_cast<std::size_t>(std::max(0, recheck)))
-        candidates.resize(static_cast<std::size_t>(std::max(0, recheck)));
-    std::vector<char> rechecked(query.votes.size(), 0), claimed(query.nearest.size(), 0);
+                                               const std::vector<char>& wanted, int recheck_count,
+                                               int min_votes, int recheck_votes) const {
+    const Query query = vote(frame_descriptors, ratio, min_votes);
+    if (!query.usable_) return {};
+    std::vector<char> rechecked(query.votes_.size(), 0), claimed(query.nearest_.size(), 0);
     std::vector<IndexMatch> own;
-    for (std::size_t t : candidates) {
+    for (std::size_t t : candidates(query, wanted, recheck_votes, recheck_count)) {
         rechecked[t] = 1;
-        recheck_target(frame_descriptors, t, query, claimed, own);
+        for (const IndexMatch& m : recheck(frame_descriptors, query, t)) {
+            own.push_back(m);
+            claimed[std::size_t(m.frame_feature)] = 1;
+        }
     }
-    match_others(query, rechecked, claimed, out);
+    std::vector<IndexMatch> out = vote_matches(query, wanted, rechecked, claimed);
     out.insert(out.end(), own.begin(), own.end());
     return out;
 }

@@ -13,8 +13,8 @@
 // Either search only votes. A ratio test over all targets loses most of a
 // picture's true matches under a strong tilt, the more the more targets are
 // loaded (their rows crowd the second neighbour), but rarely all of them.
-// So the `recheck` wanted targets with the most votes (at least
-// `min_votes`) are then matched against all of their own descriptors, with
+// So wanted targets with the most votes (at least a few) are then matched
+// against all of their own descriptors, in vote order, with
 // the ratio test taken within the target, and a match kept when it is also
 // nearer than the nearest row of any other target with at least
 // `min_votes` votes (so look-alike pictures do not all match; a tracked
@@ -22,8 +22,10 @@
 // are crowding, not a rival, and refusing matches for them costs recall
 // among 1000 targets. RANSAC and the quad checks stand guard against what
 // false matches this lets through. The other targets keep the matches of
-// the vote, less the frame features a rechecked target took. A fixed number
-// of targets is rechecked, so this costs the same at 20 targets as at 1000.
+// the vote, less the frame features a rechecked target took. A detection
+// rechecks at most a fixed number of targets, so this costs the same at 20
+// targets as at 1000; it takes the stages one by one (vote, candidates,
+// recheck, vote_matches) to stop at the first rechecked target that fits.
 
 #include <array>
 #include <memory>
@@ -53,11 +55,29 @@ public:
     void build(const std::vector<TargetModel>& models, IndexKind kind = IndexKind::Auto,
                IndexSearch search = {});
 
-    // Matches passing the ratio test, for targets whose `wanted` entry is
-    // set; `recheck` and `min_votes` as above.
+    // The first stage of a match: every frame feature's nearest rows and
+    // each target's votes (ratio-test matches over all targets' rows).
+    class Query;
+    Query vote(const cv::Mat& frame_descriptors, float ratio, int min_votes) const;
+    // Wanted targets with at least `least` votes, the most voted first, at
+    // most `cap` of them.
+    std::vector<std::size_t> candidates(const Query& query, const std::vector<char>& wanted,
+                                        int least, int cap) const;
+    // A target's recheck: matched against all of its own rows, as above.
+    std::vector<IndexMatch> recheck(const cv::Mat& frame_descriptors, const Query& query,
+                                    std::size_t target) const;
+    // The vote's own matches for wanted targets not `rechecked`, less the
+    // frame features `claimed` (by a rechecked target).
+    std::vector<IndexMatch> vote_matches(const Query& query, const std::vector<char>& wanted,
+                                         const std::vector<char>& rechecked,
+                                         const std::vector<char>& claimed) const;
+    // The stages in one: matches passing the ratio test for targets whose
+    // `wanted` entry is set, the `recheck_count` best-voted ones with at
+    // least `recheck_votes` rechecked, every one of them (a detection stops
+    // at the first that fits: tracking/detector.hpp).
     std::vector<IndexMatch> match(const cv::Mat& frame_descriptors, float ratio,
-                                  const std::vector<char>& wanted, int recheck = 1,
-                                  int min_votes = 4) const;
+                                  const std::vector<char>& wanted, int recheck_count = 1,
+                                  int min_votes = 4, int recheck_votes = 4) const;
     // Matches against one target's descriptors only, exhaustively.
     std::vector<IndexMatch> match_target(const cv::Mat& frame_descriptors, float ratio,
                                          std::size_t target) const;
@@ -83,23 +103,7 @@ private:
     };
     std::vector<Best> scan(const cv::Mat& frame_descriptors, std::size_t target,
                            const cv::Mat& distances) const;
-    // One query's state: its parameters, the nearest rows of every frame
-    // feature, the targets' votes, and the distances of a brute force search.
-    struct Query {
-        float ratio = 0;
-        int min_votes = 0;
-        const std::vector<char>* wanted = nullptr;
-        std::vector<Nearest> nearest;
-        std::vector<int> votes;
-        cv::Mat distances;
-    };
     std::vector<int> votes_of(const std::vector<Nearest>& nearest, float ratio) const;
-    // A rechecked target's matches, each frame feature it takes marked in `claimed`.
-    void recheck_target(const cv::Mat& frame_descriptors, std::size_t target, const Query& query,
-                        std::vector<char>& claimed, std::vector<IndexMatch>& out) const;
-    // The other targets' matches, from the nearest rows the search found.
-    void match_others(const Query& query, const std::vector<char>& rechecked,
-                      const std::vector<char>& claimed, std::vector<IndexMatch>& out) const;
     bool usable(const cv::Mat& frame_descriptors) const;
     std::size_t owner(int row) const { return static_cast<std::size_t>(owner_[std::size_t(row)]); }
 
@@ -112,6 +116,22 @@ private:
     std::vector<std::size_t> first_row_;  // target -> its first row; one past the end last
     std::unique_ptr<cv::flann::Index> tree_;
     int checks_ = IndexSearch{}.checks;
+};
+
+// One query's state: its parameters, the nearest rows of every frame
+// feature, the targets' votes, and the distances of a brute force search.
+class DescriptorIndex::Query {
+public:
+    bool usable() const { return usable_; }
+
+private:
+    friend class DescriptorIndex;
+    bool usable_ = false;
+    float ratio_ = 0;
+    int min_votes_ = 0;
+    std::vector<Nearest> nearest_;
+    std::vector<int> votes_;
+    cv::Mat distances_;
 };
 
 }  // namespace tracking

@@ -91,45 +91,83 @@ Cluster densest_cluster(const std::vector<cv::Point2f>& model_points,
 
 }  // namespace
 
+void Detector::add_matches(const std::vector<IndexMatch>& matches, const FrameFeatures& features,
+                           std::vector<PointPairs>& pairs) const {
+    for (const auto& m : matches) {
+        const auto t = static_cast<std::size_t>(m.target);
+        pairs[t].model.push_back(
+            models_[t].keypoints[static_cast<std::size_t>(m.target_feature)].pt);
+        pairs[t].frame.push_back(features.keypoints[static_cast<std::size_t>(m.frame_feature)].pt);
+    }
+}
+
+bool Detector::worth_fitting(std::size_t matches) const {
+    // Fewer matches than the inliers a detection needs cannot fit, and
+    // RANSAC's 2000 rounds on 12-20 chance matches cost 2-7 ms.
+    return static_cast<int>(matches) >= std::max(settings_.min_matches, settings_.min_inliers);
+}
+
+void Detector::recheck_in_vote_order(const FrameFeatures& features,
+                                     const DescriptorIndex::Query& query,
+                                     const std::vector<char>& wanted, Matching& m) const {
+    // Among many targets the vote is close (a picture under a strong tilt
+    // keeps few matches of it, chance gives a distractor as many), so the
+    // best-voted are matched again in vote order until one fits. One that
+    // fits takes its frame features from the vote's matches of the others.
+    for (const std::size_t t :
+         index_.candidates(query, wanted, settings_.recheck_votes, settings_.recheck)) {
+        m.rechecked[t] = 1;
+        const std::vector<IndexMatch> own = index_.recheck(features.descriptors, query, t);
+        add_matches(own, features, m.pairs);
+        if (worth_fitting(own.size()))
+            m.found[t] = fit(models_[t], m.pairs[t].model, m.pairs[t].frame);
+        if (!m.found[t]) continue;
+        for (const IndexMatch& match : own)
+            m.claimed[static_cast<std::size_t>(match.frame_feature)] = 1;
+        return;
+    }
+}
+
 std::vector<std::optional<Detection>> Detector::detect(const cv::Mat& grey,
                                                        const FrameFeatures& features,
                                                        const std::vector<char>& wanted,
                                                        bool look_closer) const {
-    std::vector<std::optional<Detection>> out(models_.size());
-    const auto matches = index_.match(features.descriptors, settings_.ratio, wanted,
-                                      settings_.recheck, settings_.min_votes);
-    std::vector<std::vector<cv::Point2f>> model_points(models_.size()),
-        frame_points(models_.size());
-    for (const auto& m : matches) {
-        const auto t = static_cast<std::size_t>(m.target);
-        model_points[t].push_back(
-            models_[t].keypoints[static_cast<std::size_t>(m.target_feature)].pt);
-        frame_points[t].push_back(features.keypoints[static_cast<std::size_t>(m.frame_feature)].pt);
-    }
+    Matching m;
+    m.found.resize(models_.size());
+    m.pairs.resize(models_.size());
+    m.rechecked.assign(models_.size(), 0);
+    m.claimed.assign(features.keypoints.size(), 0);
+    const auto query = index_.vote(features.descriptors, settings_.ratio, settings_.min_votes);
+    if (!query.usable()) return m.found;
+    recheck_in_vote_order(features, query, wanted, m);
+    add_matches(index_.vote_matches(query, wanted, m.rechecked, m.claimed), features, m.pairs);
     for (std::size_t t = 0; t < models_.size(); ++t) {
-        if (static_cast<int>(model_points[t].size()) < settings_.min_matches) continue;
-        out[t] = fit(models_[t], model_points[t], frame_points[t]);
+        if (m.rechecked[t] || !worth_fitting(m.pairs[t].model.size())) continue;
+        m.found[t] = fit(models_[t], m.pairs[t].model, m.pairs[t].frame);
     }
-    if (!look_closer ||
-        std::any_of(out.begin(), out.end(), [](const auto& d) { return d.has_value(); }))
-        return out;
-    // Nothing found: the densest cluster of any target's matches, if one
-    // stands out, is looked at again at full resolution.
+    if (look_closer &&
+        std::none_of(m.found.begin(), m.found.end(), [](const auto& d) { return d.has_value(); }))
+        look_closer_at_cluster(grey, m);
+    return m.found;
+}
+
+void Detector::look_closer_at_cluster(const cv::Mat& grey, Matching& m) const {
+    // The densest cluster of any target's matches, if one stands out, is
+    // looked at again at full resolution.
     const auto half = static_cast<float>(kClusterHalfWindow * grey.cols);
     std::size_t best_target = 0;
     Cluster best;
     for (std::size_t t = 0; t < models_.size(); ++t) {
-        const Cluster c = densest_cluster(model_points[t], frame_points[t], half);
+        const Cluster c = densest_cluster(m.pairs[t].model, m.pairs[t].frame, half);
         if (c.votes > best.votes) best = c, best_target = t;
     }
-    if (best.votes < kMinClusterVotes) return out;
+    if (best.votes < kMinClusterVotes) return;
     const int side = static_cast<int>(kFineRegion * grey.cols);
     const cv::Rect region =
         cv::Rect(cv::Point(int(best.centre.x) - side / 2, int(best.centre.y) - side / 2),
                  cv::Size(side, side)) &
         cv::Rect(cv::Point(0, 0), grey.size());
-    out[best_target] = detect_in_region(best_target, grey, region);
-    return out;
+    m.found[best_target] = detect_in_region(best_target, grey, region);
 }
 
 std::optional<Detection> Detector::detect_in_region(std::size_t target, const cv::Mat& grey,

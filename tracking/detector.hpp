@@ -53,6 +53,25 @@ public:
     const DescriptorIndex& index() const { return index_; }
 
 private:
+    // Matched point pairs of one target: model pixels, frame pixels.
+    struct PointPairs {
+        std::vector<cv::Point2f> model, frame;
+    };
+    // One detection's state: per target its detection and matches, which
+    // targets were rechecked, which frame features a found one took.
+    struct Matching {
+        std::vector<std::optional<Detection>> found;
+        std::vector<PointPairs> pairs;
+        std::vector<char> rechecked, claimed;
+    };
+    bool worth_fitting(std::size_t matches) const;
+    void add_matches(const std::vector<IndexMatch>& matches, const FrameFeatures& features,
+                     std::vector<PointPairs>& pairs) const;
+    void recheck_in_vote_order(const FrameFeatures& features, const DescriptorIndex::Query& query,
+                               const std::vector<char>& wanted, Matching& m) const;
+    // A picture too small for the reduced frame: the densest cluster of one
+    // target's matches searched again at full resolution.
+    void look_closer_at_cluster(const cv::Mat& grey, Matching& m) const;
     std::optional<Detection> fit(const TargetModel& model,
                                  const std::vector<cv::Point2f>& model_points,
                                  const std::vector<cv::Point2f>& frame_points) const;

@@ -49,10 +49,16 @@ struct TrackerSettings {
     int target_max_side = 480;  // the refinement's image of a target
     float ratio = 0.8f;         // Lowe's ratio test
     int min_matches = 12;       // ratio-test matches before RANSAC is tried
-    // This many of the targets with the most ratio-test matches (at least
-    // `min_votes`) are matched again against all their own descriptors.
-    // One keeps the cost the same at 20 targets as at 1000.
-    int recheck = 1;
+    // Up to this many of the targets with the most ratio-test matches (at
+    // least `recheck_votes`) are matched again against all their own
+    // descriptors, in vote order, until one fits. Among 1000 targets a
+    // picture under a strong tilt keeps 2-5 votes and chance gives a
+    // distractor as many: rechecking the first alone lost 0.03 of recall,
+    // three found no more than two. A fixed cap keeps the cost the same at
+    // 20 targets as at 1000.
+    int recheck = 2;
+    // Targets with at least this many votes are a rival to a rechecked
+    // target's matches (tracking/descriptor_index.hpp).
     int min_votes = 4;
     int min_inliers = 15;       // RANSAC inliers for a detection to count
     double ransac_px = 5.0;     // RANSAC reprojection threshold, frame pixels
@@ -76,6 +82,9 @@ struct TrackerSettings {
     double min_agreement = 0.4;
 
     IndexSearch index;
+
+    // Targets with at least this many votes may be rechecked (`recheck`).
+    int recheck_votes = 2;
 };
 
 }  // namespace tracking
