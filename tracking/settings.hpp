@@ -76,6 +76,12 @@ struct TrackerSettings {
     double min_agreement = 0.4;
 
     IndexSearch index;
+
+    // Samples a side of the grid descriptor's window (tracking/grid_descriptor.hpp),
+    // for targets and frames alike; 0 describes with SIFT's own histogram
+    // instead, for comparison. 16 held the precision of SIFT's own and of
+    // 20 or 24 on the bench; SIFT's own costs about ten times as much a keypoint.
+    int descriptor_grid = 16;
 };
 
 }  // namespace tracking
