@@ -80,7 +80,7 @@ struct TrackerSettings {
     // Samples a side of the grid descriptor's window (tracking/grid_descriptor.hpp),
     // for targets and frames alike; 0 describes with SIFT's own histogram
     // instead, for comparison. 16 held the precision of SIFT's own and of
-    // 20 or 24 on the bench; SIFT's own costs about ten times as much a keypoint.
+    // 20 or 24 on the bench; SIFT's own costs eight times as much a keypoint.
     int descriptor_grid = 16;
 };
 
