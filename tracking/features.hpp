@@ -1,8 +1,9 @@
 #pragma once
 // Features of targets and frames alike: SIFT's keypoints (its detector
-// alone) described by the grid descriptor (tracking/grid_descriptor.hpp).
-// Descriptors of different settings do not compare, so both sides are
-// made by this one extractor.
+// alone) described by the grid descriptor (tracking/grid_descriptor.hpp),
+// or with `descriptor_grid` 0 by SIFT's own histogram, kept to compare the
+// two on the bench. Descriptors made differently do not compare, so both
+// sides are made by this one extractor.
 
 #include <vector>
 

@@ -84,8 +84,8 @@ TEST(GridDescriptor, MatchesTurnedAndScaledCopiesAsSiftDoes) {
         const cv::Mat copy = turned_copy(picture, c.degrees, c.scale, c.noise, to);
         const double mine = matched_share(ours_a, ours.extract(copy), to);
         const double reference = matched_share(theirs_a, theirs.extract(copy), to);
-        // SIFT's own keeps 25-68 % of them here, ours 93-99 % of that.
-        EXPECT_GT(mine, 0.85 * reference)
+        // SIFT's own keeps 33-68 % of them here, ours 97-100 % of that.
+        EXPECT_GT(mine, 0.9 * reference)
             << c.degrees << " degrees, scale " << c.scale << ", noise " << c.noise;
     }
 }
