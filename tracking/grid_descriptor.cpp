@@ -30,7 +30,7 @@ constexpr float kFirstSigma = 0.8f;
 // half an octave, the blur of the level a keypoint is described at strayed
 // further from its scale, and motion blur and noise cost 4-10 points.
 constexpr int kStepsPerOctave = 3;
-// The level blurred to half the keypoint's scale: the samples lie 0.6 of
+// The level blurred to half the keypoint's scale: the samples lie 0.94 of
 // the scale apart (16 a side) and the central differences over two of
 // them smooth the gradients further, as SIFT's over its pixels of an image
 // blurred to the scale. On the bench, more blur (0.7-1.0) held the

@@ -5,10 +5,10 @@
 // whole number 0..255. Where SIFT's own histogram reads every pixel of a
 // window of 1 200 to 4 800 pixels a keypoint, this one reads a fixed grid
 // of bilinear samples, turned by the keypoint's angle and spaced by its
-// scale, from the level of a blur-and-halve pyramid whose pixels are about
-// as far apart as the samples. The keypoints are SIFT's (positions, sizes
-// and angles from its detector); targets and frames are described alike,
-// since only descriptors made the same way compare.
+// scale, from the level of a pyramid blurred to about half that scale.
+// The keypoints are SIFT's (positions, sizes and angles from its
+// detector); targets and frames are described alike, since only
+// descriptors made the same way compare.
 
 #include <vector>
 
@@ -16,10 +16,10 @@
 
 namespace tracking {
 
-// The image blurred to each scale a keypoint may be described at, half an
-// octave apart: SIFT describes a keypoint on the image blurred to its own
-// scale, which keeps a camera's noise out of the gradients. Each octave is
-// the last one's halved. Built once an image.
+// The image blurred to each scale a keypoint may be described at, a third
+// of an octave apart as in SIFT's own scale space: a keypoint described on
+// the image blurred toward its scale keeps a camera's noise out of the
+// gradients. Each octave is the last one's halved. Built once an image.
 class DescriptorPyramid {
 public:
     explicit DescriptorPyramid(const cv::Mat& grey);
