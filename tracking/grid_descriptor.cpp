@@ -144,37 +144,29 @@ cv::Mat GridDescriber::describe(const DescriptorPyramid& pyramid,
     return out;
 }
 
-void GridDescriber::describe_one(const DescriptorPyramid& pyramid, const cv::KeyPoint& k,
-                                 Scratch& scratch, float* out) const {
-    const int n = grid_, m = grid_ + 2;  // a sample more each side for the differences
-    // The keypoint's scale is half its size.
-    const float spacing = kWindowCells * kCellPerSize * k.size / float(n);
-    const DescriptorPyramid::Level& level = pyramid.level_for(kBlurShare * 0.5f * k.size);
-    const cv::Mat& image = level.image;
-    const float unit = 1.0f / float(1 << level.octave);
-    const float cx = (k.pt.x + 0.5f) * unit - 0.5f, cy = (k.pt.y + 0.5f) * unit - 0.5f;
-    const float turn = k.angle * (kPi / 180.0f);
-    const float cs = std::cos(turn) * spacing * unit, sn = std::sin(turn) * spacing * unit;
-    const float max_x = float(image.cols - 1), max_y = float(image.rows - 1);
-    const auto stride = image.step1();
+namespace {
 
-    // The grid turned by the keypoint's angle, so differences along its
-    // rows and columns are gradients relative to that angle. Where each
-    // sample falls first (a loop the compiler vectorises), then the reads.
-    float* patch = scratch.patch.data();
-    float* magnitude = scratch.magnitude.data();
-    float* bin = scratch.bin.data();
-    int* at = scratch.at.data();
-    float* fx = scratch.fx.data();
-    float* fy = scratch.fy.data();
+// Where the grid falls in a level, turned by the keypoint's angle.
+struct Placement {
+    float cx = 0, cy = 0;  // the keypoint, in the level's pixels
+    float cs = 0, sn = 0;  // one sample's step along the grid's rows, turned
+};
+
+// The m x m samples of `image` on the turned grid, bilinear: where each
+// falls first (a loop the compiler vectorises), then the reads. Samples
+// off the image take its border.
+void sample(const cv::Mat& image, const Placement& g, int m, float* fx, float* fy, int* at,
+            float* patch) {
     const float half = 0.5f * float(m - 1);
+    const float max_x = float(image.cols - 1), max_y = float(image.rows - 1);
     const float max_x0 = float(image.cols - 2), max_y0 = float(image.rows - 2);
+    const auto stride = image.step1();
     for (int i = 0; i < m; ++i) {
         const float v = float(i) - half;
         for (int j = 0; j < m; ++j) {
             const float u = float(j) - half;
-            const float x = std::clamp(cx + u * cs - v * sn, 0.0f, max_x);
-            const float y = std::clamp(cy + u * sn + v * cs, 0.0f, max_y);
+            const float x = std::clamp(g.cx + u * g.cs - v * g.sn, 0.0f, max_x);
+            const float y = std::clamp(g.cy + u * g.sn + v * g.cs, 0.0f, max_y);
             const float x0 = std::min(float(int(x)), max_x0), y0 = std::min(float(int(y)), max_y0);
             const int s = i * m + j;
             fx[s] = x - x0, fy[s] = y - y0;
@@ -188,7 +180,13 @@ void GridDescriber::describe_one(const DescriptorPyramid& pyramid, const cv::Key
         const float bottom = p[stride] + fx[s] * (p[stride + 1] - p[stride]);
         patch[s] = top + fy[s] * (bottom - top);
     }
+}
+
+// Central differences along the grid's rows and columns: gradients
+// relative to the keypoint's angle, as magnitudes and orientation bins.
+void gradients(const float* patch, int n, float* magnitude, float* bin) {
     constexpr float kBinsPerRad = kOrientations / (2 * kPi);
+    const int m = n + 2;
     for (int i = 0; i < n; ++i) {
         const float* row = patch + (i + 1) * m + 1;
         for (int j = 0; j < n; ++j) {
@@ -197,10 +195,37 @@ void GridDescriber::describe_one(const DescriptorPyramid& pyramid, const cv::Key
             bin[std::size_t(i * n + j)] = turn_of(gy, gx) * kBinsPerRad;
         }
     }
-    // Votes a row at a time into the row's column bins, then the row into
-    // its two row bins: the trilinear spread with half the scattered adds.
+}
+
+}  // namespace
+
+void GridDescriber::describe_one(const DescriptorPyramid& pyramid, const cv::KeyPoint& k,
+                                 Scratch& scratch, float* out) const {
+    // A keypoint no detector gives (not finite) keeps a row of zeros.
+    if (!std::isfinite(k.pt.x) || !std::isfinite(k.pt.y) || !std::isfinite(k.size) ||
+        !std::isfinite(k.angle))
+        return;
+    const int n = grid_;
+    // The keypoint's scale is half its size.
+    const float spacing = kWindowCells * kCellPerSize * k.size / float(n);
+    const DescriptorPyramid::Level& level = pyramid.level_for(kBlurShare * 0.5f * k.size);
+    const float unit = 1.0f / float(1 << level.octave), turn = k.angle * (kPi / 180.0f);
+    const Placement g{(k.pt.x + 0.5f) * unit - 0.5f, (k.pt.y + 0.5f) * unit - 0.5f,
+                      std::cos(turn) * spacing * unit, std::sin(turn) * spacing * unit};
+    // A sample more each side for the differences.
+    sample(level.image, g, n + 2, scratch.fx.data(), scratch.fy.data(), scratch.at.data(),
+           scratch.patch.data());
+    gradients(scratch.patch.data(), n, scratch.magnitude.data(), scratch.bin.data());
+    float hist[kPadded * kPadded * kOrientations] = {};
+    vote(scratch.magnitude.data(), scratch.bin.data(), hist);
+    normalise(hist, out);
+}
+
+void GridDescriber::vote(const float* magnitude, const float* bin, float* hist) const {
+    // A row at a time into the row's column bins, then the row into its
+    // two row bins: the trilinear spread with half the scattered adds.
     constexpr int kRowBins = kPadded * kOrientations;
-    float hist[kPadded * kRowBins] = {};
+    const int n = grid_;
     for (int i = 0; i < n; ++i) {
         float row[kRowBins] = {};
         for (int j = 0; j < n; ++j) {
@@ -221,7 +246,6 @@ void GridDescriber::describe_one(const DescriptorPyramid& pyramid, const cv::Key
             above[kRowBins + q] += y.second * row[q];
         }
     }
-    normalise(hist, out);
 }
 
 }  // namespace tracking

@@ -60,6 +60,8 @@ private:
     struct Scratch;
     void describe_one(const DescriptorPyramid& pyramid, const cv::KeyPoint& k, Scratch& scratch,
                       float* out) const;
+    // Adds the samples' votes into the padded histogram.
+    void vote(const float* magnitude, const float* bin, float* hist) const;
 
     int grid_;
     std::vector<Axis> axis_;  // one a row or column of the grid

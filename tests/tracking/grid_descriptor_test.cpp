@@ -120,12 +120,14 @@ TEST(GridDescriptor, TinyImagesAndOddKeypointsAreSafe) {
         EXPECT_TRUE(f.keypoints.empty()) << size;
         EXPECT_EQ(f.descriptors.rows, 0) << size;
     }
-    // Keypoints off the image, on its corner, far larger than it, or with
-    // no size: every value stays a byte.
+    // Keypoints off the image, on its corner, far larger than it, with no
+    // size or not finite at all: every value stays a byte, and one that is
+    // no place gets no description.
     cv::Mat small(12, 10, CV_8U);
     cv::randu(small, 0, 256);
-    const std::vector<cv::KeyPoint> odd = {
-        {-50, -50, 3, 10}, {0, 0, 2, 359.9f}, {5, 6, 400, 0}, {9, 11, 0, 45}, {1e6f, 3, 5, 90}};
+    const std::vector<cv::KeyPoint> odd = {{-50, -50, 3, 10}, {0, 0, 2, 359.9f},
+                                           {5, 6, 400, 0},    {9, 11, 0, 45},
+                                           {1e6f, 3, 5, 90},  {std::nanf(""), 4, 3, 0}};
     const cv::Mat d = GridDescriber(20).describe(DescriptorPyramid(small), odd);
     ASSERT_EQ(d.rows, int(odd.size()));
     double lo = 0, hi = 0;
@@ -133,6 +135,8 @@ TEST(GridDescriptor, TinyImagesAndOddKeypointsAreSafe) {
     EXPECT_GE(lo, 0);
     EXPECT_LE(hi, 255);
     EXPECT_TRUE(cv::checkRange(d));
+    EXPECT_EQ(cv::countNonZero(d.row(d.rows - 1)), 0);
+    EXPECT_GT(cv::countNonZero(d.row(1)), 0);
     const cv::Mat none = GridDescriber(20).describe(DescriptorPyramid(cv::Mat()), odd);
     EXPECT_EQ(cv::countNonZero(none), 0);
 }
