@@ -3,7 +3,9 @@
 // the plain SIFT detect-every-frame baseline measured in the same run on the
 // same frames:
 //   - detection with nothing tracked (the tracker reset before each frame):
-//     mean and 90th percentile, and the mean's ratio to the baseline's;
+//     mean and 90th percentile, and the mean's ratio to the baseline's, with
+//     SIFT's own descriptor and the grid descriptor at two sizes; where the
+//     kept one's time goes (keypoints, descriptors, matching);
 //   - whole sequences per frame, with tracking amortised (distance: the
 //     picture from 10 % to 60 % of the width; out of view: sliding in, then
 //     half out), and in how many frames the picture was not located;
@@ -17,10 +19,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <numeric>
+#include <string>
 
 #include <opencv2/imgproc.hpp>
 
 #include "tracking/feature_cache.hpp"
+#include "tracking/grid_descriptor.hpp"
 #include "tracking/tracker.hpp"
 #include "tracking_candidates.hpp"
 #include "tracking_scenes.hpp"
@@ -65,8 +69,21 @@ std::vector<cv::Mat> frames_of(std::size_t t, Condition c, int n, std::uint64_t 
     return out;
 }
 
-void detection_rows() {
-    const TrackerSettings s;
+// The descriptors compared: SIFT's own histogram and the grid's, on the
+// same keypoints (SIFT's detector on the half-size frame).
+struct Candidate {
+    const char* name;
+    int grid;  // TrackerSettings::descriptor_grid
+};
+constexpr Candidate kCandidates[] = {{"SIFT's own descriptor", 0},
+                                     {"grid descriptor, 16 x 16", 16},
+                                     {"grid descriptor, 20 x 20", 20}};
+
+// Detection with nothing tracked on steep-tilt frames (the tracker reset
+// before each) with one descriptor, the baseline on each frame after it.
+void detection_row(const Candidate& c) {
+    TrackerSettings s;
+    s.descriptor_grid = c.grid;
     Times ours, baseline;
     cv::Mat grey;
     for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
@@ -85,9 +102,59 @@ void detection_rows() {
             baseline.add(cpu_ms() - t0);
         }
     }
-    std::printf("%-44s %8.1f %8.1f %8.1f %8.1f %7.2f\n", "detection, nothing tracked (steep tilt)",
-                ours.mean(), ours.p90(), baseline.mean(), baseline.p90(),
-                ours.mean() / baseline.mean());
+    std::printf("%-44s %8.1f %8.1f %8.1f %8.1f %7.2f\n",
+                (std::string("detection, nothing tracked: ") + c.name).c_str(), ours.mean(),
+                ours.p90(), baseline.mean(), baseline.p90(), ours.mean() / baseline.mean());
+}
+
+// Where the kept detection's time goes, on the same frames: the half-size
+// frame's keypoints, their descriptors (the pyramid and the grid), the
+// match and fit; the rest of a detection is the closer look at a small
+// picture, the refinement and the appearance check.
+void breakdown_rows() {
+    const TrackerSettings s;
+    Times keypoints, describing, theirs, matching, whole, count;
+    cv::Mat grey, small;
+    const auto sift = cv::SIFT::create(0, 3, s.sift_contrast);
+    const GridDescriber describer(s.descriptor_grid);
+    std::vector<cv::KeyPoint> kp;
+    for (std::size_t t = 0; t < bench::target_pictures().size(); ++t) {
+        Tracker tracker({picture_target(t, s)}, s);
+        const Detector& d = tracker.detector();
+        for (const cv::Mat& frame : frames_of(t, Condition::SteepTilt, 12, 6)) {
+            cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+            cv::resize(grey, small, cv::Size(), s.frame_scale, s.frame_scale, cv::INTER_AREA);
+            double t0 = cpu_ms();
+            sift->detect(small, kp);
+            keypoints.add(cpu_ms() - t0);
+            count.add(double(kp.size()));
+            t0 = cpu_ms();
+            (void)describer.describe(DescriptorPyramid(small), kp);
+            describing.add(cpu_ms() - t0);
+            t0 = cpu_ms();
+            cv::Mat sift_descriptors;
+            sift->compute(small, kp, sift_descriptors);
+            theirs.add(cpu_ms() - t0);
+            const FrameFeatures f = d.extract(grey);
+            t0 = cpu_ms();
+            (void)d.detect(grey, f, {1}, false);
+            matching.add(cpu_ms() - t0);
+            tracker.reset();
+            t0 = cpu_ms();
+            tracker.process(frame, kDt);
+            whole.add(cpu_ms() - t0);
+        }
+    }
+    std::printf("%-44s %8.1f %8.1f   %.0f keypoints a frame\n", "  of which the frame's keypoints",
+                keypoints.mean(), keypoints.p90(), count.mean());
+    std::printf("%-44s %8.1f %8.1f\n", "  their descriptors (pyramid and grid)", describing.mean(),
+                describing.p90());
+    std::printf("%-44s %8.1f %8.1f\n", "  (SIFT's own descriptors of them)", theirs.mean(),
+                theirs.p90());
+    std::printf("%-44s %8.1f %8.1f\n", "  matching and fitting them", matching.mean(),
+                matching.p90());
+    std::printf("%-44s %8.1f %8.1f\n", "  the whole detection, timed again", whole.mean(),
+                whole.p90());
 }
 
 void sequence_rows(Condition c, const char* name) {
@@ -151,7 +218,9 @@ int main() {
     }
     std::printf("CPU ms per frame, 640x480, %zu pictures\n", bench::target_pictures().size());
     std::printf("%-44s %8s %8s %8s %8s %7s\n", "", "mean", "p90", "SIFT", "SIFT p90", "ratio");
-    detection_rows();
+    for (const Candidate& c : kCandidates)
+        detection_row(c);
+    breakdown_rows();
     sequence_rows(Condition::Distance, "whole sequence: distance, 60 frames");
     sequence_rows(Condition::OutOfView, "whole sequence: out of view, 60 frames");
     tracking_row();

@@ -12,13 +12,11 @@ namespace tracking {
 
 Detector::Detector(const std::vector<TargetModel>& models, const TrackerSettings& settings,
                    IndexKind index)
-    : models_(models), settings_(settings) {
-    sift_ = make_sift(settings, 0);
+    : models_(models), settings_(settings), extractor_(settings, 0) {
     index_.build(models, index, settings.index);
 }
 
 FrameFeatures Detector::extract(const cv::Mat& grey) const {
-    FrameFeatures f;
     const double scale = settings_.frame_scale;
     cv::Mat small;
     if (scale > 0.0 && scale < 1.0) {
@@ -26,7 +24,7 @@ FrameFeatures Detector::extract(const cv::Mat& grey) const {
     } else {
         grey.copyTo(small);
     }
-    sift_->detectAndCompute(small, cv::noArray(), f.keypoints, f.descriptors);
+    FrameFeatures f = extractor_.extract(small);
     // Back to frame pixels, taking the pixel centres' shift into account.
     const double up_x = double(grey.cols) / small.cols, up_y = double(grey.rows) / small.rows;
     for (auto& k : f.keypoints)
@@ -179,12 +177,9 @@ std::optional<Detection> Detector::detect_in_region(std::size_t target, const cv
     // at most a quarter of the frame is searched at full resolution, for no
     // more than the reduced frame costs: a small picture has its features
     // there.
-    FrameFeatures f;
-    if (4 * region.area() <= grey.size().area()) {
-        sift_->detectAndCompute(grey(region), cv::noArray(), f.keypoints, f.descriptors);
-    } else {
-        f = extract(grey(region));
-    }
+    const FrameFeatures f = 4 * region.area() <= grey.size().area()
+                                ? extractor_.extract(grey(region))
+                                : extract(grey(region));
     if (f.descriptors.empty()) return std::nullopt;
     std::vector<cv::Point2f> model_points, frame_points;
     const cv::Point2f offset(static_cast<float>(region.x), static_cast<float>(region.y));

@@ -1,5 +1,6 @@
 #pragma once
-// Finding targets in a frame from nothing: SIFT features of the reduced frame,
+// Finding targets in a frame from nothing: features of the reduced frame
+// (SIFT's keypoints, the grid descriptor: tracking/features.hpp),
 // ratio-test matches through the descriptor index, a RANSAC homography per
 // target with enough matches and a sanity check of its quad. The caller
 // refines what is found (tracking/refine.hpp).
@@ -8,18 +9,13 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
-#include <opencv2/features2d.hpp>
 
 #include "tracking/descriptor_index.hpp"
+#include "tracking/features.hpp"
 #include "tracking/settings.hpp"
 #include "tracking/target_model.hpp"
 
 namespace tracking {
-
-struct FrameFeatures {
-    std::vector<cv::KeyPoint> keypoints;
-    cv::Mat descriptors;
-};
 
 struct Detection {
     cv::Matx33d h;  // model pixels -> frame pixels
@@ -78,7 +74,7 @@ private:
 
     const std::vector<TargetModel>& models_;
     TrackerSettings settings_;
-    cv::Ptr<cv::SIFT> sift_;
+    FeatureExtractor extractor_;
     DescriptorIndex index_;
 };
 

@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -16,11 +19,23 @@ namespace tracking {
 
 namespace {
 
-constexpr char kMagic[8] = {'A', 'R', 'P', 'F', 'E', 'A', 'T', '3'};
+// Version 4: descriptors sampled on a grid (tracking/grid_descriptor.hpp);
+// a file of version 3 holds SIFT's own and is rebuilt.
+constexpr char kMagic[8] = {'A', 'R', 'P', 'F', 'E', 'A', 'T', '4'};
 // What made the features, so a file of another detector or descriptor is
 // never read as this one's.
 constexpr char kDetector[16] = "SIFT";
-constexpr char kDescriptor[16] = "SIFT-128-u8";
+constexpr std::size_t kNameSize = 16;
+
+// "GRID20-128-u8" for a grid of 20 samples a side, "SIFT-128-u8" for SIFT's own.
+std::array<char, kNameSize> descriptor_name(const TrackerSettings& s) {
+    const std::string text = s.descriptor_grid > 0
+                                 ? "GRID" + std::to_string(s.descriptor_grid) + "-128-u8"
+                                 : std::string("SIFT-128-u8");
+    std::array<char, kNameSize> name{};
+    text.copy(name.data(), name.size() - 1);
+    return name;
+}
 // Sanity bounds for what a file may claim, so a damaged one cannot make us
 // allocate without limit.
 constexpr std::int32_t kMaxSide = 1 << 14;
@@ -96,7 +111,7 @@ private:
     std::size_t at_ = 0;
 };
 
-// What detection needs, no more: keypoint positions, descriptors (SIFT's
+// What detection needs, no more: keypoint positions, descriptors (their
 // values are whole numbers 0..255, so one byte each holds them exactly)
 // and the track points. The image is decoded again from the picture.
 std::string payload_of(const TargetModel& m) {
@@ -115,13 +130,14 @@ std::string payload_of(const TargetModel& m) {
     return w.str();
 }
 
-void write_model(const std::filesystem::path& file, const Key& key, const TargetModel& m) {
+void write_model(const std::filesystem::path& file, const Key& key, const TargetModel& m,
+                 const std::array<char, kNameSize>& descriptor) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     const std::string payload = payload_of(m);
     Writer head;
     head.bytes(kMagic, sizeof kMagic);
-    head.bytes(kDetector, sizeof kDetector), head.bytes(kDescriptor, sizeof kDescriptor);
+    head.bytes(kDetector, sizeof kDetector), head.bytes(descriptor.data(), descriptor.size());
     head.put(key);
     head.put(std::uint64_t(payload.size())), head.put(checksum(payload));
     const auto partial = file.string() + ".part" + std::to_string(::getpid());
@@ -147,12 +163,13 @@ struct Stored {
     std::string problem;
 };
 
-Stored read_payload(const std::filesystem::path& file, const Key& key) {
+Stored read_payload(const std::filesystem::path& file, const Key& key,
+                    const std::array<char, kNameSize>& descriptor) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return {};
     std::ifstream in(file, std::ios::binary);
     if (!in) return {std::nullopt, "cannot be read"};
-    char head[sizeof kMagic + sizeof kDetector + sizeof kDescriptor];
+    char head[sizeof kMagic + sizeof kDetector + kNameSize];
     Key stored;
     std::uint64_t size = 0, sum = 0;
     if (!in.read(head, sizeof head) || !in.read(reinterpret_cast<char*>(&stored), sizeof stored) ||
@@ -162,7 +179,7 @@ Stored read_payload(const std::filesystem::path& file, const Key& key) {
     if (std::memcmp(head, kMagic, sizeof kMagic) != 0)
         return {std::nullopt, "is not a feature file of this version"};
     if (std::memcmp(head + sizeof kMagic, kDetector, sizeof kDetector) != 0 ||
-        std::memcmp(head + sizeof kMagic + sizeof kDetector, kDescriptor, sizeof kDescriptor) != 0)
+        std::memcmp(head + sizeof kMagic + sizeof kDetector, descriptor.data(), kNameSize) != 0)
         return {std::nullopt, "holds another detector's features"};
     if (!(stored == key)) return {std::nullopt, "is stale (the picture or the settings changed)"};
     if (size > kMaxPayload) return {std::nullopt, "claims a payload too large to be one"};
@@ -230,14 +247,15 @@ TargetModel FeatureCache::load(std::string name, const std::filesystem::path& im
     TargetModel m =
         make_model_image(std::move(name), read_grey(image), width_m, settings, image.string());
     const auto file = file_for(image);
-    Stored stored = read_payload(file, *key);
+    const auto descriptor = descriptor_name(settings);
+    Stored stored = read_payload(file, *key, descriptor);
     if (stored.payload && read_features(*stored.payload, m)) return m;
     if (stored.payload) stored.problem = "does not fit the picture";
     if (!stored.problem.empty() && notice_)
         notice_("target features " + file.string() + " for " + image.string() + " " +
                 stored.problem + ": extracted again");
     extract_target_features(m, settings, image.string());
-    write_model(file, *key, m);
+    write_model(file, *key, m, descriptor);
     return m;
 }
 

@@ -85,6 +85,12 @@ struct TrackerSettings {
 
     // Targets with at least this many votes may be rechecked (`recheck`).
     int recheck_votes = 2;
+
+    // Samples a side of the grid descriptor's window (tracking/grid_descriptor.hpp),
+    // for targets and frames alike; 0 describes with SIFT's own histogram
+    // instead, for comparison. 16 held the precision of SIFT's own and of
+    // 20 or 24 on the bench; SIFT's own costs eight times as much a keypoint.
+    int descriptor_grid = 16;
 };
 
 }  // namespace tracking

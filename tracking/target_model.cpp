@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "tracking/error.hpp"
+#include "tracking/features.hpp"
 
 namespace tracking {
 
@@ -49,10 +49,6 @@ double side_scale(cv::Size size, int max_side) {
 
 }  // namespace
 
-cv::Ptr<cv::SIFT> make_sift(const TrackerSettings& settings, int max_features) {
-    return cv::SIFT::create(max_features, 3, settings.sift_contrast, 10.0, 1.6, CV_32F);
-}
-
 TargetModel make_model_image(std::string name, const cv::Mat& image, float width_m,
                              const TrackerSettings& settings, const std::string& source) {
     if (image.empty() || image.depth() != CV_8U)
@@ -86,12 +82,12 @@ void extract_target_features(TargetModel& m, const TrackerSettings& settings,
     const double scale = side_scale(m.image.size(), settings.target_detect_side);
     cv::Mat small = m.image;
     if (scale < 1.0) cv::resize(m.image, small, cv::Size(), scale, scale, cv::INTER_AREA);
-    cv::Mat descriptors;
-    make_sift(settings, settings.target_features)
-        ->detectAndCompute(small, cv::noArray(), m.keypoints, descriptors);
-    // SIFT's values are whole numbers 0..255: bytes hold them exactly, in a
-    // quarter of the memory (20 MB instead of 81 for 1000 targets).
-    descriptors.convertTo(m.descriptors, CV_8U);
+    FrameFeatures f = FeatureExtractor(settings, settings.target_features).extract(small);
+    m.keypoints = std::move(f.keypoints);
+    // The descriptor's values are whole numbers 0..255: bytes hold them
+    // exactly, in a quarter of the memory (20 MB instead of 81 for 1000
+    // targets).
+    f.descriptors.convertTo(m.descriptors, CV_8U);
     if (static_cast<int>(m.keypoints.size()) < kMinTargetFeatures)
         throw TrackingError(source + ": target has too little texture (" +
                             std::to_string(m.keypoints.size()) + " features, expected at least " +

@@ -29,7 +29,7 @@ struct TargetModel {
     cv::Size original_size;
     cv::Mat image;  // CV_8U, model pixels
     std::vector<cv::KeyPoint> keypoints;
-    cv::Mat descriptors;                    // SIFT, CV_8U, one 128-value row per keypoint
+    cv::Mat descriptors;                    // CV_8U, one 128-value row per keypoint
     std::vector<cv::Point2f> track_points;  // model pixels
 
     // The model's corners in model pixels, and the image's in original pixels.
@@ -57,9 +57,6 @@ TargetModel make_model_image(std::string name, const cv::Mat& image, float width
                              const TrackerSettings& settings, const std::string& source);
 void extract_target_features(TargetModel& m, const TrackerSettings& settings,
                              const std::string& source);
-// The detector of targets and frames alike: descriptors of different
-// settings do not compare. `max_features` 0 keeps every feature found.
-cv::Ptr<cv::SIFT> make_sift(const TrackerSettings& settings, int max_features);
 // Reads the image file first; throws TrackingError naming the file when it
 // is missing or not an image.
 TargetModel load_target(std::string name, const std::filesystem::path& image, float width_m,

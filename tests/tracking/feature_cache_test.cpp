@@ -63,6 +63,8 @@ TEST_F(Cache, DamagedOrStaleFilesAreRebuilt) {
         {"huge count", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(112); f.write("\xff\xff\xff\x7f", 4); }, "checksum does not match"},
         {"a descriptor byte changed, same length", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(std::streamoff(size / 2)); const int c = f.peek(); f.put(char(c ^ 0x55)); }, "checksum does not match"},
         {"another detector named", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(8); f.write("ORB", 3); }, "another detector's features"},
+        {"SIFT's own descriptor named", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(24); f.write("SIFT-128-u8\0\0\0\0", 16); }, "another detector's features"},
+        {"the version before", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(7); f.put('3'); }, "not a feature file of this version"},
         {"empty", [&] { std::ofstream(file, std::ios::trunc); }, "is cut short"},
     };
     // clang-format on
@@ -84,6 +86,22 @@ TEST_F(Cache, DamagedOrStaleFilesAreRebuilt) {
     EXPECT_NE(notices[0].find("is stale"), std::string::npos) << notices[0];
     cv::imwrite(image.string(), synth::make_picture({200, 300}, 10));
     EXPECT_EQ(cache.load("P", image, 0.2f, settings).original_size, cv::Size(200, 300));
+}
+
+// Descriptors of another kind do not compare with the frame's: a file
+// written with SIFT's own is never read for the grid's, nor the other way.
+TEST_F(Cache, AnotherDescriptorsFileIsRebuilt) {
+    TrackerSettings sift = settings;
+    sift.descriptor_grid = 0;
+    const TargetModel theirs = cache.load("P", image, 0.2f, sift);
+    const TargetModel ours = cache.load("P", image, 0.2f, settings);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("another detector's features"), std::string::npos) << notices[0];
+    expect_same(ours, load_target("P", image, 0.2f, settings));
+    EXPECT_GT(cv::norm(theirs.descriptors, ours.descriptors, cv::NORM_INF), 0);
+    notices.clear();
+    expect_same(ours, cache.load("P", image, 0.2f, settings));  // rewritten as the grid's
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(Cache, AnUnwritableFolderOnlyCostsTheSpeed) {
