@@ -7,6 +7,7 @@
 #include <opencv2/video/tracking.hpp>
 
 #include "tracking/quad.hpp"
+#include "tracking/smear.hpp"
 
 namespace tracking {
 
@@ -61,6 +62,20 @@ const std::vector<cv::Mat>& Refiner::model_pyramid(std::size_t t) {
     return pyramid;
 }
 
+// A frame smeared by motion is compared with the model smeared the same
+// way: KLT from the sharp model pulls the points along the smear.
+const std::vector<cv::Mat>& Refiner::reference_pyramid(std::size_t t, const cv::Mat& mask,
+                                                       const cv::Matx33d& h) {
+    const TargetModel& model = models_[t];
+    const double seen = mean_side(project(h, model.corners())) / mean_side(model.corners()) *
+                        std::max(model.image.cols, model.image.rows);
+    const auto s = estimate_smear(model.image, warped_, mask, seen);
+    if (!s) return model_pyramid(t);
+    smear(model.image, *s, smeared_);
+    cv::buildOpticalFlowPyramid(smeared_, smeared_pyramid_, kWindowSize, kLevels);
+    return smeared_pyramid_;
+}
+
 std::optional<cv::Matx33d> Refiner::refine(std::size_t t, const cv::Mat& frame_grey,
                                            const cv::Matx33d& h, RefineFrom from) {
     const TargetModel& model = models_[t];
@@ -95,10 +110,11 @@ std::optional<cv::Matx33d> Refiner::refine(std::size_t t, const cv::Mat& frame_g
         }
         cv::buildOpticalFlowPyramid(warped_, warped_pyramid_, kWindowSize, kLevels, true,
                                     cv::BORDER_REFLECT_101, cv::BORDER_CONSTANT, false);
+        const std::vector<cv::Mat>& reference = reference_pyramid(t, mask, current);
         std::vector<cv::Point2f> to;
         std::vector<unsigned char> status;
         std::vector<float> err;
-        cv::calcOpticalFlowPyrLK(model_pyramid(t), warped_pyramid_, from_points, to, status, err,
+        cv::calcOpticalFlowPyrLK(reference, warped_pyramid_, from_points, to, status, err,
                                  kWindowSize, kLevels);
         std::vector<cv::Point2f> src, dst;
         const float worst = mismatch_limit(err, status);

@@ -44,11 +44,17 @@ public:
 
 private:
     const std::vector<cv::Mat>& model_pyramid(std::size_t t);
+    // What the warped frame (`warped_`, under `h`) is compared with: the
+    // model's pyramid, or that of the model smeared as the frame is.
+    const std::vector<cv::Mat>& reference_pyramid(std::size_t t, const cv::Mat& mask,
+                                                  const cv::Matx33d& h);
 
     const std::vector<TargetModel>& models_;
     std::vector<std::vector<cv::Mat>> model_pyramids_;  // per target; empty until first used
     cv::Mat warped_, valid_;                            // reused from call to call
     std::vector<cv::Mat> warped_pyramid_;
+    cv::Mat smeared_;  // the model smeared as the frame is, and its pyramid
+    std::vector<cv::Mat> smeared_pyramid_;
 };
 
 }  // namespace tracking

@@ -7,6 +7,7 @@
 #include <opencv2/video/tracking.hpp>
 
 #include "tracking/quad.hpp"
+#include "tracking/smear.hpp"
 
 namespace tracking {
 
@@ -34,6 +35,8 @@ constexpr double kSmallCorrectionShare = 0.03;
 constexpr double kMaxOverlap = 0.5;
 // The tracked points' reprojection threshold, frame pixels.
 constexpr double kTrackRansacPx = 3.0;
+// Targets matched against smeared copies of them in one frame.
+constexpr std::size_t kSmearedTargets = 2;
 
 // Into `grey`'s own buffer when it has the size already: a frame's buffers
 // are reused from frame to frame instead of allocated anew.
@@ -55,6 +58,7 @@ Tracker::Tracker(std::vector<TargetModel> models, TrackerSettings settings, Came
       detector_(models_, settings_, index),
       refiner_(models_),
       appearance_(models_),
+      smeared_(models_, settings_),
       tracks_(models_.size()) {
     for (auto& t : tracks_)
         t.filter = QuadFilter(settings_.filter);
@@ -256,6 +260,27 @@ void Tracker::detect_missing(const cv::Mat& grey) {
     if (static_cast<int>(order.size()) > room) order.resize(static_cast<std::size_t>(room));
     for (std::size_t t : order)
         place(t, found[t]->h, grey);
+    if (located == 0) look_through_smear(grey, features, wanted);
+}
+
+void Tracker::look_through_smear(const cv::Mat& grey, const FrameFeatures& features,
+                                 const std::vector<char>& wanted) {
+    if (std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.located; }))
+        return;
+    const auto s = frame_smear(grey);
+    if (!s) return;
+    // A few targets a frame, in turn, so that the look's cost does not grow
+    // with the number loaded.
+    for (std::size_t k = 0, tried = 0; k < models_.size() && tried < kSmearedTargets; ++k) {
+        const std::size_t t = (next_smeared_ + k) % models_.size();
+        if (!wanted[t]) continue;
+        ++tried;
+        if (const auto d = smeared_.look(t, features, s->angle_deg, detector_)) {
+            place(t, d->h, grey);
+            if (tracks_[t].located) break;
+        }
+    }
+    next_smeared_ = (next_smeared_ + kSmearedTargets) % models_.size();
 }
 
 void Tracker::place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey) {

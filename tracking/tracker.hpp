@@ -37,6 +37,7 @@
 #include "tracking/one_euro.hpp"
 #include "tracking/refine.hpp"
 #include "tracking/settings.hpp"
+#include "tracking/smeared_look.hpp"
 #include "tracking/target_model.hpp"
 
 namespace tracking {
@@ -98,6 +99,10 @@ private:
     // refitted to those that hold; false when too few do.
     bool move_points(std::size_t t, const std::vector<cv::Mat>& pyramid);
     void detect_missing(const cv::Mat& grey);
+    // While nothing is located in a frame smeared by motion, a few wanted
+    // targets are matched against copies of them smeared the same way.
+    void look_through_smear(const cv::Mat& grey, const FrameFeatures& features,
+                            const std::vector<char>& wanted);
     // A detection's homography refined, then seeded, when the frame looks
     // like the target there.
     void place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey);
@@ -118,6 +123,8 @@ private:
     Detector detector_;
     Refiner refiner_;
     AppearanceCheck appearance_;
+    SmearedLook smeared_;
+    std::size_t next_smeared_ = 0;  // the first target the next smeared look tries
     std::vector<Track> tracks_;
     cv::Mat grey_, previous_;  // this frame and the last, swapped so their buffers are reused
     ExposureLeveller exposure_;
