@@ -51,6 +51,23 @@ Tensor structure(const cv::Mat& f, const cv::Mat& mask) {
     return {cv::sum(xx)[0], cv::sum(xy)[0], cv::sum(yy)[0]};
 }
 
+// The direction in which `energy` is weakest against `reference`, and that
+// ratio as a share of the strongest direction's.
+struct Weakest {
+    double angle_deg = 0, share = 1;
+};
+
+Weakest weakest(const Tensor& energy, const Tensor& reference) {
+    double lowest = INFINITY, highest = 0, angle = 0;
+    for (double deg = 0; deg < 180; deg += kAngleStep) {
+        const double rad = deg * std::numbers::pi / 180.0;
+        const double r = energy.along(rad) / std::max(1e-9, reference.along(rad));
+        if (r < lowest) lowest = r, angle = deg;
+        highest = std::max(highest, r);
+    }
+    return {angle, lowest / std::max(1e-9, highest)};
+}
+
 cv::Mat line_kernel(double length, double angle_deg) {
     const int k = std::max(3, int(std::ceil(length)) | 1);
     cv::Mat kernel = cv::Mat::zeros(k, k, CV_32F);
@@ -97,15 +114,9 @@ std::optional<Smear> estimate_smear(const cv::Mat& model, const cv::Mat& view, c
         cv::resize(mask, small_mask, m.size(), 0, 0, cv::INTER_NEAREST);
         cv::erode(small_mask, small_mask, cv::Mat(), cv::Point(-1, -1), 2);
     }
-    const Tensor tm = structure(m, small_mask), tv = structure(v, small_mask);
-    double best = INFINITY, worst = 0, angle = 0;
-    for (double deg = 0; deg < 180; deg += kAngleStep) {
-        const double rad = deg * std::numbers::pi / 180.0;
-        const double r = tv.along(rad) / std::max(1e-9, tm.along(rad));
-        if (r < best) best = r, angle = deg;
-        worst = std::max(worst, r);
-    }
-    if (!(best < kMaxAnisotropy * worst)) return std::nullopt;
+    const Weakest w = weakest(structure(v, small_mask), structure(m, small_mask));
+    if (!(w.share < kMaxAnisotropy)) return std::nullopt;
+    const double angle = w.angle_deg;
     const double sharp = difference(m, v, small_mask);
     double best_length = 0, best_difference = sharp;
     cv::Mat blurred;
@@ -124,16 +135,9 @@ std::optional<FrameSmear> frame_smear(const cv::Mat& grey) {
     fine.convertTo(fine, CV_32F);
     cv::GaussianBlur(fine, coarse, cv::Size(0, 0), 2.0);
     cv::resize(coarse, coarse, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
-    const Tensor f = structure(fine, cv::Mat()), c = structure(coarse, cv::Mat());
-    double lowest = INFINITY, highest = 0, angle = 0;
-    for (double deg = 0; deg < 180; deg += kAngleStep) {
-        const double rad = deg * std::numbers::pi / 180.0;
-        const double r = f.along(rad) / std::max(1e-9, c.along(rad));
-        if (r < lowest) lowest = r, angle = deg;
-        highest = std::max(highest, r);
-    }
-    if (!(lowest < kFrameSmear * highest)) return std::nullopt;
-    return FrameSmear{angle};
+    const Weakest w = weakest(structure(fine, cv::Mat()), structure(coarse, cv::Mat()));
+    if (!(w.share < kFrameSmear)) return std::nullopt;
+    return FrameSmear{w.angle_deg};
 }
 
 void smear(const cv::Mat& image, const Smear& s, cv::Mat& out) {
