@@ -21,6 +21,9 @@ constexpr double kBucketDeg = 15.0;
 // RANSAC each (a look with every feature of such a frame cost 45 ms, with
 // these 5 ms).
 constexpr std::size_t kMaxQuery = 300;
+// Copies kept at most (128 KB each): with many targets loaded, a long sweep
+// would otherwise keep 24 of every one of them. Made again when needed.
+constexpr std::size_t kMaxCopies = 64;
 
 // The rows of the frame's coarsest features, and their descriptors as
 // floats in `query`: only features coarser than a smear survive it.
@@ -48,6 +51,7 @@ SmearedLook::SmearedLook(const std::vector<TargetModel>& models, const TrackerSe
 const SmearedLook::Copy& SmearedLook::copy(std::size_t t, int bucket, std::size_t length) {
     const auto key = std::make_tuple(t, bucket, length);
     if (const auto it = copies_.find(key); it != copies_.end()) return it->second;
+    if (copies_.size() >= kMaxCopies) copies_.clear();
     const cv::Mat& image = models_[t].image;
     cv::Mat smeared, small;
     smear(image, Smear{bucket * kBucketDeg, kLengths[length] * image.cols}, smeared);

@@ -4,13 +4,13 @@
 // A sweep of the camera smears the frame by a tenth of a picture's width
 // and more; the features of the sharp model no longer match what SIFT
 // finds in it, and a picture is found only once the camera slows down.
-// When nothing is found and the frame is smeared (tracking/frame_smear.hpp),
-// its features are matched against copies of the model smeared along the
-// frame's smear, at two lengths, made the first time each is needed and
-// kept. The picture's own turn is not known before it is found: the copies
-// are smeared along the frame's direction, which holds for a picture
-// within about 20 degrees of upright, as a picture held or lying in front
-// of a user mostly is.
+// When nothing is found and the frame is smeared (`frame_smear` in
+// tracking/smear.hpp), its features are matched against copies of the
+// model smeared along the frame's smear, at two lengths, made the first
+// time each is needed and kept (up to a bound). The picture's own turn is
+// not known before it is found: the copies are smeared along the frame's
+// direction, which holds for a picture within about 20 degrees of
+// upright, as a picture held or lying in front of a user mostly is.
 
 #include <map>
 #include <optional>
