@@ -65,7 +65,8 @@ Weakest weakest(const Tensor& energy, const Tensor& reference) {
         if (r < lowest) lowest = r, angle = deg;
         highest = std::max(highest, r);
     }
-    return {angle, lowest / std::max(1e-9, highest)};
+    // A flat image has no direction.
+    return {angle, highest > 1e-9 ? lowest / highest : 1.0};
 }
 
 cv::Mat line_kernel(double length, double angle_deg) {

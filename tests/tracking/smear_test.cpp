@@ -65,6 +65,7 @@ TEST(SmearOfAFrame, IsFoundAlongTheSweepAndNotInASharpFrame) {
     cv::Mat frame;
     cv::resize(read_grey(desk), frame, {640, 480}, 0, 0, cv::INTER_AREA);
     EXPECT_FALSE(frame_smear(frame).has_value());
+    EXPECT_FALSE(frame_smear(cv::Mat(480, 640, CV_8U, cv::Scalar(128))).has_value());
     for (double angle : {0.0, 30.0, 100.0}) {
         SCOPED_TRACE(angle);
         cv::Mat swept;
