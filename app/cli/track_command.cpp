@@ -18,6 +18,7 @@
 #include "render/video_encoder.hpp"
 #include "scenefile/build_file.hpp"
 #include "scenefile/diagnostics.hpp"
+#include "scenefile/json_text.hpp"
 #include "tracking/error.hpp"
 #include "tracking/feature_cache.hpp"
 #include "tracking/frame_bounds.hpp"
@@ -33,6 +34,10 @@ TargetFlag parse_target_flag(const std::string& text) {
                                                    scenefile::printable(text) + "\"");
     TargetFlag t;
     t.name = text.substr(0, eq);
+    // Every JSON line carries the name, and JSON holds UTF-8 only.
+    if (scenefile::find_invalid_utf8(t.name) != std::string::npos)
+        throw CLI::ValidationError("--target", "expected a target name in UTF-8, found \"" +
+                                                   scenefile::printable(t.name) + "\"");
     std::string image = text.substr(eq + 1);
     // The width follows the last ':' when that part is a number; a path may
     // hold colons of its own.
@@ -352,7 +357,10 @@ public:
 
 private:
     void track_frame(const cv::Mat& frame, int k, ShowVideo* show) {
-        if (source_.decoded() == 1 && !frame.empty()) camera_.check_frame(frame.size());
+        if (source_.decoded() == 1 && !frame.empty()) {
+            camera_.check_frame(frame.size());
+            if (o_.calibration) warn_on_focal_lengths(frame.size());
+        }
         const tracking::FrameResult& r = tracker_.process(frame, 1.0 / source_.fps());
         if (!r.error.empty() && !frame.empty())  // an empty one's reason is the source's
             progress_.print_above(fmt::format("warning: frame {}: {}\n", k, r.error));
@@ -361,9 +369,24 @@ private:
             if (o_.json) out_ << line_of(k, models[t].name, r.targets[t]).dump() << '\n';
             tally_[t].count(r.targets[t], k);
         }
+        // Whole frames reach a reader as they are tracked, and a run stopped
+        // early leaves no line cut short.
+        if (o_.json) out_.flush();
         if (show && !frame.empty() && frame.channels() == 3)
             show_frame(*show, frame, source_.fps(), tracker_, r, k, show_scaled_, o_.show->string(),
                        err_);
+    }
+
+    // A calibration scaled to frames of another aspect, or turned, gets
+    // focal lengths far apart, which no camera has: the poses are off.
+    void warn_on_focal_lengths(cv::Size frame) {
+        const cv::Matx33d k = camera_.matrix(frame);
+        const double ratio = std::max(k(0, 0) / k(1, 1), k(1, 1) / k(0, 0));
+        if (!(ratio > 1.25)) return;
+        progress_.print_above(fmt::format(
+            "warning: {}: on {}x{} frames its focal lengths come to {:.1f} and {:.1f} px, {:.1f} "
+            "times apart (was it made at another aspect, or turned?): the poses will be off\n",
+            o_.calibration->string(), frame.width, frame.height, k(0, 0), k(1, 1), ratio));
     }
 
     const TrackOptions& o_;
