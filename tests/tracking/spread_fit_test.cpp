@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "tracking/doc_data.hpp"
 #include "tracking/quad.hpp"
 #include "tracking/spread_fit.hpp"
+#include "tracking/synth/sequence.hpp"
+#include "tracking/tracker.hpp"
 
 namespace {
 
@@ -82,5 +86,25 @@ INSTANTIATE_TEST_SUITE_P(Views, SpreadFit, ::testing::Values(
     Case{"OneLineOfLettering", cv::Rect2f(20, 140, 360, 14), true, 1.2, 10.0}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
+
+// A photograph at 15 % of the frame's width, covered from the right by up
+// to half: its free fits swung the covered corners 5-13 px off from a
+// third covered on (22 of 36 frames within 5 px); holding its perspective
+// keeps most of them.
+TEST(SpreadFit, AHalfCoveredPhotographKeepsItsCoveredCorners) {
+    REQUIRE_DOC_FILE(picture, "messi5.jpg");
+    REQUIRE_DOC_FILE(background, "aloeL.jpg");
+    const cv::Mat image = cv::imread(picture.string());
+    const synth::Sequence seq(image, synth::Condition::Occlusion, 36, {640, 480}, 1002,
+                              synth::Look{cv::imread(background.string()), true, 0.15});
+    Tracker tracker({make_target("P", image, 0.2f, {}, "messi5")});
+    int precise = 0;
+    for (int i = 0; i < seq.size(); ++i) {
+        const synth::SynthFrame f = seq.frame(i);
+        const TargetResult& r = tracker.process(f.image, 1 / 30.0).targets[0];
+        precise += r.located && mean_corner_error(r.corners, *f.truth) <= 5.0;
+    }
+    EXPECT_GE(precise, 27);
+}
 
 }  // namespace
