@@ -82,7 +82,7 @@ CLI::App* add_track_command(CLI::App& cli, TrackOptions& o) {
         "--video", [&o](const std::string& s) { o.video = s; }, "Video file to read");
     CLI::Option* images = track->add_option_function<std::string>(
         "--images", [&o](const std::string& s) { o.images = s; },
-        "Folder of frames, read in name order");
+        "Folder of frames, read in name order (frame_2 before frame_10)");
     video->type_name("FILE")->excludes(images);
     images->type_name("DIR")->excludes(video);
     track
@@ -357,10 +357,7 @@ public:
 
 private:
     void track_frame(const cv::Mat& frame, int k, ShowVideo* show) {
-        if (source_.decoded() == 1 && !frame.empty()) {
-            camera_.check_frame(frame.size());
-            if (o_.calibration) warn_on_focal_lengths(frame.size());
-        }
+        if (source_.decoded() == 1 && !frame.empty()) camera_.check_frame(frame.size());
         const tracking::FrameResult& r = tracker_.process(frame, 1.0 / source_.fps());
         if (!r.error.empty() && !frame.empty())  // an empty one's reason is the source's
             progress_.print_above(fmt::format("warning: frame {}: {}\n", k, r.error));
@@ -375,18 +372,6 @@ private:
         if (show && !frame.empty() && frame.channels() == 3)
             show_frame(*show, frame, source_.fps(), tracker_, r, k, show_scaled_, o_.show->string(),
                        err_);
-    }
-
-    // A calibration scaled to frames of another aspect, or turned, gets
-    // focal lengths far apart, which no camera has: the poses are off.
-    void warn_on_focal_lengths(cv::Size frame) {
-        const cv::Matx33d k = camera_.matrix(frame);
-        const double ratio = std::max(k(0, 0) / k(1, 1), k(1, 1) / k(0, 0));
-        if (!(ratio > 1.25)) return;
-        progress_.print_above(fmt::format(
-            "warning: {}: on {}x{} frames its focal lengths come to {:.1f} and {:.1f} px, {:.1f} "
-            "times apart (was it made at another aspect, or turned?): the poses will be off\n",
-            o_.calibration->string(), frame.width, frame.height, k(0, 0), k(1, 1), ratio));
     }
 
     const TrackOptions& o_;

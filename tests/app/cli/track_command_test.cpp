@@ -192,9 +192,9 @@ TEST_F(TrackRun, ProblemsNameTheFile) {
 }
 
 TEST_F(TrackRun, ACorruptFrameIsAWarningAndAMiss) {
-    dir.write("frames/f55.png", "broken");  // sorts between f5 and f6
+    dir.write("frames/f5a.png", "broken");  // comes between f5 and f6
     ASSERT_EQ(run(), app::kExitOk);
-    EXPECT_EQ(err.str(), "warning: frame 6: " + (dir.dir() / "frames/f55.png").string() +
+    EXPECT_EQ(err.str(), "warning: frame 6: " + (dir.dir() / "frames/f5a.png").string() +
                              ": not a readable image\n");
     EXPECT_EQ(out.str(),
               "11 frames, 1 target\n"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -256,10 +257,10 @@ std::vector<nlohmann::json> tracked(app::TrackOptions o) {
     return json_lines(out.str());
 }
 
-// Disabled: a fault of tracking/frame_source.cpp, which sorts a folder's
-// files by name, so frame_10.png comes before frame_2.png and the frames
-// are tracked out of order, under other numbers than their files'.
-TEST(TrackFolderOrder, DISABLED_FramesNumberedWithoutLeadingZerosAreReadInNumberOrder) {
+// Frames numbered without leading zeros are read in their numbers' order
+// (frame_2 before frame_10), and the hidden files another system's copy
+// leaves beside them are no frames.
+TEST(TrackFolderOrder, FramesNumberedWithoutLeadingZerosAreReadInNumberOrder) {
     probe::TempContent dir;
     const cv::Mat picture = synth::make_picture({400, 300}, 5);
     cv::imwrite((dir.dir() / "picture.png").string(), picture);
@@ -267,9 +268,11 @@ TEST(TrackFolderOrder, DISABLED_FramesNumberedWithoutLeadingZerosAreReadInNumber
     const cv::Mat seen =
         synth::Sequence(picture, synth::Condition::Static, 1, {640, 480}, 5).frame(0).image;
     std::filesystem::create_directories(dir.dir() / "frames");
-    for (int i = 0; i < 12; ++i)  // the picture in frames 10 and 11
-        cv::imwrite((dir.dir() / "frames" / ("frame_" + std::to_string(i) + ".png")).string(),
-                    i < 10 ? empty : seen);
+    for (int i = 0; i < 12; ++i) {  // the picture in frames 10 and 11
+        const std::string name = "frame_" + std::to_string(i) + ".png";
+        cv::imwrite((dir.dir() / "frames" / name).string(), i < 10 ? empty : seen);
+        std::ofstream(dir.dir() / "frames" / ("._" + name)) << "not a picture";
+    }
     app::TrackOptions o;
     o.images = dir.dir() / "frames";
     o.targets.push_back({"Pic", dir.dir() / "picture.png", 0.2f});
@@ -289,9 +292,10 @@ void write_calibration(const std::filesystem::path& file, cv::Size size, cv::Siz
        << cv::Mat(cv::Matx33d(f, 0, at.width / 2.0, 0, f, at.height / 2.0, 0, 0, 1));
 }
 
-// Portrait frames of a phone, and two calibrations of its lens: made in
-// portrait, and made in landscape at 1280x720.
-class PortraitFrames : public ::testing::Test {
+// Portrait frames of a phone, and calibrations of its lens made in
+// portrait, in landscape at 1280x720, at twice the size, and on a 3:4
+// sensor the frames are a centred crop of.
+class PortraitFrames : public ::testing::TestWithParam<const char*> {
 protected:
     PortraitFrames() {
         const cv::Size portrait(720, 1280);
@@ -304,46 +308,45 @@ protected:
             cv::imwrite((dir.dir() / "frames" / ("f" + std::to_string(i) + ".png")).string(), seen);
         write_calibration(dir.dir() / "portrait.yaml", portrait, portrait);
         write_calibration(dir.dir() / "landscape.yaml", portrait, {1280, 720});
+        write_calibration(dir.dir() / "double.yaml", {1440, 2560}, {1440, 2560});
+        write_calibration(dir.dir() / "sensor.yaml", portrait, {960, 1280});
         o.images = dir.dir() / "frames";
         o.targets.push_back({"Pic", dir.dir() / "picture.png", 0.2f});
     }
-    // The run's stderr with the calibration `name`.
-    std::string warnings(const char* name) {
+    // The lines of a run with the calibration `name`, which says nothing.
+    std::vector<nlohmann::json> with(const char* name) {
         o.calibration = dir.dir() / name;
+        o.json = true;
         std::ostringstream out, err;
         EXPECT_EQ(app::run_track(o, out, err), app::kExitOk) << err.str();
-        return err.str();
+        EXPECT_EQ(err.str(), "");
+        return json_lines(out.str());
     }
 
     probe::TempContent dir;
     app::TrackOptions o;
 };
 
-// Until poses from such a calibration are right, the run says they are not.
-TEST_F(PortraitFrames, ACalibrationScaledToFocalLengthsFarApartIsAWarning) {
-    EXPECT_EQ(warnings("portrait.yaml"), "");
-    EXPECT_EQ(warnings("landscape.yaml"),
-              "warning: " + (dir.dir() / "landscape.yaml").string() +
-                  ": on 720x1280 frames its focal lengths come to 350.7 and 1108.5 px, 3.2 times "
-                  "apart (was it made at another aspect, or turned?): the poses will be off\n");
-}
-
-// Disabled: a fault of tracking/camera.cpp, which scales a calibration to
-// the frame's size axis by axis, so portrait frames of a phone calibrated in
-// landscape get focal lengths 3.2 times apart and a pose 35-45 % off (the
-// held-out check's "720x1280, calibrated in landscape" rows).
-TEST_F(PortraitFrames, DISABLED_TakeALandscapeCalibrationTurned) {
-    o.calibration = dir.dir() / "portrait.yaml";
-    const auto truth = tracked(o);
-    o.calibration = dir.dir() / "landscape.yaml";
-    const auto turned = tracked(o);
+// A calibration is turned to the frames' orientation and scaled alike on
+// both axes: a lens has one focal length, so every calibration of this one
+// gives the pose the portrait calibration gives.
+TEST_P(PortraitFrames, GiveThePoseOfACalibrationMadeOnThem) {
+    const auto truth = with("portrait.yaml");
+    const auto other = with(GetParam());
     ASSERT_EQ(truth.size(), 3u);
-    ASSERT_EQ(turned.size(), 3u);
+    ASSERT_EQ(other.size(), 3u);
     const auto& t = truth[2]["pose"]["translation"];
-    const auto& u = turned[2]["pose"]["translation"];
+    const auto& u = other[2]["pose"]["translation"];
     ASSERT_TRUE(t.is_array() && u.is_array());
     for (std::size_t k = 0; k < 3; ++k)
         EXPECT_NEAR(u[k].get<double>(), t[k].get<double>(), 0.01 * t[2].get<double>()) << k;
 }
+
+INSTANTIATE_TEST_SUITE_P(Calibrations, PortraitFrames,
+                         ::testing::Values("landscape.yaml", "double.yaml", "sensor.yaml"),
+                         [](const auto& calibration) {
+                             std::string name = calibration.param;
+                             return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace
