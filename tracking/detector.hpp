@@ -46,6 +46,13 @@ public:
     // quarter of the frame at full resolution.
     std::optional<Detection> detect_in_region(std::size_t target, const cv::Mat& grey,
                                               cv::Rect region) const;
+    // A homography of target `target` fitted to matches found elsewhere
+    // (tracking/smeared_look.hpp), checked as a detection's is.
+    std::optional<Detection> fit_matches(std::size_t target,
+                                         const std::vector<cv::Point2f>& model_points,
+                                         const std::vector<cv::Point2f>& frame_points) const {
+        return fit(models_[target], model_points, frame_points);
+    }
     const DescriptorIndex& index() const { return index_; }
 
 private:

@@ -7,6 +7,7 @@
 #include <opencv2/video/tracking.hpp>
 
 #include "tracking/quad.hpp"
+#include "tracking/smear.hpp"
 
 namespace tracking {
 
@@ -61,10 +62,26 @@ const std::vector<cv::Mat>& Refiner::model_pyramid(std::size_t t) {
     return pyramid;
 }
 
-std::optional<cv::Matx33d> Refiner::refine(std::size_t t, const cv::Mat& frame_grey,
-                                           const cv::Matx33d& h, RefineFrom from) {
+// A frame smeared by motion is compared with the model smeared the same
+// way: KLT from the sharp model pulls the points along the smear.
+const std::vector<cv::Mat>& Refiner::reference_pyramid(std::size_t t, const cv::Mat& mask,
+                                                       const cv::Matx33d& h) {
+    const TargetModel& model = models_[t];
+    const double seen = mean_side(project(h, model.corners())) / mean_side(model.corners()) *
+                        std::max(model.image.cols, model.image.rows);
+    const auto s = estimate_smear(model.image, warped_, mask, seen);
+    if (!s) return model_pyramid(t);
+    smear(model.image, *s, smeared_);
+    cv::buildOpticalFlowPyramid(smeared_, smeared_pyramid_, kWindowSize, kLevels);
+    return smeared_pyramid_;
+}
+
+std::optional<PointFit> Refiner::refine(std::size_t t, const cv::Mat& frame_grey,
+                                        const cv::Matx33d& h, RefineFrom from,
+                                        bool hold_perspective) {
     const TargetModel& model = models_[t];
     cv::Matx33d current = h;
+    PointFit last;
     const cv::Rect usable(kWindow, kWindow, frame_grey.cols - 2 * kWindow,
                           frame_grey.rows - 2 * kWindow);
     bool improved = false;
@@ -95,10 +112,11 @@ std::optional<cv::Matx33d> Refiner::refine(std::size_t t, const cv::Mat& frame_g
         }
         cv::buildOpticalFlowPyramid(warped_, warped_pyramid_, kWindowSize, kLevels, true,
                                     cv::BORDER_REFLECT_101, cv::BORDER_CONSTANT, false);
+        const std::vector<cv::Mat>& reference = reference_pyramid(t, mask, current);
         std::vector<cv::Point2f> to;
         std::vector<unsigned char> status;
         std::vector<float> err;
-        cv::calcOpticalFlowPyrLK(model_pyramid(t), warped_pyramid_, from_points, to, status, err,
+        cv::calcOpticalFlowPyrLK(reference, warped_pyramid_, from_points, to, status, err,
                                  kWindowSize, kLevels);
         std::vector<cv::Point2f> src, dst;
         const float worst = mismatch_limit(err, status);
@@ -108,14 +126,16 @@ std::optional<cv::Matx33d> Refiner::refine(std::size_t t, const cv::Mat& frame_g
             dst.push_back(project(current, to[i]));
         }
         if (static_cast<int>(src.size()) < kMinPoints) break;
-        std::vector<unsigned char> inliers;
-        const cv::Mat fit = cv::findHomography(src, dst, cv::RANSAC, 2.0, inliers, 500, 0.995);
-        if (fit.empty() || cv::countNonZero(inliers) < kMinPoints) break;
-        current = cv::Matx33d(fit);
+        const auto fit =
+            fit_by_spread(src, dst, hold_perspective ? std::optional(current) : std::nullopt,
+                          model.image.size(), 2.0, 500);
+        if (!fit || cv::countNonZero(fit->inliers) < kMinPoints) break;
+        current = fit->h;
+        last = *fit;
         improved = true;
     }
     if (!improved) return std::nullopt;
-    return current;
+    return last;
 }
 
 }  // namespace tracking

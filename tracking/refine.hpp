@@ -19,6 +19,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "tracking/spread_fit.hpp"
 #include "tracking/target_model.hpp"
 
 namespace tracking {
@@ -38,17 +39,25 @@ public:
 
     // `h` maps target `t`'s model pixels to frame pixels. Returns the refined
     // homography, or nothing when too few points could be followed (the
-    // caller keeps `h`).
-    std::optional<cv::Matx33d> refine(std::size_t t, const cv::Mat& frame_grey,
-                                      const cv::Matx33d& h, RefineFrom from);
+    // caller keeps `h`). With `hold_perspective` (`h`'s perspective was well
+    // fixed before), points that cannot fix it change only the rest
+    // (tracking/spread_fit.hpp).
+    std::optional<PointFit> refine(std::size_t t, const cv::Mat& frame_grey, const cv::Matx33d& h,
+                                   RefineFrom from, bool hold_perspective = false);
 
 private:
     const std::vector<cv::Mat>& model_pyramid(std::size_t t);
+    // What the warped frame (`warped_`, under `h`) is compared with: the
+    // model's pyramid, or that of the model smeared as the frame is.
+    const std::vector<cv::Mat>& reference_pyramid(std::size_t t, const cv::Mat& mask,
+                                                  const cv::Matx33d& h);
 
     const std::vector<TargetModel>& models_;
     std::vector<std::vector<cv::Mat>> model_pyramids_;  // per target; empty until first used
     cv::Mat warped_, valid_;                            // reused from call to call
     std::vector<cv::Mat> warped_pyramid_;
+    cv::Mat smeared_;  // the model smeared as the frame is, and its pyramid
+    std::vector<cv::Mat> smeared_pyramid_;
 };
 
 }  // namespace tracking

@@ -7,6 +7,8 @@
 #include <opencv2/video/tracking.hpp>
 
 #include "tracking/quad.hpp"
+#include "tracking/smear.hpp"
+#include "tracking/spread_fit.hpp"
 
 namespace tracking {
 
@@ -34,6 +36,15 @@ constexpr double kSmallCorrectionShare = 0.03;
 constexpr double kMaxOverlap = 0.5;
 // The tracked points' reprojection threshold, frame pixels.
 constexpr double kTrackRansacPx = 3.0;
+constexpr int kTrackIterations = 500;
+// A perspective is held while the points cannot fix it only when a fit
+// fixed it this well before (its corners swinging by at most this much per
+// pixel of noise on the points): holding a poorly fixed one keeps its error
+// for as long as the picture is seen (a logo whose points lie along its
+// lettering, fitted at 2 px a pixel, was held 5-15 px off under rotation).
+constexpr double kKnownPerspectiveSwing = 1.5;
+// Targets matched against smeared copies of them in one frame.
+constexpr std::size_t kSmearedTargets = 2;
 
 // Into `grey`'s own buffer when it has the size already: a frame's buffers
 // are reused from frame to frame instead of allocated anew.
@@ -55,6 +66,7 @@ Tracker::Tracker(std::vector<TargetModel> models, TrackerSettings settings, Came
       detector_(models_, settings_, index),
       refiner_(models_),
       appearance_(models_),
+      smeared_(models_, settings_),
       tracks_(models_.size()) {
     for (auto& t : tracks_)
         t.filter = QuadFilter(settings_.filter);
@@ -160,10 +172,13 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::M
         const bool thin = tr.frame_points.size() * 4 < tr.seeded * 3;
         if (++tr.since_refine >= settings_.refine_interval || thin) {
             tr.since_refine = 0;
-            if (const auto r = refiner_.refine(t, grey, tr.h, RefineFrom::Tracking)) {
-                if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side) &&
-                    plausible_correction(t, grey, tr.h, *r))
-                    seed(t, *r, grey.size());
+            if (const auto r =
+                    refiner_.refine(t, grey, tr.h, RefineFrom::Tracking, tr.perspective_known)) {
+                if (sane_quad(project(r->h, models_[t].corners()), settings_.min_quad_side) &&
+                    plausible_correction(t, grey, tr.h, r->h)) {
+                    seed(t, r->h, grey.size());
+                    learn_perspective(tr, *r);
+                }
             }
         }
         // Points that slid off a small picture, or along an occluder's edge,
@@ -175,6 +190,10 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::M
         region_around(project(tr.h, models_[t].corners()), kRegionMargin, grey.size());
     tr.located = false;
     if (const auto d = detector_.detect_in_region(t, grey, region)) place(t, d->h, grey);
+}
+
+void Tracker::learn_perspective(Track& tr, const PointFit& fit) {
+    if (!fit.held && fit.swing <= kKnownPerspectiveSwing) tr.perspective_known = true;
 }
 
 bool Tracker::plausible_correction(std::size_t t, const cv::Mat& grey, const cv::Matx33d& tracked,
@@ -210,17 +229,19 @@ bool Tracker::move_points(std::size_t t, const std::vector<cv::Mat>& pyramid) {
         dst.push_back(next[i]);
     }
     if (static_cast<int>(src.size()) < settings_.min_track_inliers) return false;
-    std::vector<unsigned char> mask;
-    const cv::Mat h = cv::findHomography(src, dst, cv::RANSAC, kTrackRansacPx, mask, 500, 0.995);
-    if (h.empty() || cv::countNonZero(mask) < settings_.min_track_inliers ||
-        !sane_quad(project(cv::Matx33d(h), models_[t].corners()), settings_.min_quad_side))
+    const auto fit =
+        fit_by_spread(src, dst, tr.perspective_known ? std::optional(tr.h) : std::nullopt,
+                      models_[t].image.size(), kTrackRansacPx, kTrackIterations);
+    if (!fit || cv::countNonZero(fit->inliers) < settings_.min_track_inliers ||
+        !sane_quad(project(fit->h, models_[t].corners()), settings_.min_quad_side))
         return false;
-    tr.motion = cv::Matx33d(h) * tr.h.inv();
-    tr.h = cv::Matx33d(h);
+    learn_perspective(tr, *fit);
+    tr.motion = fit->h * tr.h.inv();
+    tr.h = fit->h;
     tr.model_points.clear();
     tr.frame_points.clear();
-    for (std::size_t i = 0; i < mask.size(); ++i) {
-        if (!mask[i]) continue;
+    for (std::size_t i = 0; i < fit->inliers.size(); ++i) {
+        if (!fit->inliers[i]) continue;
         tr.model_points.push_back(src[i]);
         tr.frame_points.push_back(dst[i]);
     }
@@ -256,12 +277,33 @@ void Tracker::detect_missing(const cv::Mat& grey) {
     if (static_cast<int>(order.size()) > room) order.resize(static_cast<std::size_t>(room));
     for (std::size_t t : order)
         place(t, found[t]->h, grey);
+    if (located == 0) look_through_smear(grey, features, wanted);
+}
+
+void Tracker::look_through_smear(const cv::Mat& grey, const FrameFeatures& features,
+                                 const std::vector<char>& wanted) {
+    if (std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.located; }))
+        return;
+    const auto s = frame_smear(grey);
+    if (!s) return;
+    // A few targets a frame, in turn, so that the look's cost does not grow
+    // with the number loaded.
+    for (std::size_t k = 0, tried = 0; k < models_.size() && tried < kSmearedTargets; ++k) {
+        const std::size_t t = (next_smeared_ + k) % models_.size();
+        if (!wanted[t]) continue;
+        ++tried;
+        if (const auto d = smeared_.look(t, features, s->angle_deg, detector_)) {
+            place(t, d->h, grey);
+            if (tracks_[t].located) break;
+        }
+    }
+    next_smeared_ = (next_smeared_ + kSmearedTargets) % models_.size();
 }
 
 void Tracker::place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey) {
     cv::Matx33d h = detected;
     if (const auto r = refiner_.refine(t, grey, detected, RefineFrom::Detection)) {
-        if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side)) h = *r;
+        if (sane_quad(project(r->h, models_[t].corners()), settings_.min_quad_side)) h = r->h;
     }
     // Matches that agree on a wrong place (a turn of a near-symmetric
     // picture, look-alike clutter) are refused here.
@@ -269,6 +311,7 @@ void Tracker::place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& g
         return;
     seed(t, h, grey.size());
     tracks_[t].motion = cv::Matx33d::eye();  // a detection says nothing of how the picture moves
+    tracks_[t].perspective_known = false;
 }
 
 bool Tracker::taken_by_another(std::size_t t, const Quad& q) const {

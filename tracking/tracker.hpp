@@ -37,6 +37,7 @@
 #include "tracking/one_euro.hpp"
 #include "tracking/refine.hpp"
 #include "tracking/settings.hpp"
+#include "tracking/smeared_look.hpp"
 #include "tracking/target_model.hpp"
 
 namespace tracking {
@@ -89,6 +90,9 @@ private:
         cv::Matx33d motion = cv::Matx33d::eye();
         std::vector<cv::Point2f> model_points, frame_points;
         std::size_t seeded = 0;  // points placed by the last seed
+        // Whether `h`'s perspective was fitted freely since the last
+        // detection: only then is it held while the points cannot fix it.
+        bool perspective_known = false;
         QuadFilter filter;
     };
 
@@ -98,10 +102,16 @@ private:
     // refitted to those that hold; false when too few do.
     bool move_points(std::size_t t, const std::vector<cv::Mat>& pyramid);
     void detect_missing(const cv::Mat& grey);
+    // While nothing is located in a frame smeared by motion, a few wanted
+    // targets are matched against copies of them smeared the same way.
+    void look_through_smear(const cv::Mat& grey, const FrameFeatures& features,
+                            const std::vector<char>& wanted);
     // A detection's homography refined, then seeded, when the frame looks
     // like the target there.
     void place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey);
     bool looks_like_target(std::size_t t, const cv::Mat& grey, const cv::Matx33d& h);
+    // Marks the track's perspective as known after a free, well-fixed fit.
+    static void learn_perspective(Track& tr, const PointFit& fit);
     // Whether another located target's quad covers most of `q`.
     bool taken_by_another(std::size_t t, const Quad& q) const;
     // A tracked pose's refinement is kept when it moves the quad by a few
@@ -118,6 +128,8 @@ private:
     Detector detector_;
     Refiner refiner_;
     AppearanceCheck appearance_;
+    SmearedLook smeared_;
+    std::size_t next_smeared_ = 0;  // the first target the next smeared look tries
     std::vector<Track> tracks_;
     cv::Mat grey_, previous_;  // this frame and the last, swapped so their buffers are reused
     ExposureLeveller exposure_;
