@@ -79,6 +79,7 @@ private:
     friend class Object;
     friend class Runtime;
     friend class Scheduler;
+    friend class TypeRegistry;
     friend struct detail::UpdateHook;
     friend class detail::UpdateList;
 

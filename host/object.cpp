@@ -120,12 +120,17 @@ Object& Object::create_child(std::string name, bool active) {
     return child;
 }
 
+void Object::reserve(std::size_t children, std::size_t components) {
+    children_.reserve(children);
+    components_.reserve(components);
+}
+
 Component& Object::attach(std::unique_ptr<Component> component) {
     if (component == nullptr) throw std::invalid_argument("attach: null component");
     if (component->object_ != nullptr) throw std::logic_error("attach: component already attached");
     Component& c = *component;
     c.object_ = this;
-    c.type_name_ = Runtime::of(*this).type_name_of(c);
+    if (c.type_name_.empty()) c.type_name_ = Runtime::of(*this).type_name_of(c);
     // On an object on its way out the component never gets a live handle:
     // references to it read as empty, and it runs no hooks.
     if (!destroying_) c.handle_ = Runtime::of(*this).handles().acquire(&c);

@@ -69,6 +69,9 @@ public:
     Object* find(std::string_view relative_path) const;
 
     Object& create_child(std::string name, bool active = true);
+    // Room for this many children and components in all, for a builder that
+    // knows them before it adds them.
+    void reserve(std::size_t children, std::size_t components);
 
     template <class T, class... Args>
     T& add_component(Args&&... args) {

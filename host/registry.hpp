@@ -443,9 +443,11 @@ public:
         auto info = std::make_unique<TypeInfo>();
         info->name = std::move(name);
         info->type = std::type_index(typeid(T));
-        info->create = [] {
+        // Named as it is made, so attaching it needs no lookup of its type.
+        info->create = [name = std::string_view(info->name)] {
             auto c = std::make_unique<T>();
             detail::UpdateHook::mark(*c);
+            static_cast<Component&>(*c).type_name_ = name;
             return c;
         };
         info->group = group_;

@@ -162,7 +162,8 @@ private:
 
     void build_components(JsonView j, const JsonPath& ptr, host::Object& o);
 
-    host::Component* build_component(JsonView j, const JsonPath& ptr, host::Object& o);
+    // The type of the component built, or nothing when it was refused.
+    const host::TypeInfo* build_component(JsonView j, const JsonPath& ptr, host::Object& o);
 
     void read_fields(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
                      host::Component& c);
@@ -227,8 +228,8 @@ private:
 
     // ---- placement rules ----------------------------------------------------
 
-    void check_placement(const std::vector<std::pair<host::Component*, std::size_t>>& built,
-                         const JsonPath& ptr, const host::Object& o);
+    // Of the components of `o` just built (`built_`).
+    void check_placement(const JsonPath& ptr, const host::Object& o);
 
     void check_target_name(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
                            host::Component& c);
@@ -250,6 +251,10 @@ private:
     std::unordered_map<std::string, Consequences> missing_;  // by object path
     std::vector<PlacedComponent> placed_;  // for the rules checked after resolution
     KeptPaths kept_;  // the pointers of pending references and placed components
+    // Scratch of one object's placement check: its components built (type
+    // and index), and how many of each kind limited to one per object.
+    std::vector<std::pair<const host::TypeInfo*, std::size_t>> built_;
+    std::vector<std::pair<std::string_view, int>> per_kind_;
 };
 
 }  // namespace scenefile::detail

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <glm/gtc/quaternion.hpp>
-#include <map>
 #include <optional>
 
 #include "scenefile/field_json.hpp"
@@ -82,13 +81,15 @@ void Instantiator::build_object(JsonView j, const JsonPath& ptr, host::Object* p
     for (std::int32_t s = site_; instance && s != kInScene && !site_at(s).object;
          s = site_at(s).parent)
         site_at(s).object = &o;
+    const JsonView children = m[kChildren];
+    o.reserve(children.size(), m[kComponents].size());
     const host::Object* outer = current_;
     current_ = &o;
     if (m[kTransform].present()) read_transform(m[kTransform], JsonPath(ptr, "transform"), o);
     if (instance) apply(instance->transform, o.transform());
     if (m[kRect].present()) read_rect(m[kRect], JsonPath(ptr, "rect"), o);
     if (m[kComponents].present()) build_components(m[kComponents], JsonPath(ptr, "components"), o);
-    if (const JsonView children = m[kChildren]; children.present()) {
+    if (children.present()) {
         const JsonPath cp(ptr, "children");
         if (r_.is_array(children, cp, "an array of objects")) {
             std::size_t i = 0;
@@ -191,17 +192,18 @@ void Instantiator::read_rect(JsonView j, const JsonPath& ptr, host::Object& o) {
 
 void Instantiator::build_components(JsonView j, const JsonPath& ptr, host::Object& o) {
     if (!r_.is_array(j, ptr, "an array of components")) return;
-    std::vector<std::pair<host::Component*, std::size_t>> built;  // and its index
+    built_.clear();
     std::size_t i = 0;
     for (const JsonView entry : j.elements()) {
-        if (host::Component* c = build_component(entry, JsonPath(ptr, i), o))
-            built.emplace_back(c, i);
+        if (const host::TypeInfo* type = build_component(entry, JsonPath(ptr, i), o))
+            built_.push_back({type, i});
         ++i;
     }
-    check_placement(built, ptr, o);
+    check_placement(ptr, o);
 }
 
-host::Component* Instantiator::build_component(JsonView j, const JsonPath& ptr, host::Object& o) {
+const host::TypeInfo* Instantiator::build_component(JsonView j, const JsonPath& ptr,
+                                                    host::Object& o) {
     if (!r_.is_object(j, ptr, "a component {\"type\": ...}")) return nullptr;
     r_.known_keys(j, ptr, "a component", {"type", "enabled", "fields"});
     const auto [type_value, enabled, fields] =
@@ -237,7 +239,7 @@ host::Component* Instantiator::build_component(JsonView j, const JsonPath& ptr, 
     placed_.push_back({&c, type, j, kept_.keep(ptr), site_});
     label_references(*type, c);
     check_target_name(j, ptr, *type, c);
-    return &c;
+    return type;
 }
 
 std::vector<std::string_view> Instantiator::type_names() const {
@@ -295,27 +297,32 @@ void Instantiator::label_references(const host::TypeInfo& type, host::Component&
     }
 }
 
-void Instantiator::check_placement(
-    const std::vector<std::pair<host::Component*, std::size_t>>& built, const JsonPath& ptr,
-    const host::Object& o) {
+void Instantiator::check_placement(const JsonPath& ptr, const host::Object& o) {
     // Each type declares its rules in `describe`; nothing here knows a type.
-    std::map<std::string_view, int> per_kind;
+    per_kind_.clear();
     std::optional<bool> canvas_above;  // walked once per object, when a rule asks
-    for (const auto& [c, index] : built) {
-        const host::TypeInfo* type = context_.registry.find_of(*c);
-        if (type == nullptr) continue;
+    for (const auto& [type, index] : built_) {
         const host::PlacementRules& rules = type->placement;
-        if (!rules.one_per_object_of_kind.empty()) ++per_kind[rules.one_per_object_of_kind];
+        if (const std::string_view kind = rules.one_per_object_of_kind; !kind.empty()) {
+            const auto counted = std::find_if(per_kind_.begin(), per_kind_.end(),
+                                              [kind](const auto& k) { return k.first == kind; });
+            if (counted == per_kind_.end()) {
+                per_kind_.emplace_back(kind, 1);
+            } else {
+                ++counted->second;
+            }
+        }
         if (!rules.needs_canvas_above) continue;
         if (!canvas_above) canvas_above = under_canvas(o);
         if (!*canvas_above) {
-            r_.error(JsonPath(ptr, index), "expected a Canvas on \"" +
-                                               o.path_prefix(Diagnostics::kMaxMessageBytes) +
-                                               "\" or an ancestor for the UI component " +
-                                               std::string(c->type_name()) + ", found none");
+            r_.error(JsonPath(ptr, index),
+                     "expected a Canvas on \"" + o.path_prefix(Diagnostics::kMaxMessageBytes) +
+                         "\" or an ancestor for the UI component " + type->name + ", found none");
         }
     }
-    for (const auto& [kind, count] : per_kind) {
+    // Reported in the kinds' order.
+    std::sort(per_kind_.begin(), per_kind_.end());
+    for (const auto& [kind, count] : per_kind_) {
         if (count > 1)
             r_.error(ptr, "expected at most one " + std::string(kind) + " on an object, found " +
                               std::to_string(count));
