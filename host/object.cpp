@@ -53,8 +53,15 @@ const HandleTable& Object::handle_table() const {
 }
 
 std::string Object::path() const {
-    if (parent_ == nullptr) return name_;
-    return parent_->path() + "/" + name_;
+    // Filled from the end, names and their separators, in one allocation.
+    std::string out(path_length(), '/');
+    std::size_t end = out.size();
+    for (const Object* o = this; o != nullptr; o = o->parent_) {
+        end -= o->name_.size();
+        out.replace(end, o->name_.size(), o->name_);
+        if (end > 0) --end;
+    }
+    return out;
 }
 
 std::string Object::path_prefix(std::size_t max_bytes) const {

@@ -29,6 +29,9 @@ public:
         for (const host::ComponentNeed& need : p_.type->placement.needs_on_object)
             check_own_object(need);
         for (const host::FieldInfo& field : p_.type->fields) {
+            const bool ruled =
+                field.min_length > 0 || field.positive || field.carrying.type != nullptr;
+            if (!ruled) continue;
             void* value = field.address(*p_.component);
             if (field.min_length > 0) check_length(field, value);
             if (field.positive) check_positive(field, value);

@@ -28,8 +28,9 @@ struct PendingReference {
     FieldKind kind;
     const host::ValueType* type;
     void* slot;
-    std::string path;       // object path; below the prefab root when `relative`
-    std::string qualifier;  // component type, or "Type.Operation" for bindings
+    // Views into the scene's or a prefab's document, which outlive resolution.
+    std::string_view path;       // object path; below the prefab root when `relative`
+    std::string_view qualifier;  // component type, or "Type.Operation" for bindings
     const host::Object* owner;
     std::int32_t site;  // the prefab instance it was read in, or kInScene
     bool relative = false;
@@ -209,15 +210,15 @@ private:
 
     void resolve(const PendingReference& p, ObjectIndex& index);
 
-    void resolve_component(const PendingReference& p, host::Object& o, const std::string& path);
+    void resolve_component(const PendingReference& p, host::Object& o, std::string_view path);
 
-    void resolve_binding(const PendingReference& p, host::Object& o, const std::string& path);
+    void resolve_binding(const PendingReference& p, host::Object& o, std::string_view path);
 
     // For a path that does not start with a root's name: paths start at the
     // scene root, with the full path when the author seems to have meant one
     // relative to the referring object, one of its ancestors, or the prefab
     // root; without such a path, only for a path of several names.
-    std::string root_hint(const PendingReference& p, const std::string& path, ObjectIndex& index);
+    std::string root_hint(const PendingReference& p, std::string_view path, ObjectIndex& index);
 
     // A reference to `type` on `o` fails because that component was refused
     // as an unknown type (written the same, or meant to be `type`).

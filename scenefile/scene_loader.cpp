@@ -64,8 +64,7 @@ void Instantiator::build_object(JsonView j, const JsonPath& ptr, host::Object* p
         instantiate_prefab(j, ptr, parent, depth, instance);
         return;
     }
-    r_.known_keys(j, ptr, "an object",
-                  {"name", "active", "transform", "rect", "components", "children", "prefab"});
+    r_.known_keys(j, ptr, "an object", kKeys, m);
     std::string name;
     if (!instance || !instance->name || m[kName].present()) name = read_name(m[kName], ptr);
     if (instance && instance->name) name = *instance->name;
@@ -127,29 +126,29 @@ void Instantiator::read_transform(JsonView j, const JsonPath& ptr, host::Object&
 TransformValues Instantiator::read_transform_values(JsonView j, const JsonPath& ptr) {
     TransformValues t;
     if (!r_.is_object(j, ptr, "a transform object")) return t;
-    r_.known_keys(j, ptr, "a transform", {"position", "rotation", "euler", "scale"});
-    if (j.contains("position")) {
-        if (auto v =
-                r_.floats<3>(j.find("position"), JsonPath(ptr, "position"), "a position [x,y,z]")) {
+    enum Key { kPosition, kRotation, kEuler, kScale };
+    static constexpr std::array<std::string_view, 4> kKeys = {"position", "rotation", "euler",
+                                                              "scale"};
+    const std::array<JsonView, 4> m = r_.pick_known(j, ptr, "a transform", kKeys);
+    if (m[kPosition].present()) {
+        if (auto v = r_.floats<3>(m[kPosition], JsonPath(ptr, "position"), "a position [x,y,z]"))
             t.position = host::Vec3{(*v)[0], (*v)[1], (*v)[2]};
-        }
     }
-    if (j.contains("rotation") && j.contains("euler")) {
+    if (m[kRotation].present() && m[kEuler].present()) {
         r_.error(ptr, "expected either \"rotation\" or \"euler\", found both");
-    } else if (j.contains("rotation")) {
-        if (auto q = r_.floats<4>(j.find("rotation"), JsonPath(ptr, "rotation"),
-                                  "a rotation quaternion [x,y,z,w]")) {
+    } else if (m[kRotation].present()) {
+        const JsonPath at(ptr, "rotation");
+        if (auto q = r_.floats<4>(m[kRotation], at, "a rotation quaternion [x,y,z,w]")) {
             const host::Quat rotation((*q)[3], (*q)[0], (*q)[1], (*q)[2]);
             const float length = glm::length(rotation);
             if (!(length > 1e-6f) || !std::isfinite(length)) {
-                r_.mismatch(j.find("rotation"), JsonPath(ptr, "rotation"),
-                            "a quaternion of non-zero length");
+                r_.mismatch(m[kRotation], at, "a quaternion of non-zero length");
             } else {
                 t.rotation = rotation / length;
             }
         }
-    } else if (j.contains("euler")) {
-        if (auto e = r_.floats<3>(j.find("euler"), JsonPath(ptr, "euler"),
+    } else if (m[kEuler].present()) {
+        if (auto e = r_.floats<3>(m[kEuler], JsonPath(ptr, "euler"),
                                   "Euler angles [x,y,z] in degrees")) {
             // z first, then x, then y, as the runtime's own Euler rotations.
             const auto axis = [](float degrees, host::Vec3 a) {
@@ -159,35 +158,36 @@ TransformValues Instantiator::read_transform_values(JsonView j, const JsonPath& 
                 axis((*e)[1], {0, 1, 0}) * axis((*e)[0], {1, 0, 0}) * axis((*e)[2], {0, 0, 1});
         }
     }
-    if (j.contains("scale")) {
-        if (auto v = r_.floats<3>(j.find("scale"), JsonPath(ptr, "scale"), "a scale [x,y,z]")) {
+    if (m[kScale].present()) {
+        if (auto v = r_.floats<3>(m[kScale], JsonPath(ptr, "scale"), "a scale [x,y,z]"))
             t.scale = host::Vec3{(*v)[0], (*v)[1], (*v)[2]};
-        }
     }
     return t;
 }
 
 void Instantiator::read_rect(JsonView j, const JsonPath& ptr, host::Object& o) {
     if (!r_.is_object(j, ptr, "a rect object")) return;
-    r_.known_keys(j, ptr, "a rect",
-                  {"position", "size", "anchor", "anchorMin", "anchorMax", "pivot", "safeArea"});
+    static constexpr std::array<std::string_view, 7> kKeys = {
+        "position", "size", "anchor", "anchorMin", "anchorMax", "pivot", "safeArea"};
+    enum Key { kPosition, kSize, kAnchor, kAnchorMin, kAnchorMax, kPivot, kSafeArea };
+    const std::array<JsonView, 7> m = r_.pick_known(j, ptr, "a rect", kKeys);
     host::RectTransform& rect = o.rect();
-    const auto vec2 = [&](const char* key, const char* expected, host::Vec2& out) {
-        const JsonView value = j.find(key);
-        if (!value.present()) return;
-        if (auto v = r_.floats<2>(value, JsonPath(ptr, key), expected)) out = {(*v)[0], (*v)[1]};
+    const auto vec2 = [&](Key key, const char* expected, host::Vec2& out) {
+        if (!m[key].present()) return;
+        if (auto v = r_.floats<2>(m[key], JsonPath(ptr, kKeys[key]), expected))
+            out = {(*v)[0], (*v)[1]};
     };
-    vec2("position", "a position [x,y] in pixels", rect.anchored_position);
-    vec2("size", "a size [w,h] in pixels", rect.size);
+    constexpr const char* kAnchorExpected = "an anchor [x,y] in fractions of the parent (0..1)";
+    vec2(kPosition, "a position [x,y] in pixels", rect.anchored_position);
+    vec2(kSize, "a size [w,h] in pixels", rect.size);
     // "anchor" sets both corners at once: a point of the parent rect.
-    vec2("anchor", "an anchor [x,y] in fractions of the parent (0..1)", rect.anchor_min);
-    if (j.contains("anchor")) rect.anchor_max = rect.anchor_min;
-    vec2("anchorMin", "an anchor [x,y] in fractions of the parent (0..1)", rect.anchor_min);
-    vec2("anchorMax", "an anchor [x,y] in fractions of the parent (0..1)", rect.anchor_max);
-    vec2("pivot", "a pivot [x,y] in fractions of the rect (0..1)", rect.pivot);
-    if (j.contains("safeArea"))
-        rect.in_safe_area =
-            r_.boolean(j.find("safeArea"), JsonPath(ptr, "safeArea")).value_or(false);
+    vec2(kAnchor, kAnchorExpected, rect.anchor_min);
+    if (m[kAnchor].present()) rect.anchor_max = rect.anchor_min;
+    vec2(kAnchorMin, kAnchorExpected, rect.anchor_min);
+    vec2(kAnchorMax, kAnchorExpected, rect.anchor_max);
+    vec2(kPivot, "a pivot [x,y] in fractions of the rect (0..1)", rect.pivot);
+    if (m[kSafeArea].present())
+        rect.in_safe_area = r_.boolean(m[kSafeArea], JsonPath(ptr, "safeArea")).value_or(false);
 }
 
 void Instantiator::build_components(JsonView j, const JsonPath& ptr, host::Object& o) {
@@ -205,9 +205,8 @@ void Instantiator::build_components(JsonView j, const JsonPath& ptr, host::Objec
 const host::TypeInfo* Instantiator::build_component(JsonView j, const JsonPath& ptr,
                                                     host::Object& o) {
     if (!r_.is_object(j, ptr, "a component {\"type\": ...}")) return nullptr;
-    r_.known_keys(j, ptr, "a component", {"type", "enabled", "fields"});
-    const auto [type_value, enabled, fields] =
-        j.pick(std::array<std::string_view, 3>{"type", "enabled", "fields"});
+    static constexpr std::array<std::string_view, 3> kKeys = {"type", "enabled", "fields"};
+    const auto [type_value, enabled, fields] = r_.pick_known(j, ptr, "a component", kKeys);
     if (!type_value.present()) {
         r_.error(ptr, "expected a component with a \"type\", found none");
         return nullptr;
@@ -282,9 +281,11 @@ void Instantiator::read_field(JsonView j, const JsonPath& ptr, const host::Field
 // Failures name the field: every reference field, authored or not.
 void Instantiator::label_references(const host::TypeInfo& type, host::Component& c) {
     for (const host::FieldInfo& field : type.fields) {
+        const bool binding = field.type.value.kind == FieldKind::Binding;
+        if (field.type.value.set_label == nullptr && !binding) continue;  // not a reference
         void* address = field.address(c);
         field.label(address);
-        if (field.type.value.kind != FieldKind::Binding) continue;
+        if (!binding) continue;
         const auto label = [&field](void* b) {
             static_cast<host::OperationBinding*>(b)->target.set_field_name(field.name);
         };
