@@ -44,8 +44,10 @@ struct Site {
     std::string instance_file;
     std::string instance_pointer;
     std::string prefab_file;
-    const host::Object* object = nullptr;
+    host::Object* object = nullptr;
     std::int32_t parent = kInScene;
+    // Whether the root's own path finds it, once a reference asks.
+    std::optional<bool> root_found;
 };
 
 // What an instance sets on its prefab's root; outer instances win.

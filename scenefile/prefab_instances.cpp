@@ -53,7 +53,7 @@ void Instantiator::instantiate_prefab(JsonView j, const JsonPath& ptr, host::Obj
                                               " deep, found deeper: " + chain);
         return;
     }
-    sites_.push_back({r_.file(), ptr.str(), prefab.file, nullptr, site_});
+    sites_.push_back({r_.file(), ptr.str(), prefab.file, nullptr, site_, std::nullopt});
     const std::int32_t outer_site = site_;
     site_ = static_cast<std::int32_t>(sites_.size() - 1);
     const std::string outer_file = r_.file();

@@ -60,14 +60,22 @@ void Instantiator::enter(const PendingReference& p) {
 
 void Instantiator::resolve(const PendingReference& p, ObjectIndex& index) {
     std::string full;
+    ObjectLookup target;
     if (p.relative) {
-        const host::Object* root = site_at(p.site).object;
-        if (root == nullptr) return;  // the root itself failed, and said so
-        full = root->path();
-        full += p.path;
+        Site& site = site_at(p.site);
+        if (site.object == nullptr) return;  // the root itself failed, and said so
+        // Below a root its own path finds, the rest is looked up from there;
+        // otherwise the whole path, which says why it fails.
+        if (!site.root_found)
+            site.root_found = index.find(site.object->path()).object == site.object;
+        if (*site.root_found) target.object = index.find_below(*site.object, p.path);
+        if (target.object == nullptr) {
+            full = site.object->path();
+            full += p.path;
+        }
     }
     const std::string_view path = p.relative ? std::string_view(full) : p.path;
-    const ObjectLookup target = index.find(path);
+    if (target.object == nullptr) target = index.find(path);
     if (target.object == nullptr) {
         if (const auto it = missing_.find(std::string(path)); it != missing_.end()) {
             ++(p.kind == FieldKind::Binding ? it->second.bindings : it->second.references);
