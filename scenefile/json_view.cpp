@@ -121,10 +121,13 @@ JsonParser::JsonParser(JsonParser&&) noexcept = default;
 JsonParser& JsonParser::operator=(JsonParser&&) noexcept = default;
 JsonParser::~JsonParser() = default;
 
-std::optional<JsonDocument> JsonParser::parse(std::string_view text) {
+std::optional<JsonDocument> JsonParser::parse(JsonSource source) {
+    static_assert(kParsePadding >= simdjson::SIMDJSON_PADDING);
     // Parsed into the parser's own document, reused from file to file.
+    const std::string_view text = source.text();
     dom::element root;
-    if (impl_->parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS)
+    if (impl_->parser.parse(text.data(), text.size(), !source.in_place()).get(root) !=
+        simdjson::SUCCESS)
         return std::nullopt;
     const dom::document& parsed = impl_->parser.doc;
     // The first word of the tape says where the tape ends: the closing

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -328,6 +329,27 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Bytes a text's buffer holds past its end so that the parser reads it in
+// place; content files are read with this much room.
+inline constexpr std::size_t kParsePadding = 64;
+
+// A text to parse, and whether its buffer has the room past its end to be
+// parsed in place (otherwise the parser reads a copy).
+class JsonSource {
+public:
+    JsonSource(const std::string& text)  // NOLINT: any text is a source
+        : text_(text), in_place_(text.capacity() - text.size() >= kParsePadding) {}
+    JsonSource(std::string_view text) : text_(text) {}  // NOLINT
+    JsonSource(const char* text) : text_(text) {}       // NOLINT
+
+    std::string_view text() const { return text_; }
+    bool in_place() const { return in_place_; }
+
+private:
+    std::string_view text_;
+    bool in_place_ = false;
+};
+
 // Parses documents one after another, reusing its working memory: one
 // parser reads a content's files, not one per file.
 class JsonParser {
@@ -340,7 +362,7 @@ public:
     // The document of `text` when it is valid JSON within the limits of
     // content files (nesting at most 256 deep) and no object repeats a key;
     // nothing otherwise, without saying why (json_text.hpp explains).
-    std::optional<JsonDocument> parse(std::string_view text);
+    std::optional<JsonDocument> parse(JsonSource source);
 
 private:
     struct Impl;
