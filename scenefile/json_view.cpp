@@ -12,22 +12,6 @@ namespace scenefile {
 
 namespace dom = simdjson::dom;
 
-// ---- documents ----------------------------------------------------------------
-
-struct JsonDocument::Impl {
-    dom::document doc;
-};
-
-JsonDocument::JsonDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
-JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
-JsonDocument::~JsonDocument() = default;
-
-JsonView JsonDocument::root() const {
-    // Word 0 opens the tape; the root value follows it.
-    return JsonView(JsonTape{impl_->doc.tape.get(), impl_->doc.string_buf.get()}, 1);
-}
-
 namespace {
 
 // What the parser does not check itself: nesting within the content limit,
@@ -89,18 +73,6 @@ private:
     std::size_t strings_used_ = 0;
 };
 
-// The parser sizes a document for the worst case of its text (a value per
-// byte); a document kept takes only what its values use.
-dom::document compact_copy(const dom::document& from, std::size_t words, std::size_t strings_used) {
-    dom::document to;
-    to.tape = std::make_unique_for_overwrite<std::uint64_t[]>(words);
-    std::memcpy(to.tape.get(), from.tape.get(), words * sizeof(std::uint64_t));
-    to.string_buf =
-        std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(strings_used, 1));
-    std::memcpy(to.string_buf.get(), from.string_buf.get(), strings_used);
-    return to;
-}
-
 }  // namespace
 
 struct JsonParser::Impl {
@@ -121,6 +93,18 @@ JsonParser::JsonParser(JsonParser&&) noexcept = default;
 JsonParser& JsonParser::operator=(JsonParser&&) noexcept = default;
 JsonParser::~JsonParser() = default;
 
+JsonDocument JsonParser::compact_copy(const JsonTape& from, std::size_t words,
+                                      std::size_t strings_used) {
+    const std::size_t string_words =
+        (strings_used + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+    auto block = std::make_unique_for_overwrite<std::uint64_t[]>(words + string_words);
+    std::memcpy(block.get(), from.words, words * sizeof(std::uint64_t));
+    auto* strings = reinterpret_cast<std::uint8_t*>(block.get() + words);
+    std::memcpy(strings, from.strings, strings_used);
+    const JsonTape tape{block.get(), strings};
+    return JsonDocument(std::move(block), tape);
+}
+
 std::optional<JsonDocument> JsonParser::parse(JsonSource source) {
     static_assert(kParsePadding >= simdjson::SIMDJSON_PADDING);
     // Parsed into the parser's own document, reused from file to file.
@@ -137,9 +121,7 @@ std::optional<JsonDocument> JsonParser::parse(JsonSource source) {
     if ((tape.words[0] & ~JsonTape::kPayload) != kRootTag) return std::nullopt;
     const auto end = static_cast<std::uint32_t>(tape.payload(0));
     if (!impl_->wellformed.check(tape, end)) return std::nullopt;
-    auto doc = std::make_unique<JsonDocument::Impl>();
-    doc->doc = compact_copy(parsed, std::size_t{end} + 1, impl_->wellformed.strings_used());
-    return JsonDocument(std::move(doc));
+    return compact_copy(tape, std::size_t{end} + 1, impl_->wellformed.strings_used());
 }
 
 }  // namespace scenefile

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace scenefile {
@@ -313,20 +314,21 @@ inline JsonView::SortedMembers JsonView::sorted_members() const {
     return out;
 }
 
-// A parsed document: owns its values (not the text it was parsed from).
+// A parsed document: owns its values (not the text it was parsed from), in
+// one block: the tape, then the strings it points into.
 class JsonDocument {
 public:
-    JsonDocument(JsonDocument&&) noexcept;
-    JsonDocument& operator=(JsonDocument&&) noexcept;
-    ~JsonDocument();
-
-    JsonView root() const;
+    JsonView root() const {
+        // Word 0 opens the tape; the root value follows it.
+        return JsonView(tape_, 1);
+    }
 
 private:
     friend class JsonParser;
-    struct Impl;
-    explicit JsonDocument(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+    JsonDocument(std::unique_ptr<std::uint64_t[]> block, JsonTape tape)
+        : block_(std::move(block)), tape_(tape) {}
+    std::unique_ptr<std::uint64_t[]> block_;
+    JsonTape tape_;
 };
 
 // Bytes a text's buffer holds past its end so that the parser reads it in
@@ -365,6 +367,11 @@ public:
     std::optional<JsonDocument> parse(JsonSource source);
 
 private:
+    // The parser sizes a document for the worst case of its text (a value
+    // per byte); a document kept takes only what its values use.
+    static JsonDocument compact_copy(const JsonTape& from, std::size_t words,
+                                     std::size_t strings_used);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
