@@ -19,6 +19,7 @@
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -453,6 +454,9 @@ public:
         info->group = group_;
         Fields<T> fields(*info);
         T::describe(fields);
+        // The first type of a name or class is the one found.
+        by_name_.try_emplace(info->name, info.get());
+        by_type_.try_emplace(info->type, info.get());
         types_.push_back(std::move(info));
         return *types_.back();
     }
@@ -468,6 +472,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
+    // Loading looks a type up for each component it places.
+    std::unordered_map<std::string_view, const TypeInfo*> by_name_;
+    std::unordered_map<std::type_index, const TypeInfo*> by_type_;
     std::string group_;
 };
 

@@ -147,14 +147,16 @@ void ValueReader::read_enum(JsonView j, const JsonPath& ptr, const host::ValueTy
 
 std::optional<std::string_view> ValueReader::named(JsonView j, const JsonPath& ptr, FieldKind kind,
                                                    std::string_view what) {
-    const std::string key(host::kind_name(kind));
-    if (!j.is_object() || j.size() != 1 || !j.contains(key)) {
-        r_.error(ptr, "expected " + std::string(article(key)) + key + " reference {\"" + key +
+    const std::string_view key = host::kind_name(kind);
+    const JsonView name = j.size() == 1 ? j.find(key) : JsonView();
+    if (!j.is_object() || !name.present()) {
+        const std::string k(key);
+        r_.error(ptr, "expected " + std::string(article(key)) + k + " reference {\"" + k +
                           "\": \"" + std::string(what) + "\"} or null, found " +
                           describe_reference(j));
         return std::nullopt;
     }
-    return r_.text(j.find(key), JsonPath(ptr, key));
+    return r_.text(name, JsonPath(ptr, key));
 }
 
 template <class T>

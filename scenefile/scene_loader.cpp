@@ -211,16 +211,17 @@ const host::TypeInfo* Instantiator::build_component(JsonView j, const JsonPath& 
         r_.error(ptr, "expected a component with a \"type\", found none");
         return nullptr;
     }
-    auto type_name = r_.string(type_value, JsonPath(ptr, "type"));
+    const auto type_name = r_.text(type_value, JsonPath(ptr, "type"));
     if (!type_name) return nullptr;
     const host::TypeInfo* type = context_.registry.find(*type_name);
     if (type == nullptr) {
         const std::vector<std::string_view> type_names = this->type_names();
         const std::size_t index = r_.diagnostics().size();
         RefusedComponent refused{
-            *type_name,
+            std::string(*type_name),
             closest_name(*type_name, type_names),
-            {index, "expected a registered component type, found \"" + *type_name + "\"",
+            {index,
+             "expected a registered component type, found \"" + std::string(*type_name) + "\"",
              did_you_mean(*type_name, type_names)}};
         r_.error(JsonPath(ptr, "type"), refused.consequences.message + refused.consequences.hint);
         if (r_.diagnostics().size() > index) refused_[&o].push_back(std::move(refused));
