@@ -88,14 +88,16 @@ int run_window(const RunOptions& o, const host::TypeRegistry& registry, std::ost
     const auto camera = open_camera(o, err);
     if (!camera) return kExitFailed;
     const auto sound = open_sound(err);  // outlives every runtime that plays on it
-    WindowInput input({kWindowPictureWidth, kWindowPictureHeight},
-                      render::RenderOptions{}.reference_resolution);
+    WindowInput input({.size = {kWindowPictureWidth, kWindowPictureHeight},
+                       .reference = render::RenderOptions{}.reference_resolution,
+                       .safe = o.safe_area});
     const WindowSetup setup{.folder = o.content,
                             .registry = registry,
                             .camera = *camera,
                             .input = input,
                             .sound = sound.get(),
-                            .quiet = o.quiet};
+                            .quiet = o.quiet,
+                            .safe_area = o.safe_area};
     // Read before the window opens: content that cannot run opens none.
     std::ostringstream said;
     auto content = WindowContent::read(setup, said);
@@ -137,12 +139,19 @@ Command add_run_command(CLI::App& cli, const host::TypeRegistry& registry) {
                   "Reload the content into the window on each save under its folder, keeping "
                   "the camera; print only what changed (Escape or Ctrl-C ends)");
     run->add_flag("--quiet", f->options.quiet, "Do not stream the log to stderr");
+    add_safe_area_flag(*run, f->options.safe_area);
     run->footer(
         "Keys: O shows or hides the frame rate and tracker overlay, Space is the restart key, "
         "Escape closes the window.");
     return {run, [&registry, f](std::ostream& out, std::ostream& err) {
                 RunOptions options = f->options;
                 options.content = f->content;
+                if (const std::string why = safe_area_problem(
+                        options.safe_area, kWindowPictureWidth, kWindowPictureHeight);
+                    !why.empty()) {
+                    err << "error: --safe-area: " << why << '\n';
+                    return kExitUsage;
+                }
                 return run_window(options, registry, out, err);
             }};
 }

@@ -10,7 +10,8 @@
 // Mouse clicks press the Button under the pointer, a mouse drag that starts
 // on a DragSurface is its drag (in picture pixels, y up), Space is the held
 // "space" key, Escape closes the window, and outward links go to the
-// system opener (xdg-open, no shell). `--watch` reloads the content into
+// system opener (xdg-open, no shell). `--safe-area` draws and clicks the
+// UI as on a phone that keeps those edges of the picture. `--watch` reloads the content into
 // the open window on each save (app/cli/window_loop.hpp).
 //
 // Exit codes: 0 when the window was closed or the clip ended; 1 when the
@@ -25,6 +26,7 @@
 
 #include "app/cli/command.hpp"
 #include "host/registry.hpp"
+#include "render/ui_layout.hpp"
 
 namespace app {
 
@@ -37,6 +39,7 @@ struct RunOptions {
     bool loop = false;                            // play the clip again from its start when it ends
     bool watch = false;                           // reload the content on each save
     bool quiet = false;
+    render::SafeInsets safe_area;  // of the 360x640 picture; UI marked safeArea keeps clear
 };
 
 int run_window(const RunOptions& options, const host::TypeRegistry& registry, std::ostream& out,

@@ -1,13 +1,10 @@
 #include "app/run/ui_hit.hpp"
 
-#include "render/ui_layout.hpp"
-
 namespace app {
 
-UiHit hit_ui(const host::Scene& scene, glm::vec2 pixel, glm::vec2 picture,
-             glm::vec2 reference_resolution) {
+UiHit hit_ui(const host::Scene& scene, glm::vec2 pixel, const render::UiScreen& screen) {
     UiHit hit;
-    render::walk_ui(scene, {picture, reference_resolution, {}},
+    render::walk_ui(scene, screen,
                     [&](host::Object& object, const render::ScreenRect& r, const auto&) {
                         if (!r.holds(pixel.x, pixel.y)) return;
                         auto* button = object.get_component<host::Button>();

@@ -8,6 +8,7 @@
 
 #include "host/scene.hpp"
 #include "host/ui.hpp"
+#include "render/ui_layout.hpp"
 
 namespace app {
 
@@ -17,7 +18,6 @@ struct UiHit {
 };
 
 // `pixel` from the picture's bottom-left corner.
-UiHit hit_ui(const host::Scene& scene, glm::vec2 pixel, glm::vec2 picture,
-             glm::vec2 reference_resolution);
+UiHit hit_ui(const host::Scene& scene, glm::vec2 pixel, const render::UiScreen& screen);
 
 }  // namespace app

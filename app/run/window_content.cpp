@@ -57,7 +57,8 @@ bool WindowContent::read_checked(std::ostream& err) {
 bool WindowContent::start(render::WindowContext& window, std::ostream& err) {
     window_ = &window;
     const render::RenderOptions picture{.width = kWindowPictureWidth,
-                                        .height = kWindowPictureHeight};
+                                        .height = kWindowPictureHeight,
+                                        .safe_area = setup_.safe_area};
     drawn_ = open_shown_run({.content = *content_,
                              .folder = setup_.folder,
                              .registry = setup_.registry,

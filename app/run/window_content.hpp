@@ -38,6 +38,7 @@ struct WindowSetup {
     WindowInput& input;
     audio::OpenAlOutput* sound = nullptr;  // none: the run plays without sound
     bool quiet = false;                    // no warnings, no log on stderr
+    render::SafeInsets safe_area{};        // of the picture, as the hit test takes them
 };
 
 class WindowContent {

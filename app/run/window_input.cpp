@@ -50,7 +50,7 @@ void WindowInput::press(glm::vec2 p) {
     queued_.emplace_back([this, p](host::Runtime& runtime) {
         const host::Scene* scene = runtime.scenes().active();
         if (scene == nullptr) return;
-        const UiHit hit = hit_ui(*scene, p, picture_, reference_);
+        const UiHit hit = hit_ui(*scene, p, screen_);
         if (hit.button != nullptr && hit.button->interactable) hit.button->click();
         if (hit.surface != nullptr) {
             dragging_ = host::Ref<host::DragSurface>(hit.surface);

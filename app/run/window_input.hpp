@@ -13,16 +13,16 @@
 
 #include "host/runtime.hpp"
 #include "host/ui.hpp"
+#include "render/ui_layout.hpp"
 #include "render/window_context.hpp"
 
 namespace app {
 
 class WindowInput {
 public:
-    // `picture`: the drawn picture's size; `reference`: the canvases'
-    // reference resolution, as the renderer lays the UI out.
-    WindowInput(glm::vec2 picture, glm::vec2 reference)
-        : picture_(picture), reference_(reference) {}
+    // The screen as the renderer lays the UI out on it: the drawn
+    // picture's size, the canvases' reference resolution and the insets.
+    explicit WindowInput(const render::UiScreen& screen) : screen_(screen) {}
 
     void event(const render::WindowEvent& e);
     // The runtime the events go to from now on (a reload brings a new one);
@@ -36,7 +36,7 @@ private:
     void deliver();
     void press(glm::vec2 p);
 
-    glm::vec2 picture_, reference_;
+    render::UiScreen screen_;
     host::Runtime* runtime_ = nullptr;
     std::vector<std::function<void(host::Runtime&)>> queued_;
     host::Ref<host::DragSurface> dragging_;

@@ -83,6 +83,15 @@ TEST(RunCommand, CameraAndVideoTogetherIsAUsageError) {
     EXPECT_NE(loop.err.find("--loop requires --video"), std::string::npos) << loop.err;
 }
 
+TEST(RunCommand, SafeAreaInsetsThatCoverThePictureAreAUsageError) {
+    const Outcome r = run("", "--video x.avi --safe-area 400,0,300,0");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("error: --safe-area: expected insets that leave part of the 360x640 "
+                         "picture, found 400,0,300,0"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST(RunCommand, ShowsTheClipInAWindowUnderXvfb) {
     if (!has_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const Outcome r =

@@ -23,10 +23,13 @@ render::WindowEvent key(Kind kind, const char* name) {
 }
 
 // A 360x640 picture: the left half is a drag surface (with the probe that
-// records its drags), the right half a button that pokes the probe.
+// records its drags), the right half a button that pokes the probe. The
+// button keeps to the safe area.
 class WindowInputTest : public ::testing::Test {
 protected:
-    WindowInputTest() {
+    explicit WindowInputTest(const render::UiScreen& screen = {.size = {360.0f, 640.0f},
+                                                               .reference = {720.0f, 1280.0f}})
+        : input(screen) {
         runtime->scenes().set_build({{"main", [this](host::Scene& s) { build(s); }}});
         EXPECT_TRUE(runtime->begin(0));
         input.attach(*runtime);
@@ -43,13 +46,14 @@ protected:
         host::Object& button = canvas.create_child("Button");
         button.rect() = {
             .size = {0.0f, 0.0f}, .anchor_min = {0.5f, 0.0f}, .anchor_max = {1.0f, 1.0f}};
+        button.rect().in_safe_area = true;
         button.add_component<host::Button>().onClick.push_back({host::ComponentRef(probe), "Poke"});
     }
 
     std::unique_ptr<host::TypeRegistry> registry = probe::make_registry();
     std::unique_ptr<host::Runtime> runtime =
         std::make_unique<host::Runtime>(host::RuntimeOptions{1.0 / 10.0, 1, false, registry.get()});
-    app::WindowInput input{{360.0f, 640.0f}, {720.0f, 1280.0f}};
+    app::WindowInput input;
     probe::Probe* probe = nullptr;
 };
 
@@ -114,6 +118,26 @@ TEST_F(WindowInputTest, AReloadTakesTheEventsToTheNewRuntime) {
     reloaded->step();
     EXPECT_EQ(probe->hits, 1);
     input.detach_from(*reloaded);  // before it goes
+}
+
+// `run --safe-area`: the press is tested against the rects as drawn with
+// the insets, so the status bar's strip over the button is no button.
+class SafeAreaInputTest : public WindowInputTest {
+protected:
+    SafeAreaInputTest()
+        : WindowInputTest({.size = {360.0f, 640.0f},
+                           .reference = {720.0f, 1280.0f},
+                           .safe = {.left = 0.0f, .top = 100.0f, .right = 0.0f, .bottom = 0.0f}}) {}
+};
+
+TEST_F(SafeAreaInputTest, APressInTheTopInsetMissesTheButtonBelowIt) {
+    runtime->step();
+    input.event(pointer(Kind::PointerDown, 270.0f, 600.0f));  // 40 px from the top
+    runtime->step();
+    EXPECT_EQ(probe->hits, 0);
+    input.event(pointer(Kind::PointerDown, 270.0f, 530.0f));  // just below the inset
+    runtime->step();
+    EXPECT_EQ(probe->hits, 1);
 }
 
 }  // namespace
