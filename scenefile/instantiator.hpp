@@ -110,13 +110,6 @@ inline bool is_prefab_relative(std::string_view path) {
     return path == "." || path.starts_with("./");
 }
 
-inline bool under_canvas(const host::Object& o) {
-    for (const host::Object* at = &o; at != nullptr; at = at->parent()) {
-        if (at->get_component<host::Canvas>() != nullptr) return true;
-    }
-    return false;
-}
-
 class Instantiator final : private ReferenceResolver {
 public:
     Instantiator(const std::string& file, const SceneContext& context, host::Scene& scene,
@@ -233,6 +226,8 @@ private:
 
     // Of the components of `o` just built (`built_`).
     void check_placement(const JsonPath& ptr, const host::Object& o);
+    // Whether the object being built or an ancestor carries a Canvas.
+    bool under_canvas();
 
     void check_target_name(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
                            host::Component& c);
@@ -249,6 +244,9 @@ private:
     std::vector<Site> sites_;
     std::int32_t site_ = kInScene;           // the innermost instance being read
     const host::Object* current_ = nullptr;  // the object being read
+    // The objects being built, outermost first, each with whether it
+    // carries a Canvas (-1 until asked; asked once all its components are).
+    std::vector<std::pair<const host::Object*, std::int8_t>> building_;
     bool too_many_reported_ = false;
     std::unordered_map<const host::Object*, std::vector<RefusedComponent>> refused_;
     std::unordered_map<std::string, Consequences> missing_;  // by object path

@@ -84,6 +84,7 @@ void Instantiator::build_object(JsonView j, const JsonPath& ptr, host::Object* p
     o.reserve(children.size(), m[kComponents].size());
     const host::Object* outer = current_;
     current_ = &o;
+    building_.emplace_back(&o, -1);
     if (m[kTransform].present()) read_transform(m[kTransform], JsonPath(ptr, "transform"), o);
     if (instance) apply(instance->transform, o.transform());
     if (m[kRect].present()) read_rect(m[kRect], JsonPath(ptr, "rect"), o);
@@ -96,6 +97,7 @@ void Instantiator::build_object(JsonView j, const JsonPath& ptr, host::Object* p
                 build_object(child, JsonPath(cp, i++), &o, depth + 1, nullptr);
         }
     }
+    building_.pop_back();
     current_ = outer;
 }
 
@@ -315,7 +317,7 @@ void Instantiator::check_placement(const JsonPath& ptr, const host::Object& o) {
             }
         }
         if (!rules.needs_canvas_above) continue;
-        if (!canvas_above) canvas_above = under_canvas(o);
+        if (!canvas_above) canvas_above = under_canvas();
         if (!*canvas_above) {
             r_.error(JsonPath(ptr, index),
                      "expected a Canvas on \"" + o.path_prefix(Diagnostics::kMaxMessageBytes) +
@@ -329,6 +331,15 @@ void Instantiator::check_placement(const JsonPath& ptr, const host::Object& o) {
             r_.error(ptr, "expected at most one " + std::string(kind) + " on an object, found " +
                               std::to_string(count));
     }
+}
+
+bool Instantiator::under_canvas() {
+    for (auto it = building_.rbegin(); it != building_.rend(); ++it) {
+        auto& [object, canvas] = *it;
+        if (canvas < 0) canvas = object->get_component<host::Canvas>() != nullptr ? 1 : 0;
+        if (canvas > 0) return true;
+    }
+    return false;
 }
 
 void Instantiator::check_target_name(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
