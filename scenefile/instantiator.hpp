@@ -110,6 +110,16 @@ inline bool is_prefab_relative(std::string_view path) {
     return path == "." || path.starts_with("./");
 }
 
+// What a type asks of the loader once its fields are read, found once per
+// type so that components of types that ask nothing cost nothing more.
+struct TypeNeeds {
+    bool rules = false;         // declared rules, checked once the scene is built
+    bool required = false;      // references it always uses
+    bool mail_address = false;  // mail addresses, whose additions are shown
+    bool store_link = false;    // an operation that opens store links
+    bool references = false;    // references, labelled with their field
+};
+
 class Instantiator final : private ReferenceResolver {
 public:
     Instantiator(const std::string& file, const SceneContext& context, host::Scene& scene,
@@ -181,6 +191,8 @@ private:
     // Failures name the field: every reference field, authored or not.
     static void label_references(const host::TypeInfo& type, host::Component& c);
 
+    const TypeNeeds& needs_of(const host::TypeInfo& type);
+
     // ---- references, as the field reader hands them over -------------------
 
     const host::AssetTable& assets() const override { return context_.assets.table; }
@@ -251,6 +263,7 @@ private:
     std::unordered_map<const host::Object*, std::vector<RefusedComponent>> refused_;
     std::unordered_map<std::string, Consequences> missing_;  // by object path
     std::vector<PlacedComponent> placed_;  // for the rules checked after resolution
+    std::unordered_map<const host::TypeInfo*, TypeNeeds> needs_;
     KeptPaths kept_;  // the pointers of pending references and placed components
     // Scratch of one object's placement check: its components built (type
     // and index), and how many of each kind limited to one per object.

@@ -235,13 +235,30 @@ const host::TypeInfo* Instantiator::build_component(JsonView j, const JsonPath& 
     host::Component& c = o.attach(std::move(created));
     ++counts.components;
     if (fields.present()) read_fields(fields, JsonPath(ptr, "fields"), *type, c);
-    warn_unset_required(j, ptr, *type);
-    warn_mail_additions(j, ptr, *type);
-    note_store_link_opener(ptr, *type);
-    placed_.push_back({&c, type, j, kept_.keep(ptr), site_});
-    label_references(*type, c);
+    const TypeNeeds& needs = needs_of(*type);
+    if (needs.required) warn_unset_required(j, ptr, *type);
+    if (needs.mail_address) warn_mail_additions(j, ptr, *type);
+    if (needs.store_link) note_store_link_opener(ptr, *type);
+    if (needs.rules) placed_.push_back({&c, type, j, kept_.keep(ptr), site_});
+    if (needs.references) label_references(*type, c);
     check_target_name(j, ptr, *type, c);
     return type;
+}
+
+const TypeNeeds& Instantiator::needs_of(const host::TypeInfo& type) {
+    const auto [it, inserted] = needs_.try_emplace(&type);
+    TypeNeeds& needs = it->second;
+    if (!inserted) return needs;
+    needs.rules = declares_rules(type);
+    for (const host::FieldInfo& field : type.fields) {
+        needs.required = needs.required || field.required;
+        needs.mail_address = needs.mail_address || field.mail_address;
+        needs.references = needs.references || field.type.value.set_label != nullptr ||
+                           field.type.value.kind == FieldKind::Binding;
+    }
+    for (const host::OperationInfo& op : type.operations)
+        needs.store_link = needs.store_link || op.opens_store_link;
+    return needs;
 }
 
 std::vector<std::string_view> Instantiator::type_names() const {
