@@ -137,7 +137,7 @@ void load_demo(const Demo& demo, const host::TypeRegistry& registry, host::Runti
     }
     for (std::size_t i = 0; i < demo.prefabs.size(); ++i) {
         const Text& p = demo.prefabs[i];
-        out.prefabs.add(p.file, p.file, std::move(out.prefab_texts[i]), diags);
+        out.prefabs.add(p.file, p.file, std::move(out.prefab_texts[i]), diags, parser);
     }
     const scenefile::SceneContext context{registry, assets, demo.content->target_names(),
                                           &out.prefabs};
