@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -23,6 +24,7 @@ class Wellformed {
 public:
     bool check(const JsonTape& tape, std::uint32_t end) {
         strings_used_ = 0;
+        std::uint32_t last_string = 0;
         int depth = 0;
         for (std::uint32_t at = 1; at < end;) {
             switch (tape.tag(at)) {
@@ -39,14 +41,15 @@ public:
                     ++at;
                     break;
                 case '"':
-                    strings_used_ = tape.payload(at) + sizeof(std::uint32_t) +
-                                    tape.string(at).size() + 1;  // and its terminating zero
-                    ++at;
+                    last_string = at++;
                     break;
                 default:
                     at = tape.after(at);
             }
         }
+        if (last_string > 0)  // its bytes and the terminating zero after them
+            strings_used_ = tape.payload(last_string) + sizeof(std::uint32_t) +
+                            tape.string(last_string).size() + 1;
         return true;
     }
     // Bytes of the string buffer the document's strings and keys take.
@@ -54,17 +57,23 @@ public:
 
 private:
     bool unique_keys(const JsonTape& tape, std::uint32_t object) {
-        constexpr std::size_t kCompareAll = 8;  // below this, pairs are cheaper than a sort
-        keys_.clear();
+        // Up to this many, each key is compared with those before it, held
+        // on the stack; past it, they are sorted.
+        constexpr std::size_t kCompareAll = 8;
+        std::array<std::string_view, kCompareAll> few;
+        std::size_t n = 0;
         const std::uint32_t last = tape.end_of(object) - 1;
-        for (std::uint32_t at = object + 1; at != last; at = tape.after(at + 1))
-            keys_.push_back(tape.string(at));
-        if (keys_.size() <= kCompareAll) {
-            for (std::size_t i = 1; i < keys_.size(); ++i)
-                for (std::size_t k = 0; k < i; ++k)
-                    if (same_key(keys_[i], keys_[k])) return false;
-            return true;
+        std::uint32_t at = object + 1;
+        for (; at != last && n < kCompareAll; at = tape.after(at + 1)) {
+            const std::string_view key = tape.string(at);
+            for (std::size_t k = 0; k < n; ++k)
+                if (same_key(key, few[k])) return false;
+            few[n++] = key;
         }
+        if (at == last) return true;
+        keys_.assign(few.begin(), few.end());
+        for (; at != last; at = tape.after(at + 1))
+            keys_.push_back(tape.string(at));
         std::sort(keys_.begin(), keys_.end());
         return std::adjacent_find(keys_.begin(), keys_.end()) == keys_.end();
     }
