@@ -145,27 +145,22 @@ public:
     SortedMembers sorted_members() const;
 
 private:
-    static Kind kind_of(char tag) {
-        switch (tag) {
-            case 't':
-            case 'f':
-                return Kind::Boolean;
-            case 'l':
-                return Kind::Integer;
-            case 'u':
-                return Kind::Unsigned;
-            case 'd':
-                return Kind::Float;
-            case '"':
-                return Kind::String;
-            case '[':
-                return Kind::Array;
-            case '{':
-                return Kind::Object;
-            default:
-                return Kind::Null;
-        }
-    }
+    // The kind of each tag byte (scalars and openings; the parser writes no other).
+    static constexpr std::array<Kind, 256> kKindOfTag = [] {
+        std::array<Kind, 256> kinds{};
+        kinds.fill(Kind::Null);
+        for (const auto& [tag, kind] : {std::pair{'t', Kind::Boolean},
+                                        {'f', Kind::Boolean},
+                                        {'l', Kind::Integer},
+                                        {'u', Kind::Unsigned},
+                                        {'d', Kind::Float},
+                                        {'"', Kind::String},
+                                        {'[', Kind::Array},
+                                        {'{', Kind::Object}})
+            kinds[static_cast<unsigned char>(tag)] = kind;
+        return kinds;
+    }();
+    static Kind kind_of(char tag) { return kKindOfTag[static_cast<unsigned char>(tag)]; }
     // Walks a container from its first element or member to its end.
     std::uint32_t first() const { return at_ + 1; }
     std::uint32_t last() const { return tape_.end_of(at_) - 1; }
