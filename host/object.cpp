@@ -2,10 +2,13 @@
 
 #include <cxxabi.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
+#include "host/detail/block_storage.hpp"
 #include "host/detail/runtime_access.hpp"
 #include "host/runtime.hpp"
 #include "host/scene.hpp"
@@ -19,6 +22,39 @@ std::string demangled_class_name(const std::type_info& type) {
     std::free(raw);
     const std::size_t colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+namespace {
+
+constexpr std::size_t kPrefix = detail::BlockStorage::kAlignment;
+
+void* tagged(void* block, bool in_storage) {
+    const unsigned char tag = in_storage ? 1 : 0;
+    std::memcpy(block, &tag, sizeof tag);
+    return static_cast<std::byte*>(block) + kPrefix;
+}
+
+}  // namespace
+
+void* Object::operator new(std::size_t bytes) {
+    static_assert(alignof(Object) <= kPrefix);
+    return tagged(::operator new(bytes + kPrefix), false);
+}
+
+void* Object::operator new(std::size_t bytes, detail::BlockStorage& storage) {
+    return tagged(storage.take(bytes + kPrefix), true);
+}
+
+void Object::operator delete(void* object) noexcept {
+    if (object == nullptr) return;
+    std::byte* block = static_cast<std::byte*>(object) - kPrefix;
+    unsigned char tag;
+    std::memcpy(&tag, block, sizeof tag);
+    if (tag == 0) ::operator delete(block);
+}
+
+void Object::operator delete(void*, detail::BlockStorage&) noexcept {
+    // The storage keeps its memory until it goes.
 }
 
 Object::Object(Scene& scene, Object* parent, std::string name, bool active)
@@ -112,8 +148,7 @@ Object* Object::find(std::string_view relative_path) const {
 }
 
 Object& Object::create_child(std::string name, bool active) {
-    children_.push_back(
-        std::unique_ptr<Object>(new Object(*scene_, this, std::move(name), active)));
+    children_.push_back(scene_->make_object(this, std::move(name), active));
     Object& child = *children_.back();
     scene_->structure_changed();
     // Under an object on its way out the child is born destroyed: its

@@ -20,6 +20,10 @@
 
 namespace host {
 
+namespace detail {
+class BlockStorage;
+}  // namespace detail
+
 // "ns::Foo" -> "Foo".
 std::string demangled_class_name(const std::type_info& type);
 
@@ -125,6 +129,14 @@ public:
 
     Scene& scene() const { return *scene_; }
     RuntimeServices runtime() const;
+
+    // An object a scene builds before it goes live lies in the scene's block
+    // storage, any other on the heap; a prefix says which, so that deleting
+    // it gives back only what the heap gave.
+    static void* operator new(std::size_t bytes);
+    static void* operator new(std::size_t bytes, detail::BlockStorage& storage);
+    static void operator delete(void* object) noexcept;
+    static void operator delete(void* object, detail::BlockStorage& storage) noexcept;
     Handle handle() const { return handle_; }
     const HandleTable& handle_table() const;
 

@@ -1,0 +1,35 @@
+#pragma once
+// Memory for the objects a scene builds while it loads: taken one after
+// another from blocks the storage owns, so that a scene's objects lie
+// together (however scattered the heap is) and cost no allocation each,
+// and all given back at once when the storage goes, with its scene.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace host::detail {
+
+class BlockStorage {
+public:
+    BlockStorage() = default;
+    BlockStorage(const BlockStorage&) = delete;
+    BlockStorage& operator=(const BlockStorage&) = delete;
+
+    static constexpr std::size_t kAlignment = alignof(std::max_align_t);
+
+    // `bytes` aligned to kAlignment, valid while the storage lives.
+    void* take(std::size_t bytes);
+
+private:
+    // Blocks grow from the first to the largest, so a scene of a few
+    // objects takes little and a large one few blocks.
+    static constexpr std::size_t kFirstBlock = 4096;
+    static constexpr std::size_t kLargestBlock = 64 * 1024;
+
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::size_t block_bytes_ = 0;  // of the last block
+    std::size_t used_ = 0;         // of the last block
+};
+
+}  // namespace host::detail
