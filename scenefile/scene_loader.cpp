@@ -111,14 +111,13 @@ std::string Instantiator::read_name(JsonView value, const JsonPath& ptr) {
     if (!name) return {};
     // Names end up in paths, log lines and reports: no separators, and no
     // control characters that could forge a line or drive a terminal.
-    const bool control = std::any_of(name->begin(), name->end(), [](char c) {
+    const bool refused = std::any_of(name->begin(), name->end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7f;
+        return u < 0x20 || u == 0x7f || c == '/' || c == '#';
     });
-    if (name->empty() || control || name->find_first_of("/#") != std::string::npos) {
+    if (name->empty() || refused)
         r_.mismatch(value, at, "a non-empty name without '/', '#' or control characters");
-    }
-    return *name;
+    return std::move(*name);
 }
 
 void Instantiator::read_transform(JsonView j, const JsonPath& ptr, host::Object& o) {
