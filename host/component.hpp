@@ -13,6 +13,7 @@
 //   on_destroy  once, when its object is destroyed or its scene unloaded
 // A failure inside a hook is logged and abandons the rest of that hook only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -23,6 +24,7 @@
 namespace host {
 
 namespace detail {
+class BlockStorage;
 struct UpdateHook;
 class UpdateList;
 }  // namespace detail
@@ -55,6 +57,13 @@ public:
     // Looks up a component of type T on the same object (nullptr when none).
     template <class T>
     T* get_component() const;
+
+    // Components a scene builds before it goes live lie in its block
+    // storage, any other on the heap; a prefix says which (see Object).
+    static void* operator new(std::size_t bytes);
+    static void* operator new(std::size_t bytes, detail::BlockStorage& storage);
+    static void operator delete(void* component) noexcept;
+    static void operator delete(void* component, detail::BlockStorage& storage) noexcept;
 
 protected:
     // Runs the routine at once up to its first wait. Refused (and logged)

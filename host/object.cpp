@@ -2,9 +2,7 @@
 
 #include <cxxabi.h>
 
-#include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -24,37 +22,21 @@ std::string demangled_class_name(const std::type_info& type) {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
-namespace {
-
-constexpr std::size_t kPrefix = detail::BlockStorage::kAlignment;
-
-void* tagged(void* block, bool in_storage) {
-    const unsigned char tag = in_storage ? 1 : 0;
-    std::memcpy(block, &tag, sizeof tag);
-    return static_cast<std::byte*>(block) + kPrefix;
-}
-
-}  // namespace
-
 void* Object::operator new(std::size_t bytes) {
-    static_assert(alignof(Object) <= kPrefix);
-    return tagged(::operator new(bytes + kPrefix), false);
+    static_assert(alignof(Object) <= detail::BlockStorage::kAlignment);
+    return detail::BlockStorage::allocate(nullptr, bytes);
 }
 
 void* Object::operator new(std::size_t bytes, detail::BlockStorage& storage) {
-    return tagged(storage.take(bytes + kPrefix), true);
+    return detail::BlockStorage::allocate(&storage, bytes);
 }
 
 void Object::operator delete(void* object) noexcept {
-    if (object == nullptr) return;
-    std::byte* block = static_cast<std::byte*>(object) - kPrefix;
-    unsigned char tag;
-    std::memcpy(&tag, block, sizeof tag);
-    if (tag == 0) ::operator delete(block);
+    detail::BlockStorage::release(object);
 }
 
-void Object::operator delete(void*, detail::BlockStorage&) noexcept {
-    // The storage keeps its memory until it goes.
+void Object::operator delete(void* object, detail::BlockStorage&) noexcept {
+    detail::BlockStorage::release(object);
 }
 
 Object::Object(Scene& scene, Object* parent, std::string name, bool active)

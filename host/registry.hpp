@@ -176,6 +176,8 @@ struct TypeInfo {
     std::string name;
     std::type_index type{typeid(void)};
     std::function<std::unique_ptr<Component>()> create;
+    // The same, in a scene's block storage (Scene::make_component).
+    std::function<std::unique_ptr<Component>(detail::BlockStorage&)> create_in;
     // What the component is for, in one or two sentences.
     std::string description;
     // The part of the system it belongs to (its folder), for listings.
@@ -445,12 +447,16 @@ public:
         info->name = std::move(name);
         info->type = std::type_index(typeid(T));
         // Named as it is made, so attaching it needs no lookup of its type.
-        info->create = [name = std::string_view(info->name)] {
-            auto c = std::make_unique<T>();
-            detail::UpdateHook::mark(*c);
-            static_cast<Component&>(*c).type_name_ = name;
+        static_assert(alignof(T) <= alignof(std::max_align_t),
+                      "components lie in storage aligned for any fundamental type");
+        const auto make = [name = std::string_view(info->name)](detail::BlockStorage* storage) {
+            std::unique_ptr<Component> c(storage != nullptr ? new (*storage) T() : new T());
+            detail::UpdateHook::mark(static_cast<T&>(*c));
+            c->type_name_ = name;
             return c;
         };
+        info->create = [make] { return make(nullptr); };
+        info->create_in = [make](detail::BlockStorage& storage) { return make(&storage); };
         info->group = group_;
         Fields<T> fields(*info);
         T::describe(fields);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/detail/runtime_access.hpp"
+#include "host/registry.hpp"
 #include "host/runtime.hpp"
 
 namespace host {
@@ -35,6 +36,11 @@ std::unique_ptr<Object> Scene::make_object(Object* parent, std::string name, boo
     // memory, which their removal gives back.
     if (live_) return std::unique_ptr<Object>(new Object(*this, parent, std::move(name), active));
     return std::unique_ptr<Object>(new (storage_) Object(*this, parent, std::move(name), active));
+}
+
+std::unique_ptr<Component> Scene::make_component(const TypeInfo& type) {
+    if (live_ || !type.create_in) return type.create();
+    return type.create_in(storage_);
 }
 
 Object* Scene::find(std::string_view path) const {

@@ -22,6 +22,9 @@ public:
     ~Scene();
 
     Object& create_root(std::string name, bool active = true);
+    // A new component of `type` for an object of this scene, in its block
+    // storage while the scene is built.
+    std::unique_ptr<Component> make_component(const TypeInfo& type);
     std::size_t root_count() const { return roots_.size(); }
     Object& root(std::size_t i) const { return *roots_[i]; }
     // Object by slash-separated path from the scene root ("Canvas/Panel_1").

@@ -228,7 +228,7 @@ const host::TypeInfo* Instantiator::build_component(JsonView j, const JsonPath& 
         if (r_.diagnostics().size() > index) refused_[&o].push_back(std::move(refused));
         return nullptr;
     }
-    std::unique_ptr<host::Component> created = type->create();
+    std::unique_ptr<host::Component> created = scene_.make_component(*type);
     if (enabled.present())
         created->set_enabled(r_.boolean(enabled, JsonPath(ptr, "enabled")).value_or(true));
     host::Component& c = o.attach(std::move(created));

@@ -21,6 +21,12 @@ public:
     // `bytes` aligned to kAlignment, valid while the storage lives.
     void* take(std::size_t bytes);
 
+    // For classes whose instances may lie in a storage or on the heap: a
+    // prefix says which (`storage` null: the heap), so that `release`
+    // gives back only what the heap gave.
+    static void* allocate(BlockStorage* storage, std::size_t bytes);
+    static void release(void* block) noexcept;
+
 private:
     // Blocks grow from the first to the largest, so a scene of a few
     // objects takes little and a large one few blocks.
