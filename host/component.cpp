@@ -2,28 +2,11 @@
 
 #include <stdexcept>
 
-#include "host/detail/block_storage.hpp"
 #include "host/detail/runtime_access.hpp"
 #include "host/object.hpp"
 #include "host/runtime.hpp"
 
 namespace host {
-
-void* Component::operator new(std::size_t bytes) {
-    return detail::BlockStorage::allocate(nullptr, bytes);
-}
-
-void* Component::operator new(std::size_t bytes, detail::BlockStorage& storage) {
-    return detail::BlockStorage::allocate(&storage, bytes);
-}
-
-void Component::operator delete(void* component) noexcept {
-    detail::BlockStorage::release(component);
-}
-
-void Component::operator delete(void* component, detail::BlockStorage&) noexcept {
-    detail::BlockStorage::release(component);
-}
 
 Transform& Component::transform() const {
     return object_->transform();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/detail/block_storage.hpp"
 #include "host/handle.hpp"
 #include "host/routine.hpp"
 #include "host/runtime_services.hpp"
@@ -24,12 +25,13 @@
 namespace host {
 
 namespace detail {
-class BlockStorage;
 struct UpdateHook;
 class UpdateList;
 }  // namespace detail
 
-class Component {
+// A component a scene builds before it goes live lies in the scene's block
+// storage, any other on the heap.
+class Component : public detail::BlockStored {
 public:
     Component() = default;
     Component(const Component&) = delete;
@@ -57,13 +59,6 @@ public:
     // Looks up a component of type T on the same object (nullptr when none).
     template <class T>
     T* get_component() const;
-
-    // Components a scene builds before it goes live lie in its block
-    // storage, any other on the heap; a prefix says which (see Object).
-    static void* operator new(std::size_t bytes);
-    static void* operator new(std::size_t bytes, detail::BlockStorage& storage);
-    static void operator delete(void* component) noexcept;
-    static void operator delete(void* component, detail::BlockStorage& storage) noexcept;
 
 protected:
     // Runs the routine at once up to its first wait. Refused (and logged)

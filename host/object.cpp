@@ -22,23 +22,6 @@ std::string demangled_class_name(const std::type_info& type) {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
-void* Object::operator new(std::size_t bytes) {
-    static_assert(alignof(Object) <= detail::BlockStorage::kAlignment);
-    return detail::BlockStorage::allocate(nullptr, bytes);
-}
-
-void* Object::operator new(std::size_t bytes, detail::BlockStorage& storage) {
-    return detail::BlockStorage::allocate(&storage, bytes);
-}
-
-void Object::operator delete(void* object) noexcept {
-    detail::BlockStorage::release(object);
-}
-
-void Object::operator delete(void* object, detail::BlockStorage&) noexcept {
-    detail::BlockStorage::release(object);
-}
-
 Object::Object(Scene& scene, Object* parent, std::string name, bool active)
     : scene_(&scene),
       parent_(parent),

@@ -13,16 +13,13 @@
 #include <vector>
 
 #include "host/component.hpp"
+#include "host/detail/block_storage.hpp"
 #include "host/detail/update_hook.hpp"
 #include "host/fwd.hpp"
 #include "host/handle.hpp"
 #include "host/transform.hpp"
 
 namespace host {
-
-namespace detail {
-class BlockStorage;
-}  // namespace detail
 
 // "ns::Foo" -> "Foo".
 std::string demangled_class_name(const std::type_info& type);
@@ -45,7 +42,9 @@ struct RectTransform {
     bool in_safe_area = false;
 };
 
-class Object {
+// An object a scene builds before it goes live lies in the scene's block
+// storage, any other on the heap.
+class Object : public detail::BlockStored {
 public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -130,13 +129,6 @@ public:
     Scene& scene() const { return *scene_; }
     RuntimeServices runtime() const;
 
-    // An object a scene builds before it goes live lies in the scene's block
-    // storage, any other on the heap; a prefix says which, so that deleting
-    // it gives back only what the heap gave.
-    static void* operator new(std::size_t bytes);
-    static void* operator new(std::size_t bytes, detail::BlockStorage& storage);
-    static void operator delete(void* object) noexcept;
-    static void operator delete(void* object, detail::BlockStorage& storage) noexcept;
     Handle handle() const { return handle_; }
     const HandleTable& handle_table() const;
 

@@ -32,6 +32,7 @@ Object& Scene::create_root(std::string name, bool active) {
 }
 
 std::unique_ptr<Object> Scene::make_object(Object* parent, std::string name, bool active) {
+    static_assert(alignof(Object) <= detail::BlockStorage::kAlignment);
     // Objects made once the scene runs (and destroyed as it runs) take heap
     // memory, which their removal gives back.
     if (live_) return std::unique_ptr<Object>(new Object(*this, parent, std::move(name), active));

@@ -38,4 +38,16 @@ private:
     std::size_t used_ = 0;         // of the last block
 };
 
+// A base for the classes whose instances a scene keeps in its storage while
+// it is built: `new T` takes heap memory, `new (storage) T` the storage's,
+// and deleting gives back only what the heap gave.
+struct BlockStored {
+    static void* operator new(std::size_t bytes) { return BlockStorage::allocate(nullptr, bytes); }
+    static void* operator new(std::size_t bytes, BlockStorage& storage) {
+        return BlockStorage::allocate(&storage, bytes);
+    }
+    static void operator delete(void* at) noexcept { BlockStorage::release(at); }
+    static void operator delete(void* at, BlockStorage&) noexcept { BlockStorage::release(at); }
+};
+
 }  // namespace host::detail
