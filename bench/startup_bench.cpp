@@ -3,8 +3,11 @@
 // turn, so that both see the same machine load. Counters: the command's
 // milliseconds and its ratio to the hello-world program, its peak RSS, and
 // the shared libraries the dynamic loader maps for the executable that runs
-// it (arprint-full for the commands the front hands on). Targets: `--help`
-// and `play` of the demo walk at most 15 ms, play at most 20 MiB.
+// it (arprint-check or arprint-full for the commands the front hands on).
+// Targets: `--help` and `play` of the demo walk at most 15 ms, play at most
+// 20 MiB. `check` runs in arprint-check, of the demo content and of the
+// package `arprint new` writes, against the hello-world program and against
+// the same checks run by arprint-full in turn with it.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@ namespace {
 
 const std::string kFront = ARPRINT_FRONT;
 const std::string kFull = ARPRINT_FULL;
+const std::string kCheck = ARPRINT_CHECK;
 const std::string kHello = STARTUP_HELLO;
 const std::string kDemo = std::string(ARPRINT_SOURCE_DIR) + "/content/demo";
 
@@ -82,26 +87,79 @@ long peak_kib(const std::vector<std::string>& args) {
     return kib;
 }
 
+// The package `arprint new` writes, made once for the run and removed after.
+class NewPackage {
+public:
+    NewPackage() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "arprint-startup-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        base_ = pattern;
+        const std::string folder = (base_ / "package").string();
+        if (run({kFront, "new", folder})) folder_ = folder;
+    }
+    ~NewPackage() {
+        std::error_code ec;
+        if (!base_.empty()) std::filesystem::remove_all(base_, ec);
+    }
+    NewPackage(const NewPackage&) = delete;
+    NewPackage& operator=(const NewPackage&) = delete;
+
+    // Empty when it could not be made: the check of it then fails, and says so.
+    const std::string& folder() const { return folder_; }
+
+private:
+    std::filesystem::path base_;
+    std::string folder_;
+};
+
+const NewPackage kTinyPackage;
+
+// Seconds of `args` and of `baseline` summed over the iterations, run in
+// turn; false (the benchmark skipped) when either failed.
+bool run_beside(benchmark::State& state, const std::vector<std::string>& args,
+                const std::vector<std::string>& baseline, double& command, double& reference) {
+    for (auto _ : state) {
+        const std::optional<double> seconds = run(args), other = run(baseline);
+        if (!seconds || !other) {
+            state.SkipWithError("the command or its baseline failed");
+            return false;
+        }
+        command += *seconds;
+        reference += *other;
+        state.SetIterationTime(*seconds);
+    }
+    return true;
+}
+
 // `args` run by the front; `runs_in`: the executable that runs the command.
 void BM_Startup(benchmark::State& state, const std::vector<std::string>& args,
                 const std::string& runs_in) {
     double hello = 0.0, command = 0.0;
-    for (auto _ : state) {
-        const std::optional<double> seconds = run(args), baseline = run({kHello});
-        if (!seconds || !baseline) {
-            state.SkipWithError("the command or the hello-world program failed");
-            return;
-        }
-        hello += *baseline;
-        command += *seconds;
-        state.SetIterationTime(*seconds);
-    }
+    if (!run_beside(state, args, {kHello}, command, hello)) return;
     const auto n = static_cast<double>(state.iterations());
     state.counters["ms"] = command / n * 1e3;
     state.counters["hello_ms"] = hello / n * 1e3;
     state.counters["ratio_to_hello"] = command / hello;
     state.counters["rss_mib"] = static_cast<double>(peak_kib(args)) / 1024.0;
     state.counters["libs"] = loaded_libraries(runs_in);
+}
+
+// `check FOLDER` through the front (run by arprint-check) beside the same
+// check run by arprint-full, which loads video input and every image codec
+// as `check` did before arprint-check.
+void BM_CheckPart(benchmark::State& state, const std::string& folder) {
+    const std::vector<std::string> args{kFront, "check", folder}, full{kFull, "check", folder};
+    double command = 0.0, in_full = 0.0;
+    if (!run_beside(state, args, full, command, in_full)) return;
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ms"] = command / n * 1e3;
+    state.counters["full_ms"] = in_full / n * 1e3;
+    state.counters["ratio_to_full"] = command / in_full;
+    state.counters["rss_mib"] = static_cast<double>(peak_kib(args)) / 1024.0;
+    state.counters["full_rss_mib"] = static_cast<double>(peak_kib(full)) / 1024.0;
+    state.counters["libs"] = loaded_libraries(kCheck);
+    state.counters["full_libs"] = loaded_libraries(kFull);
 }
 
 }  // namespace
@@ -115,8 +173,14 @@ STARTUP(hello, kHello, kHello);
 STARTUP(help, kFront, kFront, "--help");
 STARTUP(components, kFront, kFront, "components");
 STARTUP(play_demo_walk, kFront, kFront, "play", kDemo, "--script", kDemo + "/demo.session");
-// Handed on to arprint-full: the front's start, the exec, and the full part's.
+// Handed on: the front's start, the exec, and the part's.
 STARTUP(render_help, kFull, kFront, "render", "--help");
-STARTUP(check_demo, kFull, kFront, "check", kDemo);
+STARTUP(check_demo, kCheck, kFront, "check", kDemo);
+STARTUP(check_tiny, kCheck, kFront, "check", kTinyPackage.folder());
+// The same checks beside arprint-full's, as they ran before arprint-check.
+BENCHMARK_CAPTURE(BM_CheckPart, demo, kDemo)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CheckPart, tiny, kTinyPackage.folder())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

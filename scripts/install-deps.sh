@@ -11,9 +11,10 @@ packages=(
   libglm-dev nlohmann-json3-dev libcli11-dev libfmt-dev
   libopencv-dev opencv-doc
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev
-  libtinygltf-dev libstb-dev libdeflate-dev libsimdjson-dev
+  libtinygltf-dev libstb-dev libdeflate-dev libsimdjson-dev libpng-dev libjpeg-dev
   libfreetype-dev fonts-dejavu-core
   xvfb xauth ffmpeg libopenal-dev
+  palapeli-data python-matplotlib-data lomiri-wallpapers-16.04
   chromium
 )
 

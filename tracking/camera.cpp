@@ -1,5 +1,6 @@
 #include "tracking/camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -136,18 +137,61 @@ void Camera::check_frame(cv::Size frame) const {
                         "); give image_width and image_height when it was made at another size");
 }
 
-cv::Matx33d Camera::matrix(cv::Size frame) const {
-    if (calibrated_) {
-        cv::Matx33d m = *calibrated_;
-        if (calibrated_size_.width > 0 && calibrated_size_ != frame) {
-            const double sx = double(frame.width) / calibrated_size_.width;
-            const double sy = double(frame.height) / calibrated_size_.height;
-            m(0, 0) *= sx, m(0, 2) *= sx, m(1, 1) *= sy, m(1, 2) *= sy;
-        }
-        return m;
+namespace {
+
+bool is_portrait(cv::Size s) {
+    return s.height > s.width;
+}
+
+// The calibration of a picture turned a quarter clockwise, as a phone
+// stores a portrait picture of its landscape sensor: x' = h - y, y' = x.
+// Radial terms stay; tangential and thin-prism terms turn with the axes.
+// Tilted-sensor terms (14 coefficients) have no such turn, so a calibration
+// that uses them is not turned.
+bool turn_quarter(cv::Matx33d& m, cv::Size& size, cv::Mat& dist) {
+    const bool tilted =
+        dist.total() == 14 && (dist.at<double>(12) != 0 || dist.at<double>(13) != 0);
+    if (tilted) return false;
+    const double fx = m(0, 0), fy = m(1, 1), cx = m(0, 2), cy = m(1, 2);
+    m = {fy, 0, size.height - cy, 0, fx, cx, 0, 0, 1};
+    size = {size.height, size.width};
+    if (dist.total() >= 4) {
+        const double p1 = dist.at<double>(2), p2 = dist.at<double>(3);
+        dist.at<double>(2) = p2, dist.at<double>(3) = -p1;
     }
-    const double f = (frame.width / 2.0) / std::tan(fov_deg_ * std::numbers::pi / 360.0);
-    return {f, 0, frame.width / 2.0, 0, f, frame.height / 2.0, 0, 0, 1};
+    if (dist.total() >= 12) {
+        const double s1 = dist.at<double>(8), s2 = dist.at<double>(9);
+        dist.at<double>(8) = -dist.at<double>(10), dist.at<double>(9) = -dist.at<double>(11);
+        dist.at<double>(10) = s1, dist.at<double>(11) = s2;
+    }
+    return true;
+}
+
+}  // namespace
+
+Camera::Intrinsics Camera::intrinsics(cv::Size frame) const {
+    if (!calibrated_) {
+        const double f = (frame.width / 2.0) / std::tan(fov_deg_ * std::numbers::pi / 360.0);
+        return {{f, 0, frame.width / 2.0, 0, f, frame.height / 2.0, 0, 0, 1}, {}};
+    }
+    Intrinsics in{*calibrated_, distortion_.clone()};
+    cv::Size size = calibrated_size_;
+    if (size.width <= 0 || size == frame) return in;
+    if (is_portrait(size) != is_portrait(frame) && size.width != size.height)
+        turn_quarter(in.matrix, size, in.distortion);
+    // Frames of another shape are a centred crop of the calibrated picture,
+    // scaled: a lens has one focal length in pixels across both axes, so
+    // stretching the axes apart would make poses of a camera that cannot be.
+    const double s = std::max(double(frame.width) / size.width, double(frame.height) / size.height);
+    cv::Matx33d& m = in.matrix;
+    m(0, 0) *= s, m(1, 1) *= s, m(0, 1) *= s;
+    m(0, 2) = m(0, 2) * s - (size.width * s - frame.width) / 2.0;
+    m(1, 2) = m(1, 2) * s - (size.height * s - frame.height) / 2.0;
+    return in;
+}
+
+cv::Matx33d Camera::matrix(cv::Size frame) const {
+    return intrinsics(frame).matrix;
 }
 
 std::optional<Pose> Camera::pose(const Quad& corners, float width_m, float height_m,
@@ -156,7 +200,8 @@ std::optional<Pose> Camera::pose(const Quad& corners, float width_m, float heigh
     const std::vector<cv::Point3f> object{{-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};
     const std::vector<cv::Point2f> image(corners.begin(), corners.end());
     Pose p;
-    if (!cv::solvePnP(object, image, matrix(frame), distortion_, p.rvec, p.tvec, false,
+    const Intrinsics in = intrinsics(frame);
+    if (!cv::solvePnP(object, image, in.matrix, in.distortion, p.rvec, p.tvec, false,
                       cv::SOLVEPNP_IPPE))
         return std::nullopt;
     if (!(p.tvec[2] > 0) || !std::isfinite(p.tvec[0])) return std::nullopt;

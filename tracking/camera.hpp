@@ -5,7 +5,9 @@
 // optionally `distortion_coefficients`, `image_width`, `image_height`) or,
 // without one, from a horizontal field of view (60 degrees by default)
 // with the principal point at the frame's centre. A calibration made at
-// another resolution is scaled to the frame's.
+// another resolution is scaled to the frame's: turned a quarter when one is
+// portrait and the other landscape, then scaled alike on both axes, the
+// frame taken as a centred crop when its shape differs.
 //
 // Pose axes are OpenCV's camera axes: x right, y down, z forward, metres.
 // The target's own frame has its origin at the picture's centre, x toward
@@ -42,9 +44,13 @@ public:
     // the principal point outside frames of this size.
     void check_frame(cv::Size frame) const;
 
+    struct Intrinsics {
+        cv::Matx33d matrix;
+        cv::Mat distortion;  // empty: none
+    };
     // The intrinsics for frames of this size.
+    Intrinsics intrinsics(cv::Size frame) const;
     cv::Matx33d matrix(cv::Size frame) const;
-    const cv::Mat& distortion() const { return distortion_; }
 
     // Pose of a target whose corners (top-left, top-right, bottom-right,
     // bottom-left) are at `corners` in the frame. Nothing when it cannot be solved.

@@ -27,6 +27,37 @@ void refuse_oversized(cv::Mat& frame, std::string& problem) {
     }
 }
 
+// Name order with runs of digits compared as numbers, so frames numbered
+// without leading zeros come in their numbers' order (frame_2 before
+// frame_10); equal numbers fall back to the names (frame_01, frame_1).
+bool frame_name_before(const std::string& a, const std::string& b) {
+    std::size_t i = 0, j = 0;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < a.size() && j < b.size()) {
+        if (!digit(a[i]) || !digit(b[j])) {
+            if (a[i] != b[j])
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+            ++i, ++j;
+            continue;
+        }
+        std::size_t i0 = i, j0 = j;
+        while (i0 < a.size() && a[i0] == '0')
+            ++i0;
+        while (j0 < b.size() && b[j0] == '0')
+            ++j0;
+        std::size_t i1 = i0, j1 = j0;
+        while (i1 < a.size() && digit(a[i1]))
+            ++i1;
+        while (j1 < b.size() && digit(b[j1]))
+            ++j1;
+        if (i1 - i0 != j1 - j0) return i1 - i0 < j1 - j0;
+        if (const int c = a.compare(i0, i1 - i0, b, j0, j1 - j0); c != 0) return c < 0;
+        i = i1, j = j1;
+    }
+    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+    return a < b;
+}
+
 }  // namespace
 
 FrameSource FrameSource::open_video(const std::filesystem::path& file) {
@@ -102,7 +133,9 @@ FrameSource FrameSource::open_images(const std::filesystem::path& dir) {
     FrameSource s;
     s.name_ = dir.string();
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        if (!e.is_regular_file(ec)) continue;
+        // Hidden files are no frames: another system's copy leaves
+        // "._frame_0000.png" beside each frame.
+        if (!e.is_regular_file(ec) || e.path().filename().string().starts_with('.')) continue;
         std::string ext = e.path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -111,7 +144,9 @@ FrameSource FrameSource::open_images(const std::filesystem::path& dir) {
             s.images_.push_back(e.path());
     }
     if (s.images_.empty()) throw TrackingError(dir.string() + ": folder holds no image files");
-    std::sort(s.images_.begin(), s.images_.end());
+    std::sort(s.images_.begin(), s.images_.end(), [](const auto& a, const auto& b) {
+        return frame_name_before(a.filename().string(), b.filename().string());
+    });
     s.count_ = static_cast<int>(s.images_.size());
     return s;
 }

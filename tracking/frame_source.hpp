@@ -1,6 +1,7 @@
 #pragma once
 // Camera frames from a video file, a folder of images (read in name
-// order) or a live camera. Opening checks the input and throws
+// order, numbers by value: frame_2 before frame_10; hidden files skipped)
+// or a live camera. Opening checks the input and throws
 // TrackingError naming it.
 //
 // Frame k is the k-th frame delivered, counted from 0, whether or not it

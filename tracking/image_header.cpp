@@ -134,7 +134,8 @@ std::optional<cv::Size> image_header_size(const std::filesystem::path& file) {
     if (b.starts_with("\xFF\xD8"sv)) return jpeg_size(read_on());
     if (b.starts_with("BM"sv)) return bmp_size(b);
     if (b.size() > 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6') return pnm_size(b);
-    if (b.starts_with("RIFF"sv) && b.substr(8, 4) == "WEBP"sv) return webp_size(b);
+    if (b.starts_with("RIFF"sv) && b.size() >= 12 && b.substr(8, 4) == "WEBP"sv)
+        return webp_size(b);
     if (b.starts_with("II*\0"sv) || b.starts_with("MM\0*"sv)) return tiff_size(read_on());
     return std::nullopt;
 }

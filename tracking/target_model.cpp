@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
 
 #include <opencv2/features2d.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "tracking/error.hpp"
-#include "tracking/printed_picture.hpp"
 
 namespace tracking {
 
@@ -34,26 +31,6 @@ cv::Matx33d TargetModel::original_to_model() const {
     const double sx = double(image.cols) / original_size.width;
     const double sy = double(image.rows) / original_size.height;
     return {sx, 0, 0, 0, sy, 0, 0, 0, 1};
-}
-
-cv::Mat read_grey(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        throw TrackingError(file.string() + ": no such image file");
-    cv::Mat grey;
-    try {
-        // Printed, a transparent part is the paper's white.
-        const cv::Mat raw =
-            png_declares_alpha(file) ? cv::imread(file.string(), cv::IMREAD_UNCHANGED) : cv::Mat();
-        if (raw.channels() == 4)
-            cv::cvtColor(on_paper(raw), grey, cv::COLOR_BGR2GRAY);
-        else
-            grey = cv::imread(file.string(), cv::IMREAD_GRAYSCALE);
-    } catch (const cv::Exception&) {
-        grey.release();  // a decoder that throws on a corrupt file: same answer
-    }
-    if (grey.empty()) throw TrackingError(file.string() + ": not a readable image");
-    return grey;
 }
 
 namespace {

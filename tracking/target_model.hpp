@@ -17,6 +17,7 @@
 #include <opencv2/features2d.hpp>
 
 #include "tracking/settings.hpp"
+#include "tracking/target_picture.hpp"  // read_grey, which load_target uses
 
 namespace tracking {
 
@@ -63,8 +64,5 @@ cv::Ptr<cv::SIFT> make_sift(const TrackerSettings& settings, int max_features);
 // is missing or not an image.
 TargetModel load_target(std::string name, const std::filesystem::path& image, float width_m,
                         const TrackerSettings& settings);
-
-// Reads an image file as grey; throws TrackingError naming the file.
-cv::Mat read_grey(const std::filesystem::path& file);
 
 }  // namespace tracking

@@ -1,3 +1,4 @@
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,29 @@ TargetPictures read_target_pictures(const scenefile::Content& content,
     return pictures;
 }
 
+// Every check of loaded content, its diagnostics in this order: content,
+// shader presence, shaders, layout, target pictures. Compiling the shaders
+// waits longest (the GL driver's start, two thirds of a small package's
+// check), so it runs beside the layout and picture checks, into
+// diagnostics of its own merged in its place.
+TargetPictures check_loaded(const scenefile::Content& content, const host::TypeRegistry& registry,
+                            scenefile::CheckCounts& counts, scenefile::Diagnostics& diags) {
+    counts = scenefile::check_content(content, registry, diags);
+    // The renderer has no built-in material shaders: every shader is content.
+    scenefile::check_shaders_provided(content, render::builtin_material_shader_names(), diags);
+    auto shaders = std::async(std::launch::async, [&content] {
+        scenefile::Diagnostics found;
+        render::check_shaders(content, found);  // compiled and linked, with the GL log
+        return found;
+    });
+    scenefile::Diagnostics later;
+    render::check_layout(content, registry, later);  // on the build's screens
+    TargetPictures pictures = read_target_pictures(content, later);
+    diags.append(shaders.get());
+    diags.append(later);
+    return pictures;
+}
+
 }  // namespace
 
 int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry& registry,
@@ -68,14 +92,7 @@ int run_check(const std::filesystem::path& content_dir, const host::TypeRegistry
     const auto content = scenefile::read_content(content_dir, diags);
     scenefile::CheckCounts counts;
     TargetPictures pictures;
-    if (content) {
-        counts = scenefile::check_content(*content, registry, diags);
-        // The renderer has no built-in material shaders: every shader is content.
-        scenefile::check_shaders_provided(*content, render::builtin_material_shader_names(), diags);
-        render::check_shaders(*content, diags);           // compiled and linked, with the GL log
-        render::check_layout(*content, registry, diags);  // on the build's screens
-        pictures = read_target_pictures(*content, diags);
-    }
+    if (content) pictures = check_loaded(*content, registry, counts, diags);
     if (!diags.empty()) err << scenefile::format_content_report(content.get(), content_dir, diags);
     const std::size_t warnings = diags.warnings();
     if (diags.errors() > 0 || (werror && warnings > 0)) {

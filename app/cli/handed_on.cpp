@@ -17,11 +17,11 @@ const HandedOn* find_handed_on(std::string_view name) {
     return nullptr;
 }
 
-// arprint-full in the folder of this process's executable.
-std::filesystem::path full_part(std::error_code& ec) {
+// `part` in the folder of this process's executable.
+std::filesystem::path part_beside(std::string_view part, std::error_code& ec) {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    return self.parent_path() / kFullPart;
+    return self.parent_path() / part;
 }
 
 }  // namespace
@@ -37,17 +37,18 @@ Command add_handed_on(CLI::App& cli, std::string_view name) {
 }
 
 std::optional<int> hand_on(int argc, char** argv, std::ostream& err) {
-    if (argc < 2 || find_handed_on(argv[1]) == nullptr) return std::nullopt;
+    const HandedOn* command = argc < 2 ? nullptr : find_handed_on(argv[1]);
+    if (command == nullptr) return std::nullopt;
     std::error_code ec;
-    const std::filesystem::path full = full_part(ec);
+    const std::filesystem::path part = part_beside(command->part, ec);
     if (ec) {
         err << "error: cannot run " << argv[1]
             << ": cannot find this executable's folder: " << ec.message() << '\n';
         return kExitFailed;
     }
-    ::execv(full.c_str(), argv);
-    err << "error: cannot run " << argv[1] << ": " << full.string() << ": " << std::strerror(errno)
-        << " (" << kFullPart << " is built and installed beside arprint)\n";
+    ::execv(part.c_str(), argv);
+    err << "error: cannot run " << argv[1] << ": " << part.string() << ": " << std::strerror(errno)
+        << " (" << command->part << " is built and installed beside arprint)\n";
     return kExitFailed;
 }
 

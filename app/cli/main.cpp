@@ -1,5 +1,6 @@
 // arprint: check, list and play authored content; the commands that draw,
-// track or open a window are handed on to arprint-full (handed_on.hpp).
+// track or open a window are handed on to arprint-check and arprint-full
+// (handed_on.hpp).
 
 #include <iostream>
 #include <optional>

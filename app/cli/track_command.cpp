@@ -18,6 +18,7 @@
 #include "render/video_encoder.hpp"
 #include "scenefile/build_file.hpp"
 #include "scenefile/diagnostics.hpp"
+#include "scenefile/json_text.hpp"
 #include "tracking/error.hpp"
 #include "tracking/feature_cache.hpp"
 #include "tracking/frame_bounds.hpp"
@@ -33,6 +34,10 @@ TargetFlag parse_target_flag(const std::string& text) {
                                                    scenefile::printable(text) + "\"");
     TargetFlag t;
     t.name = text.substr(0, eq);
+    // Every JSON line carries the name, and JSON holds UTF-8 only.
+    if (scenefile::find_invalid_utf8(t.name) != std::string::npos)
+        throw CLI::ValidationError("--target", "expected a target name in UTF-8, found \"" +
+                                                   scenefile::printable(t.name) + "\"");
     std::string image = text.substr(eq + 1);
     // The width follows the last ':' when that part is a number; a path may
     // hold colons of its own.
@@ -77,7 +82,7 @@ CLI::App* add_track_command(CLI::App& cli, TrackOptions& o) {
         "--video", [&o](const std::string& s) { o.video = s; }, "Video file to read");
     CLI::Option* images = track->add_option_function<std::string>(
         "--images", [&o](const std::string& s) { o.images = s; },
-        "Folder of frames, read in name order");
+        "Folder of frames, read in name order (frame_2 before frame_10)");
     video->type_name("FILE")->excludes(images);
     images->type_name("DIR")->excludes(video);
     track
@@ -361,6 +366,9 @@ private:
             if (o_.json) out_ << line_of(k, models[t].name, r.targets[t]).dump() << '\n';
             tally_[t].count(r.targets[t], k);
         }
+        // Whole frames reach a reader as they are tracked, and a run stopped
+        // early leaves no line cut short.
+        if (o_.json) out_.flush();
         if (show && !frame.empty() && frame.channels() == 3)
             show_frame(*show, frame, source_.fps(), tracker_, r, k, show_scaled_, o_.show->string(),
                        err_);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -55,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(Flags, TrackUsage, ::testing::Values(
     UsageCase{"TargetWithoutName", {"--target", "=a.png", "--video", "v"}, "expected NAME=IMAGE[:WIDTH_M]"},
     UsageCase{"TargetWithoutImage", {"--target", "A=", "--video", "v"}, "expected an image file after \"A=\""},
     UsageCase{"ZeroWidth", {"--target", "A=a.png:0", "--video", "v"}, "expected a width in metres, 0 to 100, found 0"},
-    UsageCase{"NegativeWidth", {"--target", "A=a.png:-0.2", "--video", "v"}, "found -0.2"}),
+    UsageCase{"NegativeWidth", {"--target", "A=a.png:-0.2", "--video", "v"}, "found -0.2"},
+    // A JSON line cannot hold the name: refused before any work, not mid-run.
+    UsageCase{"NameNotUtf8", {"--target", "\xe9t\xe9=a.png", "--video", "v"}, "expected a target name in UTF-8, found \"\\xe9t\\xe9\""}),
     testing_support::CaseName{});
 // clang-format on
 
@@ -130,6 +133,33 @@ TEST_F(TrackRun, JsonLinesGiveStateCornersAndPosePerFrameAndTarget) {
     }
 }
 
+// Counts the complete lines written before each flush.
+class FlushCounter : public std::stringbuf {
+public:
+    std::vector<long> lines_at_flush;
+
+protected:
+    int sync() override {
+        const std::string text = str();
+        lines_at_flush.push_back(std::count(text.begin(), text.end(), '\n'));
+        return 0;
+    }
+};
+
+// A reader of the lines as they come (or a run stopped by a time limit)
+// gets every frame it finished, whole, not what fills a pipe's buffer.
+TEST_F(TrackRun, JsonLinesOfEachFrameAreFlushedBeforeTheNextIsRead) {
+    options.json = true;
+    options.targets.push_back({"Again", dir.dir() / "picture.png", 0.2f});
+    FlushCounter counter;
+    std::ostream flushed(&counter);
+    ASSERT_EQ(app::run_track(options, flushed, err), app::kExitOk) << err.str();
+    std::vector<long> every_frame;
+    for (long k = 1; k <= 10; ++k)
+        every_frame.push_back(2 * k);  // two targets: two lines a frame
+    EXPECT_EQ(counter.lines_at_flush, every_frame);
+}
+
 TEST_F(TrackRun, SummaryCountsFramesAndEvents) {
     ASSERT_EQ(run(), app::kExitOk) << err.str();
     EXPECT_EQ(out.str(),
@@ -162,9 +192,9 @@ TEST_F(TrackRun, ProblemsNameTheFile) {
 }
 
 TEST_F(TrackRun, ACorruptFrameIsAWarningAndAMiss) {
-    dir.write("frames/f55.png", "broken");  // sorts between f5 and f6
+    dir.write("frames/f5a.png", "broken");  // comes between f5 and f6
     ASSERT_EQ(run(), app::kExitOk);
-    EXPECT_EQ(err.str(), "warning: frame 6: " + (dir.dir() / "frames/f55.png").string() +
+    EXPECT_EQ(err.str(), "warning: frame 6: " + (dir.dir() / "frames/f5a.png").string() +
                              ": not a readable image\n");
     EXPECT_EQ(out.str(),
               "11 frames, 1 target\n"
