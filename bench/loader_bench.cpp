@@ -78,9 +78,17 @@ struct Demo {
     }
 };
 
+// A text as a run holds it: read with room to be parsed in place.
+std::string padded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + scenefile::kParsePadding);
+    out = text;
+    return out;
+}
+
 std::string file_text(const std::filesystem::path& path) {
     scenefile::FileText f = scenefile::read_text_file(path);
-    return f.text.value_or(std::string());
+    return f.text ? std::move(*f.text) : std::string();
 }
 
 Demo read_demo(scenefile::Diagnostics& diags) {
@@ -94,14 +102,21 @@ Demo read_demo(scenefile::Diagnostics& diags) {
         demo.materials.push_back({file, name, file_text(kDemo / file)});
     }
     for (const scenefile::SceneSource& scene : c.scenes)
-        demo.scenes.push_back({scene.file, scene.name, scene.text});
+        demo.scenes.push_back({scene.file, scene.name, padded(scene.text)});
     for (const auto& prefab : c.prefabs.files())
-        demo.prefabs.push_back({prefab->file, "", prefab->text});
+        demo.prefabs.push_back({prefab->file, "", padded(prefab->text)});
     return demo;
 }
 
-// What one load made; destroyed after the clock stops.
+// What one load made; destroyed after the clock stops. The prefab texts
+// are copied before it starts: a run reads them from their files and hands
+// them over to the library.
 struct Loaded {
+    explicit Loaded(const Demo& demo) {
+        for (const Text& p : demo.prefabs)
+            prefab_texts.push_back(padded(p.text));
+    }
+    std::vector<std::string> prefab_texts;
     scenefile::PrefabLibrary prefabs;
     std::vector<std::unique_ptr<host::Scene>> scenes;
     std::size_t objects = 0;
@@ -120,8 +135,10 @@ void load_demo(const Demo& demo, const host::TypeRegistry& registry, host::Runti
             benchmark::DoNotOptimize(scenefile::read_material(
                 doc->root(), m.name, m.file, assets.table, assets.textures, diags));
     }
-    for (const Text& p : demo.prefabs)
-        out.prefabs.add(p.file, p.file, p.text, diags);
+    for (std::size_t i = 0; i < demo.prefabs.size(); ++i) {
+        const Text& p = demo.prefabs[i];
+        out.prefabs.add(p.file, p.file, std::move(out.prefab_texts[i]), diags, parser);
+    }
     const scenefile::SceneContext context{registry, assets, demo.content->target_names(),
                                           &out.prefabs};
     for (std::size_t i = 0; i < demo.scenes.size(); ++i) {
@@ -216,7 +233,7 @@ void BM_LoadDemoContentVsDomParse(benchmark::State& state) {
     // failed baseline parse).
     const auto timed_load = [&] {
         scenefile::Diagnostics diags;
-        Loaded loaded;
+        Loaded loaded(demo);
         const std::uint64_t before = bench_support::heap_allocations();
         const double seconds = bench_support::thread_cpu_seconds_of(
             [&] { load_demo(demo, registry, runtime, diags, loaded); });

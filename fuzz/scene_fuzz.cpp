@@ -25,15 +25,16 @@ namespace {
 scenefile::PrefabLibrary fixed_prefabs() {
     scenefile::PrefabLibrary library;
     scenefile::Diagnostics diags;
+    scenefile::JsonParser parser;
     library.add("prefabs/part.json", "prefabs/part.json",
                 R"({"objects": [{"name": "Part", "components": [{"type": "UIManager",
                     "fields": {"MyPanelInfo": {"object": "./Inner"}}}],
                     "children": [{"name": "Inner"}, {"prefab": "prefabs/leaf.json"}]}]})",
-                diags);
+                diags, parser);
     library.add("prefabs/leaf.json", "prefabs/leaf.json", R"({"objects": [{"name": "Leaf"}]})",
-                diags);
+                diags, parser);
     library.add("prefabs/loop.json", "prefabs/loop.json",
-                R"({"objects": [{"prefab": "prefabs/loop.json"}]})", diags);
+                R"({"objects": [{"prefab": "prefabs/loop.json"}]})", diags, parser);
     return library;
 }
 

@@ -13,9 +13,11 @@
 //   on_destroy  once, when its object is destroyed or its scene unloaded
 // A failure inside a hook is logged and abandons the rest of that hook only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "host/detail/block_storage.hpp"
 #include "host/handle.hpp"
 #include "host/routine.hpp"
 #include "host/runtime_services.hpp"
@@ -27,7 +29,9 @@ struct UpdateHook;
 class UpdateList;
 }  // namespace detail
 
-class Component {
+// A component a scene builds before it goes live lies in the scene's block
+// storage, any other on the heap.
+class Component : public detail::BlockStored {
 public:
     Component() = default;
     Component(const Component&) = delete;
@@ -79,6 +83,7 @@ private:
     friend class Object;
     friend class Runtime;
     friend class Scheduler;
+    friend class TypeRegistry;
     friend struct detail::UpdateHook;
     friend class detail::UpdateList;
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/detail/block_storage.hpp"
 #include "host/detail/runtime_access.hpp"
 #include "host/runtime.hpp"
 #include "host/scene.hpp"
@@ -53,8 +54,15 @@ const HandleTable& Object::handle_table() const {
 }
 
 std::string Object::path() const {
-    if (parent_ == nullptr) return name_;
-    return parent_->path() + "/" + name_;
+    // Filled from the end, names and their separators, in one allocation.
+    std::string out(path_length(), '/');
+    std::size_t end = out.size();
+    for (const Object* o = this; o != nullptr; o = o->parent_) {
+        end -= o->name_.size();
+        out.replace(end, o->name_.size(), o->name_);
+        if (end > 0) --end;
+    }
+    return out;
 }
 
 std::string Object::path_prefix(std::size_t max_bytes) const {
@@ -105,8 +113,7 @@ Object* Object::find(std::string_view relative_path) const {
 }
 
 Object& Object::create_child(std::string name, bool active) {
-    children_.push_back(
-        std::unique_ptr<Object>(new Object(*scene_, this, std::move(name), active)));
+    children_.push_back(scene_->make_object(this, std::move(name), active));
     Object& child = *children_.back();
     scene_->structure_changed();
     // Under an object on its way out the child is born destroyed: its
@@ -120,12 +127,17 @@ Object& Object::create_child(std::string name, bool active) {
     return child;
 }
 
+void Object::reserve(std::size_t children, std::size_t components) {
+    children_.reserve(children);
+    components_.reserve(components);
+}
+
 Component& Object::attach(std::unique_ptr<Component> component) {
     if (component == nullptr) throw std::invalid_argument("attach: null component");
     if (component->object_ != nullptr) throw std::logic_error("attach: component already attached");
     Component& c = *component;
     c.object_ = this;
-    c.type_name_ = Runtime::of(*this).type_name_of(c);
+    if (c.type_name_.empty()) c.type_name_ = Runtime::of(*this).type_name_of(c);
     // On an object on its way out the component never gets a live handle:
     // references to it read as empty, and it runs no hooks.
     if (!destroying_) c.handle_ = Runtime::of(*this).handles().acquire(&c);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/component.hpp"
+#include "host/detail/block_storage.hpp"
 #include "host/detail/update_hook.hpp"
 #include "host/fwd.hpp"
 #include "host/handle.hpp"
@@ -41,7 +42,9 @@ struct RectTransform {
     bool in_safe_area = false;
 };
 
-class Object {
+// An object a scene builds before it goes live lies in the scene's block
+// storage, any other on the heap.
+class Object : public detail::BlockStored {
 public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -69,6 +72,9 @@ public:
     Object* find(std::string_view relative_path) const;
 
     Object& create_child(std::string name, bool active = true);
+    // Room for this many children and components in all, for a builder that
+    // knows them before it adds them.
+    void reserve(std::size_t children, std::size_t components);
 
     template <class T, class... Args>
     T& add_component(Args&&... args) {
@@ -122,6 +128,7 @@ public:
 
     Scene& scene() const { return *scene_; }
     RuntimeServices runtime() const;
+
     Handle handle() const { return handle_; }
     const HandleTable& handle_table() const;
 

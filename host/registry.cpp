@@ -78,15 +78,13 @@ const OperationInfo* TypeInfo::operation(std::string_view n) const {
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {
-    for (const auto& t : types_)
-        if (t->name == name) return t.get();
-    return nullptr;
+    const auto it = by_name_.find(name);
+    return it == by_name_.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::find(std::type_index type) const {
-    for (const auto& t : types_)
-        if (t->type == type) return t.get();
-    return nullptr;
+    const auto it = by_type_.find(type);
+    return it == by_type_.end() ? nullptr : it->second;
 }
 
 std::string TypeRegistry::name_of(const std::type_info& type) const {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -175,6 +176,8 @@ struct TypeInfo {
     std::string name;
     std::type_index type{typeid(void)};
     std::function<std::unique_ptr<Component>()> create;
+    // The same, in a scene's block storage (Scene::make_component).
+    std::function<std::unique_ptr<Component>(detail::BlockStorage&)> create_in;
     // What the component is for, in one or two sentences.
     std::string description;
     // The part of the system it belongs to (its folder), for listings.
@@ -443,14 +446,23 @@ public:
         auto info = std::make_unique<TypeInfo>();
         info->name = std::move(name);
         info->type = std::type_index(typeid(T));
-        info->create = [] {
-            auto c = std::make_unique<T>();
-            detail::UpdateHook::mark(*c);
+        // Named as it is made, so attaching it needs no lookup of its type.
+        static_assert(alignof(T) <= alignof(std::max_align_t),
+                      "components lie in storage aligned for any fundamental type");
+        const auto make = [name = std::string_view(info->name)](detail::BlockStorage* storage) {
+            std::unique_ptr<Component> c(storage != nullptr ? new (*storage) T() : new T());
+            detail::UpdateHook::mark(static_cast<T&>(*c));
+            c->type_name_ = name;
             return c;
         };
+        info->create = [make] { return make(nullptr); };
+        info->create_in = [make](detail::BlockStorage& storage) { return make(&storage); };
         info->group = group_;
         Fields<T> fields(*info);
         T::describe(fields);
+        // The first type of a name or class is the one found.
+        by_name_.try_emplace(info->name, info.get());
+        by_type_.try_emplace(info->type, info.get());
         types_.push_back(std::move(info));
         return *types_.back();
     }
@@ -466,6 +478,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
+    // Loading looks a type up for each component it places.
+    std::unordered_map<std::string_view, const TypeInfo*> by_name_;
+    std::unordered_map<std::type_index, const TypeInfo*> by_type_;
     std::string group_;
 };
 

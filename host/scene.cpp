@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/detail/runtime_access.hpp"
+#include "host/registry.hpp"
 #include "host/runtime.hpp"
 
 namespace host {
@@ -19,7 +20,7 @@ Scene::~Scene() {
 }
 
 Object& Scene::create_root(std::string name, bool active) {
-    roots_.push_back(std::unique_ptr<Object>(new Object(*this, nullptr, std::move(name), active)));
+    roots_.push_back(make_object(nullptr, std::move(name), active));
     Object& root = *roots_.back();
     structure_changed();
     if (tearing_down_) {
@@ -28,6 +29,19 @@ Object& Scene::create_root(std::string name, bool active) {
     }
     root.refresh_activity();
     return root;
+}
+
+std::unique_ptr<Object> Scene::make_object(Object* parent, std::string name, bool active) {
+    static_assert(alignof(Object) <= detail::BlockStorage::kAlignment);
+    // Objects made once the scene runs (and destroyed as it runs) take heap
+    // memory, which their removal gives back.
+    if (live_) return std::unique_ptr<Object>(new Object(*this, parent, std::move(name), active));
+    return std::unique_ptr<Object>(new (storage_) Object(*this, parent, std::move(name), active));
+}
+
+std::unique_ptr<Component> Scene::make_component(const TypeInfo& type) {
+    if (live_ || !type.create_in) return type.create();
+    return type.create_in(storage_);
 }
 
 Object* Scene::find(std::string_view path) const {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/detail/block_storage.hpp"
 #include "host/detail/update_list.hpp"
 #include "host/fwd.hpp"
 #include "host/object.hpp"
@@ -21,6 +22,9 @@ public:
     ~Scene();
 
     Object& create_root(std::string name, bool active = true);
+    // A new component of `type` for an object of this scene, in its block
+    // storage while the scene is built.
+    std::unique_ptr<Component> make_component(const TypeInfo& type);
     std::size_t root_count() const { return roots_.size(); }
     Object& root(std::size_t i) const { return *roots_[i]; }
     // Object by slash-separated path from the scene root ("Canvas/Panel_1").
@@ -54,6 +58,8 @@ private:
     friend class Component;
     void tear_down();
     void remove_root(Object& root);
+    // A new object of this scene, in its block storage while it is built.
+    std::unique_ptr<Object> make_object(Object* parent, std::string name, bool active);
 
     // The components whose update hook runs (see detail::UpdateList).
     detail::UpdateList& updates() { return updates_; }
@@ -69,6 +75,8 @@ private:
     bool tearing_down_ = false;
     bool order_dirty_ = true;
     bool order_frozen_ = false;
+    // Before the objects, so that it outlives every one of them.
+    detail::BlockStorage storage_;
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Component*> order_;  // scratch for re-ranking
     detail::UpdateList updates_;

@@ -83,7 +83,7 @@ std::unique_ptr<Content> read_content(const std::filesystem::path& folder, Diagn
     for (const SceneSource& source : content->scenes) {
         if (source.doc) docs.push_back(source.doc->root());
     }
-    content->prefabs = read_prefabs(content->root, docs, diags);
+    content->prefabs = read_prefabs(content->root, docs, diags, parser);
     return content;
 }
 

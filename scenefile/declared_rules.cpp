@@ -1,5 +1,6 @@
 #include "scenefile/declared_rules.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -19,6 +20,10 @@ bool carries(const host::Object& o, const host::ComponentNeed& need) {
     return false;
 }
 
+bool ruled(const host::FieldInfo& field) {
+    return field.min_length > 0 || field.positive || field.carrying.type != nullptr;
+}
+
 class RuleCheck {
 public:
     RuleCheck(const PlacedComponent& p, const PlacedSite& site_of,
@@ -29,6 +34,7 @@ public:
         for (const host::ComponentNeed& need : p_.type->placement.needs_on_object)
             check_own_object(need);
         for (const host::FieldInfo& field : p_.type->fields) {
+            if (!ruled(field)) continue;
             void* value = field.address(*p_.component);
             if (field.min_length > 0) check_length(field, value);
             if (field.positive) check_positive(field, value);
@@ -127,6 +133,11 @@ private:
 };
 
 }  // namespace
+
+bool declares_rules(const host::TypeInfo& type) {
+    return !type.placement.needs_on_object.empty() ||
+           std::any_of(type.fields.begin(), type.fields.end(), ruled);
+}
 
 void check_declared_rules(const std::vector<PlacedComponent>& placed, const PlacedSite& site_of,
                           const host::TypeRegistry& registry, Diagnostics& diags) {

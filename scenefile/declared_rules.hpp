@@ -31,6 +31,9 @@ struct PlacedComponent {
 // prefab instance chain, made only when there is something to say.
 using PlacedSite = std::function<Diagnostic(const PlacedComponent&)>;
 
+// Whether `type` declares any of these rules.
+bool declares_rules(const host::TypeInfo& type);
+
 void check_declared_rules(const std::vector<PlacedComponent>& placed, const PlacedSite& site_of,
                           const host::TypeRegistry& registry, Diagnostics& diags);
 

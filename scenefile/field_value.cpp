@@ -46,8 +46,8 @@ private:
     void read_enum(JsonView j, const JsonPath& ptr, const host::ValueType& type, void* slot);
     // The name inside {"<kind>": "name"}, after checking the shape; `what`
     // is what the name is ("path", "name").
-    std::optional<std::string> named(JsonView j, const JsonPath& ptr, FieldKind kind,
-                                     std::string_view what);
+    std::optional<std::string_view> named(JsonView j, const JsonPath& ptr, FieldKind kind,
+                                          std::string_view what);
     template <class T>
     void read_asset(JsonView j, const JsonPath& ptr, FieldKind kind, void* slot,
                     std::shared_ptr<T> (host::AssetTable::*find)(std::string_view) const,
@@ -145,16 +145,18 @@ void ValueReader::read_enum(JsonView j, const JsonPath& ptr, const host::ValueTy
                       did_you_mean(name, names));
 }
 
-std::optional<std::string> ValueReader::named(JsonView j, const JsonPath& ptr, FieldKind kind,
-                                              std::string_view what) {
-    const std::string key(host::kind_name(kind));
-    if (!j.is_object() || j.size() != 1 || !j.contains(key)) {
-        r_.error(ptr, "expected " + std::string(article(key)) + key + " reference {\"" + key +
+std::optional<std::string_view> ValueReader::named(JsonView j, const JsonPath& ptr, FieldKind kind,
+                                                   std::string_view what) {
+    const std::string_view key = host::kind_name(kind);
+    const JsonView name = j.size() == 1 ? j.find(key) : JsonView();
+    if (!j.is_object() || !name.present()) {
+        const std::string k(key);
+        r_.error(ptr, "expected " + std::string(article(key)) + k + " reference {\"" + k +
                           "\": \"" + std::string(what) + "\"} or null, found " +
                           describe_reference(j));
         return std::nullopt;
     }
-    return r_.string(j.find(key), JsonPath(ptr, key));
+    return r_.text(name, JsonPath(ptr, key));
 }
 
 template <class T>
@@ -170,7 +172,7 @@ void ValueReader::read_asset(JsonView j, const JsonPath& ptr, FieldKind kind, vo
         const std::string key(host::kind_name(kind));
         std::vector<std::string_view> candidates(names.begin(), names.end());
         r_.error(JsonPath(ptr, key), "expected the name of " + std::string(article(key)) + key +
-                                         " of the build, found \"" + *name + "\"" +
+                                         " of the build, found \"" + std::string(*name) + "\"" +
                                          did_you_mean(*name, candidates));
         return;
     }
@@ -199,8 +201,7 @@ void ValueReader::read_component(JsonView j, const JsonPath& ptr, const host::Va
         return;
     }
     if (slot == nullptr) return;
-    report(at,
-           refs_.component({std::string(path), std::string(component_type), at, at}, type, slot));
+    report(at, refs_.component({path, component_type, at, at}, type, slot));
 }
 
 void ValueReader::read_binding(JsonView j, const JsonPath& ptr, const host::ValueType& type,
@@ -215,10 +216,10 @@ void ValueReader::read_binding(JsonView j, const JsonPath& ptr, const host::Valu
     }
     if (!r_.known_keys(j, ptr, "an operation binding", {"object", "call"})) return;
     const JsonPath at(ptr, "object"), call_at(ptr, "call");
-    auto path = r_.string(j.find("object"), at);
-    auto call = r_.string(j.find("call"), call_at);
+    const auto path = r_.text(j.find("object"), at);
+    const auto call = r_.text(j.find("call"), call_at);
     if (!path || !call) return;
-    if (call->find('.') == std::string::npos) {
+    if (call->find('.') == std::string_view::npos) {
         r_.mismatch(j.find("call"), call_at, "\"Type.Operation\"");
         return;
     }

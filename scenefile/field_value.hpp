@@ -17,11 +17,12 @@
 namespace scenefile {
 
 // A reference whose shape was read: what it names is for the caller to find.
+// The texts are views into the value read, valid while its document lives.
 struct ReferenceText {
-    std::string name;       // object path
-    std::string qualifier;  // component type, or "Type.Operation" for a binding
-    JsonPath pointer;       // where the reference is reported once resolved
-    JsonPath name_pointer;  // where `name` is
+    std::string_view name;       // object path
+    std::string_view qualifier;  // component type, or "Type.Operation" for a binding
+    JsonPath pointer;            // where the reference is reported once resolved
+    JsonPath name_pointer;       // where `name` is
 };
 
 // Asset names by kind, sorted, to suggest one when a name is not found.

@@ -28,8 +28,9 @@ struct PendingReference {
     FieldKind kind;
     const host::ValueType* type;
     void* slot;
-    std::string path;       // object path; below the prefab root when `relative`
-    std::string qualifier;  // component type, or "Type.Operation" for bindings
+    // Views into the scene's or a prefab's document, which outlive resolution.
+    std::string_view path;       // object path; below the prefab root when `relative`
+    std::string_view qualifier;  // component type, or "Type.Operation" for bindings
     const host::Object* owner;
     std::int32_t site;  // the prefab instance it was read in, or kInScene
     bool relative = false;
@@ -43,8 +44,10 @@ struct Site {
     std::string instance_file;
     std::string instance_pointer;
     std::string prefab_file;
-    const host::Object* object = nullptr;
+    host::Object* object = nullptr;
     std::int32_t parent = kInScene;
+    // Whether the root's own path finds it, once a reference asks.
+    std::optional<bool> root_found;
 };
 
 // What an instance sets on its prefab's root; outer instances win.
@@ -107,12 +110,15 @@ inline bool is_prefab_relative(std::string_view path) {
     return path == "." || path.starts_with("./");
 }
 
-inline bool under_canvas(const host::Object& o) {
-    for (const host::Object* at = &o; at != nullptr; at = at->parent()) {
-        if (at->get_component<host::Canvas>() != nullptr) return true;
-    }
-    return false;
-}
+// What a type asks of the loader once its fields are read, found once per
+// type so that components of types that ask nothing cost nothing more.
+struct TypeNeeds {
+    bool rules = false;         // declared rules, checked once the scene is built
+    bool required = false;      // references it always uses
+    bool mail_address = false;  // mail addresses, whose additions are shown
+    bool store_link = false;    // an operation that opens store links
+    bool references = false;    // references, labelled with their field
+};
 
 class Instantiator final : private ReferenceResolver {
 public:
@@ -162,7 +168,8 @@ private:
 
     void build_components(JsonView j, const JsonPath& ptr, host::Object& o);
 
-    host::Component* build_component(JsonView j, const JsonPath& ptr, host::Object& o);
+    // The type of the component built, or nothing when it was refused.
+    const host::TypeInfo* build_component(JsonView j, const JsonPath& ptr, host::Object& o);
 
     void read_fields(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
                      host::Component& c);
@@ -183,6 +190,8 @@ private:
 
     // Failures name the field: every reference field, authored or not.
     static void label_references(const host::TypeInfo& type, host::Component& c);
+
+    const TypeNeeds& needs_of(const host::TypeInfo& type);
 
     // ---- references, as the field reader hands them over -------------------
 
@@ -208,15 +217,15 @@ private:
 
     void resolve(const PendingReference& p, ObjectIndex& index);
 
-    void resolve_component(const PendingReference& p, host::Object& o, const std::string& path);
+    void resolve_component(const PendingReference& p, host::Object& o, std::string_view path);
 
-    void resolve_binding(const PendingReference& p, host::Object& o, const std::string& path);
+    void resolve_binding(const PendingReference& p, host::Object& o, std::string_view path);
 
     // For a path that does not start with a root's name: paths start at the
     // scene root, with the full path when the author seems to have meant one
     // relative to the referring object, one of its ancestors, or the prefab
     // root; without such a path, only for a path of several names.
-    std::string root_hint(const PendingReference& p, const std::string& path, ObjectIndex& index);
+    std::string root_hint(const PendingReference& p, std::string_view path, ObjectIndex& index);
 
     // A reference to `type` on `o` fails because that component was refused
     // as an unknown type (written the same, or meant to be `type`).
@@ -227,8 +236,10 @@ private:
 
     // ---- placement rules ----------------------------------------------------
 
-    void check_placement(const std::vector<std::pair<host::Component*, std::size_t>>& built,
-                         const JsonPath& ptr, const host::Object& o);
+    // Of the components of `o` just built (`built_`).
+    void check_placement(const JsonPath& ptr, const host::Object& o);
+    // Whether the object being built or an ancestor carries a Canvas.
+    bool under_canvas();
 
     void check_target_name(JsonView j, const JsonPath& ptr, const host::TypeInfo& type,
                            host::Component& c);
@@ -245,11 +256,19 @@ private:
     std::vector<Site> sites_;
     std::int32_t site_ = kInScene;           // the innermost instance being read
     const host::Object* current_ = nullptr;  // the object being read
+    // The objects being built, outermost first, each with whether it
+    // carries a Canvas (-1 until asked; asked once all its components are).
+    std::vector<std::pair<const host::Object*, std::int8_t>> building_;
     bool too_many_reported_ = false;
     std::unordered_map<const host::Object*, std::vector<RefusedComponent>> refused_;
     std::unordered_map<std::string, Consequences> missing_;  // by object path
     std::vector<PlacedComponent> placed_;  // for the rules checked after resolution
+    std::unordered_map<const host::TypeInfo*, TypeNeeds> needs_;
     KeptPaths kept_;  // the pointers of pending references and placed components
+    // Scratch of one object's placement check: its components built (type
+    // and index), and how many of each kind limited to one per object.
+    std::vector<std::pair<const host::TypeInfo*, std::size_t>> built_;
+    std::vector<std::pair<std::string_view, int>> per_kind_;
 };
 
 }  // namespace scenefile::detail

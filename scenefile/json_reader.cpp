@@ -117,6 +117,12 @@ std::optional<std::string> JsonReader::string(JsonView j, const JsonPath& pointe
     return std::nullopt;
 }
 
+std::optional<std::string_view> JsonReader::text(JsonView j, const JsonPath& pointer) const {
+    if (j.is_string()) return j.string();
+    mismatch(j, pointer, "a string");
+    return std::nullopt;
+}
+
 bool JsonReader::read_floats(JsonView j, const JsonPath& pointer, std::string_view what, float* out,
                              std::size_t n) const {
     if (!j.is_array() || j.size() != n) {
@@ -151,7 +157,7 @@ bool JsonReader::is_array(JsonView j, const JsonPath& pointer, std::string_view 
 namespace {
 
 bool allowed_key(const JsonView::Member& m, const JsonPath& pointer,
-                 std::initializer_list<std::string_view> allowed) {
+                 std::span<const std::string_view> allowed) {
     for (std::string_view a : allowed)
         if (same_key(a, m.key)) return true;
     // A file's "$schema" points editors at its JSON Schema; the loader ignores it.
@@ -161,7 +167,7 @@ bool allowed_key(const JsonView::Member& m, const JsonPath& pointer,
 }  // namespace
 
 bool JsonReader::known_keys(JsonView j, const JsonPath& pointer, std::string_view context,
-                            std::initializer_list<std::string_view> allowed) const {
+                            std::span<const std::string_view> allowed) const {
     bool all_known = true;
     for (const JsonView::Member m : j.members())
         all_known = all_known && allowed_key(m, pointer, allowed);
@@ -171,7 +177,7 @@ bool JsonReader::known_keys(JsonView j, const JsonPath& pointer, std::string_vie
         if (allowed_key(m, pointer, allowed)) continue;
         const std::string_view key = m.key;
         std::string message = "unknown key " + quoted_excerpt(key) + " in " + std::string(context);
-        message += did_you_mean(key, std::vector<std::string_view>(allowed));
+        message += did_you_mean(key, std::vector<std::string_view>(allowed.begin(), allowed.end()));
         if (message.back() != '?') {
             message += " (expected one of:";
             for (std::string_view a : allowed)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,8 @@ public:
     std::optional<std::int32_t> int32(JsonView j, const JsonPath& pointer) const;
     std::optional<float> number(JsonView j, const JsonPath& pointer) const;
     std::optional<std::string> string(JsonView j, const JsonPath& pointer) const;
+    // The same, as a view into the document, for what is only looked at.
+    std::optional<std::string_view> text(JsonView j, const JsonPath& pointer) const;
     // N finite floats; `what` names the shape ("a colour [r,g,b,a]").
     template <std::size_t N>
     std::optional<std::array<float, N>> floats(JsonView j, const JsonPath& pointer,
@@ -57,7 +60,32 @@ public:
     // suggestion; returns false if there was any. A string "$schema" at a
     // file's top (`pointer` the root) is always allowed, for editors.
     bool known_keys(JsonView j, const JsonPath& pointer, std::string_view context,
-                    std::initializer_list<std::string_view> allowed) const;
+                    std::initializer_list<std::string_view> allowed) const {
+        return known_keys(j, pointer, context, std::span(allowed.begin(), allowed.size()));
+    }
+    bool known_keys(JsonView j, const JsonPath& pointer, std::string_view context,
+                    std::span<const std::string_view> allowed) const;
+    // The same, for the object whose members `keys` were `picked` (by
+    // `j.pick(keys)`): when they are all its members, there is nothing to say.
+    template <std::size_t N>
+    bool known_keys(JsonView j, const JsonPath& pointer, std::string_view context,
+                    const std::array<std::string_view, N>& keys,
+                    const std::array<JsonView, N>& picked) const {
+        std::size_t written = 0;
+        for (const JsonView& v : picked)
+            written += v.present() ? std::size_t{1} : std::size_t{0};
+        return written == j.size() || known_keys(j, pointer, context, std::span(keys));
+    }
+    // The members `keys` of the object `j`, each absent when not written,
+    // with any other key reported.
+    template <std::size_t N>
+    std::array<JsonView, N> pick_known(JsonView j, const JsonPath& pointer,
+                                       std::string_view context,
+                                       const std::array<std::string_view, N>& keys) const {
+        const std::array<JsonView, N> picked = j.pick(keys);
+        known_keys(j, pointer, context, keys, picked);
+        return picked;
+    }
 
 private:
     bool read_floats(JsonView j, const JsonPath& pointer, std::string_view what, float* out,

@@ -321,16 +321,17 @@ std::optional<Json> parse_json_text(std::string_view text, const std::string& fi
     return std::nullopt;
 }
 
-std::optional<JsonDocument> parse_json_document(std::string_view text, const std::string& file,
+std::optional<JsonDocument> parse_json_document(JsonSource source, const std::string& file,
                                                 Diagnostics& diags) {
     JsonParser parser;
-    return parse_json_document(text, file, diags, parser);
+    return parse_json_document(source, file, diags, parser);
 }
 
-std::optional<JsonDocument> parse_json_document(std::string_view text, const std::string& file,
+std::optional<JsonDocument> parse_json_document(JsonSource source, const std::string& file,
                                                 Diagnostics& diags, JsonParser& parser) {
+    const std::string_view text = source.text();
     if (text.size() <= kMaxFileBytes) {
-        if (std::optional<JsonDocument> doc = parser.parse(text)) return doc;
+        if (std::optional<JsonDocument> doc = parser.parse(source)) return doc;
     }
     // The fast parser says only that it refused: the text goes through the
     // parser that explains, for the diagnostics. What that one accepts and
@@ -363,7 +364,9 @@ FileText read_text_file(const std::filesystem::path& path) {
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) return {std::nullopt, "a file that cannot be opened"};
-    std::string text(static_cast<std::size_t>(size), '\0');
+    std::string text;
+    text.reserve(static_cast<std::size_t>(size) + kParsePadding);
+    text.resize(static_cast<std::size_t>(size));
     in.read(text.data(), static_cast<std::streamsize>(size));
     // A file that grew meanwhile is read only up to its first size; one that shrank reads short.
     text.resize(static_cast<std::size_t>(in.gcount()));

@@ -26,9 +26,9 @@ std::optional<Json> parse_json_text(std::string_view text, const std::string& fi
 
 // The same for a content file (scene, prefab, material, build), parsed into
 // a document the loader reads: the same refusals, the same diagnostics.
-std::optional<JsonDocument> parse_json_document(std::string_view text, const std::string& file,
+std::optional<JsonDocument> parse_json_document(JsonSource text, const std::string& file,
                                                 Diagnostics& diags, JsonParser& parser);
-std::optional<JsonDocument> parse_json_document(std::string_view text, const std::string& file,
+std::optional<JsonDocument> parse_json_document(JsonSource text, const std::string& file,
                                                 Diagnostics& diags);
 
 // `value` as a document, for a reader of documents.
@@ -50,7 +50,8 @@ std::optional<JsonDocument> read_json_file(const std::filesystem::path& path,
                                            const std::string& file, Diagnostics& diags,
                                            JsonParser& parser);
 
-// Reads a whole file of at most kMaxFileBytes; the refusal says why not.
+// Reads a whole file of at most kMaxFileBytes, with room to parse it in
+// place (kParsePadding); the refusal says why not.
 struct FileText {
     std::optional<std::string> text;
     std::string refusal;

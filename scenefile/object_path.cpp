@@ -1,5 +1,6 @@
 #include "scenefile/object_path.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "scenefile/diagnostics.hpp"
@@ -92,26 +93,60 @@ ObjectLookup find_object(const host::Scene& scene, std::string_view path) {
 
 ObjectLookup ObjectIndex::find(std::string_view path) {
     return walk(scene_, path, [this](const host::Object* parent, std::string_view name) {
-        // A few siblings are scanned: quicker than indexing them.
-        constexpr std::size_t kScanned = 8;
-        if (sibling_count(scene_, parent) <= kScanned) return scan(scene_, parent, name);
-        const Children& children = children_of(parent);
-        const auto it = children.find(name);
-        return it == children.end() ? Named{} : it->second;
+        return named(parent, name);
     });
+}
+
+host::Object* ObjectIndex::find_below(host::Object& start, std::string_view below) {
+    host::Object* at = &start;
+    while (!below.empty()) {
+        if (below[0] != '/') return nullptr;
+        below.remove_prefix(1);
+        const std::string_view head = below.substr(0, below.find('/'));
+        if (head.empty()) return nullptr;
+        const Named m = named(at, head);
+        if (m.count != 1) return nullptr;
+        at = m.first;
+        below.remove_prefix(head.size());
+    }
+    return at;
+}
+
+ObjectIndex::Named ObjectIndex::named(const host::Object* parent, std::string_view name) {
+    // A few siblings are scanned: quicker than indexing them.
+    constexpr std::size_t kScanned = 8;
+    if (sibling_count(scene_, parent) <= kScanned) return scan(scene_, parent, name);
+    const Children& children = children_of(parent);
+    const auto it =
+        std::lower_bound(children.begin(), children.end(), name,
+                         [](const auto& entry, std::string_view n) { return entry.first < n; });
+    return it == children.end() || it->first != name ? Named{} : it->second;
 }
 
 const ObjectIndex::Children& ObjectIndex::children_of(const host::Object* parent) {
     const auto [it, inserted] = children_.try_emplace(parent);
-    if (inserted) {
-        for (std::size_t i = 0, n = sibling_count(scene_, parent); i < n; ++i) {
-            host::Object& o = sibling(scene_, parent, i);
-            if (o.destroyed()) continue;
-            Named& m = it->second[o.name()];
-            if (m.count++ == 0) m.first = &o;
+    if (!inserted) return it->second;
+    Children& children = it->second;
+    const std::size_t n = sibling_count(scene_, parent);
+    children.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        host::Object& o = sibling(scene_, parent, i);
+        if (!o.destroyed()) children.push_back({o.name(), {&o, 1}});
+    }
+    // Which of several of one name comes first does not matter: they are
+    // ambiguous, and never found.
+    std::sort(children.begin(), children.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (kept > 0 && children[kept - 1].first == children[i].first) {
+            ++children[kept - 1].second.count;
+        } else {
+            children[kept++] = children[i];
         }
     }
-    return it->second;
+    children.resize(kept);
+    return children;
 }
 
 ComponentLookup find_component(const host::Object& object, std::string_view type_name,

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "host/object.hpp"
 #include "host/registry.hpp"
@@ -30,6 +32,10 @@ public:
     explicit ObjectIndex(const host::Scene& scene) : scene_(scene) {}
 
     ObjectLookup find(std::string_view path);
+    // The object at `below` ("" for `start` itself, or "/A/B") under
+    // `start`, when every name on the way names one object; nothing
+    // otherwise, without saying why (`find` of the whole path says it).
+    host::Object* find_below(host::Object& start, std::string_view below);
 
     struct Named {
         host::Object* first = nullptr;
@@ -37,8 +43,10 @@ public:
     };
 
 private:
-    using Children = std::unordered_map<std::string_view, Named>;
-    // nullptr stands for the scene's roots.
+    // Sorted by name, one entry per name.
+    using Children = std::vector<std::pair<std::string_view, Named>>;
+    // The children of `parent` (nullptr: the scene's roots) named `name`.
+    Named named(const host::Object* parent, std::string_view name);
     const Children& children_of(const host::Object* parent);
 
     const host::Scene& scene_;

@@ -31,29 +31,34 @@ void Instantiator::instantiate_prefab(JsonView j, const JsonPath& ptr, host::Obj
         return;
     }
     const PrefabFile& prefab = *found.prefab;
-    std::vector<std::string> files;  // outermost first
-    for (std::int32_t s = site_; s != kInScene; s = site_at(s).parent)
-        files.insert(files.begin(), site_at(s).instance_file);
-    files.push_back(r_.file());
-    const bool cycle = std::find(files.begin(), files.end(), prefab.file) != files.end();
-    files.push_back(prefab.file);
-    std::string chain;
-    for (const std::string& f : files)
-        chain += (chain.empty() ? "" : " → ") + f;
+    // The files from the scene to this prefab: spelt out only when refused.
+    bool cycle = r_.file() == prefab.file;
+    std::size_t depth_below = 1;
+    for (std::int32_t s = site_; s != kInScene; s = site_at(s).parent, ++depth_below)
+        cycle = cycle || site_at(s).instance_file == prefab.file;
+    const auto chain = [&] {
+        std::vector<std::string_view> files;  // innermost first
+        files.push_back(prefab.file);
+        files.push_back(r_.file());
+        for (std::int32_t s = site_; s != kInScene; s = site_at(s).parent)
+            files.push_back(site_at(s).instance_file);
+        std::string out;
+        for (auto f = files.rbegin(); f != files.rend(); ++f)
+            out += (out.empty() ? "" : " → ") + std::string(*f);
+        return out;
+    };
     if (cycle) {
         r_.error(JsonPath(ptr, "prefab"),
-                 "expected a prefab that does not contain itself, found the "
-                 "cycle " +
-                     chain);
+                 "expected a prefab that does not contain itself, found the cycle " + chain());
         return;
     }
-    if (files.size() - 1 > kMaxPrefabDepth) {
+    if (depth_below > kMaxPrefabDepth) {
         r_.error(JsonPath(ptr, "prefab"), "expected prefabs nested at most " +
                                               std::to_string(kMaxPrefabDepth) +
-                                              " deep, found deeper: " + chain);
+                                              " deep, found deeper: " + chain());
         return;
     }
-    sites_.push_back({r_.file(), ptr.str(), prefab.file, nullptr, site_});
+    sites_.push_back({r_.file(), ptr.str(), prefab.file, nullptr, site_, std::nullopt});
     const std::int32_t outer_site = site_;
     site_ = static_cast<std::int32_t>(sites_.size() - 1);
     const std::string outer_file = r_.file();

@@ -27,7 +27,7 @@ bool PrefabLibrary::knows(std::string_view authored) const {
 }
 
 const PrefabFile& PrefabLibrary::add(const std::string& authored, std::string file,
-                                     std::string text, Diagnostics& diags) {
+                                     std::string text, Diagnostics& diags, JsonParser& parser) {
     // Two spellings of one file share one parse, so its problems show once.
     for (const auto& f : files_) {
         if (f->file == file) {
@@ -38,7 +38,7 @@ const PrefabFile& PrefabLibrary::add(const std::string& authored, std::string fi
     auto prefab = std::make_unique<PrefabFile>();
     prefab->file = std::move(file);
     prefab->text = std::move(text);
-    prefab->doc = parse_json_document(prefab->text, prefab->file, diags, parser_);
+    prefab->doc = parse_json_document(prefab->text, prefab->file, diags, parser);
     files_.push_back(std::move(prefab));
     by_path_[authored] = {files_.back().get(), {}};
     return *files_.back();
@@ -55,7 +55,7 @@ std::vector<std::string> prefab_paths(JsonView doc) {
 }
 
 PrefabLibrary read_prefabs(const ContentRoot& root, const std::vector<JsonView>& docs,
-                           Diagnostics& diags) {
+                           Diagnostics& diags, JsonParser& parser) {
     PrefabLibrary library;
     std::vector<std::string> todo;
     for (const JsonView doc : docs) {
@@ -76,8 +76,8 @@ PrefabLibrary read_prefabs(const ContentRoot& root, const std::vector<JsonView>&
             library.refuse(authored, f.refusal);
             continue;
         }
-        const PrefabFile& prefab =
-            library.add(authored, root.relative_name(*resolved.path), std::move(*f.text), diags);
+        const PrefabFile& prefab = library.add(authored, root.relative_name(*resolved.path),
+                                               std::move(*f.text), diags, parser);
         if (prefab.doc) {
             for (std::string& p : prefab_paths(prefab.doc->root()))
                 todo.push_back(std::move(p));

@@ -37,9 +37,10 @@ public:
     Found find(std::string_view authored) const;
     bool knows(std::string_view authored) const;
 
-    // Parses `text` as the prefab `file`, named `authored` in content.
+    // Parses `text` as the prefab `file`, named `authored` in content, with
+    // the parser that reads the rest of the content.
     const PrefabFile& add(const std::string& authored, std::string file, std::string text,
-                          Diagnostics& diags);
+                          Diagnostics& diags, JsonParser& parser);
     void refuse(const std::string& authored, std::string refusal);
 
     const std::vector<std::unique_ptr<PrefabFile>>& files() const { return files_; }
@@ -47,7 +48,6 @@ public:
 private:
     std::map<std::string, Found, std::less<>> by_path_;
     std::vector<std::unique_ptr<PrefabFile>> files_;
-    JsonParser parser_;
 };
 
 // The authored paths of every prefab instance among `doc`'s objects.
@@ -57,6 +57,6 @@ std::vector<std::string> prefab_paths(JsonView doc);
 // Paths are relative to the content folder and stay inside it; a refused or
 // missing one is remembered and reported where an instance names it.
 PrefabLibrary read_prefabs(const ContentRoot& root, const std::vector<JsonView>& docs,
-                           Diagnostics& diags);
+                           Diagnostics& diags, JsonParser& parser);
 
 }  // namespace scenefile

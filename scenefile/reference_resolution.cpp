@@ -38,7 +38,7 @@ std::string Instantiator::defer(const ReferenceText& ref, FieldKind kind,
 
 std::string Instantiator::set_path(PendingReference& p, std::string_view path) {
     if (!is_prefab_relative(path)) {
-        p.path = std::string(path);
+        p.path = path;
         return "";
     }
     if (site_ == kInScene) {
@@ -46,7 +46,7 @@ std::string Instantiator::set_path(PendingReference& p, std::string_view path) {
                "\" (a path starting with ./ is relative to a prefab's root, "
                "and only inside a prefab)";
     }
-    p.path = std::string(path.substr(1));  // "" or "/rest"
+    p.path = path.substr(1);  // "" or "/rest"
     p.relative = true;
     return "";
 }
@@ -60,15 +60,24 @@ void Instantiator::enter(const PendingReference& p) {
 
 void Instantiator::resolve(const PendingReference& p, ObjectIndex& index) {
     std::string full;
+    ObjectLookup target;
     if (p.relative) {
-        const host::Object* root = site_at(p.site).object;
-        if (root == nullptr) return;  // the root itself failed, and said so
-        full = root->path() + p.path;
+        Site& site = site_at(p.site);
+        if (site.object == nullptr) return;  // the root itself failed, and said so
+        // Below a root its own path finds, the rest is looked up from there;
+        // otherwise the whole path, which says why it fails.
+        if (!site.root_found)
+            site.root_found = index.find(site.object->path()).object == site.object;
+        if (*site.root_found) target.object = index.find_below(*site.object, p.path);
+        if (target.object == nullptr) {
+            full = site.object->path();
+            full += p.path;
+        }
     }
-    const std::string& path = p.relative ? full : p.path;
-    const ObjectLookup target = index.find(path);
+    const std::string_view path = p.relative ? std::string_view(full) : p.path;
+    if (target.object == nullptr) target = index.find(path);
     if (target.object == nullptr) {
-        if (const auto it = missing_.find(path); it != missing_.end()) {
+        if (const auto it = missing_.find(std::string(path)); it != missing_.end()) {
             ++(p.kind == FieldKind::Binding ? it->second.bindings : it->second.references);
             return;
         }
@@ -79,9 +88,9 @@ void Instantiator::resolve(const PendingReference& p, ObjectIndex& index) {
         // A full path meant is a better suggestion than a similar root name.
         if (hint.ends_with("\"?)")) problem = problem.substr(0, problem.find(", did you mean"));
         Consequences first{
-            at, "expected an object at \"" + path + "\", found " + problem + hint, {}};
+            at, "expected an object at \"" + std::string(path) + "\", found " + problem + hint, {}};
         r_.error(kept_.str(p.pointer), first.message);
-        if (r_.diagnostics().size() > at) missing_.emplace(path, std::move(first));
+        if (r_.diagnostics().size() > at) missing_.emplace(std::string(path), std::move(first));
         return;
     }
     if (p.kind == FieldKind::Object) {
@@ -96,36 +105,37 @@ void Instantiator::resolve(const PendingReference& p, ObjectIndex& index) {
 }
 
 void Instantiator::resolve_component(const PendingReference& p, host::Object& o,
-                                     const std::string& path) {
+                                     std::string_view path) {
     const ComponentLookup found = find_component(o, p.qualifier, context_.registry);
     if (found.component == nullptr) {
         if (fold_into_refused(o, p.qualifier, false)) return;
         enter(p);
-        r_.error(kept_.str(p.pointer),
-                 "expected a " + p.qualifier + " on \"" + path + "\", found " + found.problem);
+        r_.error(kept_.str(p.pointer), "expected a " + std::string(p.qualifier) + " on \"" +
+                                           std::string(path) + "\", found " + found.problem);
         return;
     }
     if (!p.type->accepts(*found.component)) {
         enter(p);
-        r_.error(kept_.str(p.pointer), "expected a component of type " +
-                                           value_type_name(*p.type, context_.registry) +
-                                           ", found " + p.qualifier + " on \"" + path + "\"");
+        r_.error(kept_.str(p.pointer),
+                 "expected a component of type " + value_type_name(*p.type, context_.registry) +
+                     ", found " + std::string(p.qualifier) + " on \"" + std::string(path) + "\"");
         return;
     }
     p.type->set_component(p.slot, found.component);
 }
 
 void Instantiator::resolve_binding(const PendingReference& p, host::Object& o,
-                                   const std::string& path) {
+                                   std::string_view path) {
     const std::size_t dot = p.qualifier.find('.');
-    const std::string type_name = p.qualifier.substr(0, dot);
-    const std::string operation = p.qualifier.substr(dot + 1);
-    const std::string ptr = kept_.str(p.pointer) + "/call";
+    const std::string_view type_name = p.qualifier.substr(0, dot);
+    const std::string_view operation = p.qualifier.substr(dot + 1);
+    const auto call_pointer = [&] { return kept_.str(p.pointer) + "/call"; };
     const ComponentLookup found = find_component(o, type_name, context_.registry);
     if (found.component == nullptr) {
         if (fold_into_refused(o, type_name, true)) return;
         enter(p);
-        r_.error(ptr, "expected a " + type_name + " on \"" + path + "\", found " + found.problem);
+        r_.error(call_pointer(), "expected a " + std::string(type_name) + " on \"" +
+                                     std::string(path) + "\", found " + found.problem);
         return;
     }
     const host::TypeInfo* info = context_.registry.find(type_name);
@@ -133,47 +143,48 @@ void Instantiator::resolve_binding(const PendingReference& p, host::Object& o,
         std::vector<std::string_view> names;
         for (const auto& op : info->operations)
             names.push_back(op.name);
-        std::string message =
-            "expected a public operation of " + type_name + ", found \"" + operation + "\"";
+        std::string message = "expected a public operation of " + std::string(type_name) +
+                              ", found \"" + std::string(operation) + "\"";
         std::string hint = did_you_mean(operation, names);
         if (hint.empty()) {
-            hint = names.empty() ? " (" + type_name + " has no operations)" : " (operations:";
+            hint = names.empty() ? " (" + std::string(type_name) + " has no operations)"
+                                 : " (operations:";
             for (std::string_view n : names)
                 hint += " " + std::string(n);
             if (!names.empty()) hint += ")";
         }
         enter(p);
-        r_.error(ptr, message + hint);
+        r_.error(call_pointer(), message + hint);
         return;
     }
     auto& binding = *static_cast<host::OperationBinding*>(p.slot);
     binding.target.reset(found.component);
-    binding.operation = operation;
+    binding.operation = std::string(operation);
 }
 
 // For a path that does not start with a root's name: paths start at the
 // scene root, with the full path when the author seems to have meant one
 // relative to the referring object, one of its ancestors, or the prefab
 // root; without such a path, only for a path of several names.
-std::string Instantiator::root_hint(const PendingReference& p, const std::string& path,
+std::string Instantiator::root_hint(const PendingReference& p, std::string_view path,
                                     ObjectIndex& index) {
-    const std::string first = path.substr(0, path.find('/'));
+    const std::string_view first = path.substr(0, path.find('/'));
     if (index.find(first).object != nullptr) return {};
     const host::Object* prefab_root = p.site == kInScene ? nullptr : site_at(p.site).object;
     const std::string inside =
         prefab_root ? "; inside a prefab, \"./\" starts at the prefab's root" : "";
-    if (prefab_root && index.find(prefab_root->path() + "/" + path).object)
-        return " (object paths start at the scene root" + inside + ": did you mean \"./" + path +
-               "\"?)";
+    if (prefab_root && index.find(prefab_root->path() + "/" + std::string(path)).object)
+        return " (object paths start at the scene root" + inside + ": did you mean \"./" +
+               std::string(path) + "\"?)";
     for (const host::Object* a = p.owner; a != nullptr; a = a->parent()) {
-        const std::string candidate = a->path() + "/" + path;
+        const std::string candidate = a->path() + "/" + std::string(path);
         if (index.find(candidate).object)
             return " (object paths start at the scene root" + inside + ": did you mean \"" +
                    candidate + "\"?)";
     }
     // A single name is more likely a misspelt root, which the lookup's
     // own suggestion covers.
-    if (path.find('/') == std::string::npos) return {};
+    if (path.find('/') == std::string_view::npos) return {};
     return " (object paths start at the scene root" + inside + ")";
 }
 

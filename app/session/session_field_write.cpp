@@ -30,9 +30,10 @@ public:
     }
     std::string component(const ReferenceText& ref, const host::ValueType& type,
                           void* slot) override {
-        const auto found = state_->component({ref.name, ref.qualifier});
+        const auto found = state_->component({std::string(ref.name), std::string(ref.qualifier)});
         if (found.component == nullptr) return found.problem;
-        if (!type.accepts(*found.component)) return "the field cannot hold a " + ref.qualifier;
+        if (!type.accepts(*found.component))
+            return "the field cannot hold a " + std::string(ref.qualifier);
         type.set_component(slot, found.component);
         return "";
     }

@@ -124,7 +124,7 @@ public:
     // A prefab file the scene may instantiate; false when it does not parse.
     bool prefab(const std::string& path, std::string text) {
         scenefile::Diagnostics parse;
-        return prefabs_.add(path, path, std::move(text), parse).doc.has_value();
+        return prefabs_.add(path, path, std::move(text), parse, parser_).doc.has_value();
     }
 
     host::Scene& scene() { return *scene_; }
@@ -149,6 +149,7 @@ private:
     host::Runtime runtime_;
     std::unique_ptr<host::Scene> scene_;
     scenefile::PrefabLibrary prefabs_;
+    scenefile::JsonParser parser_;
 };
 
 }  // namespace probe
