@@ -21,6 +21,7 @@
 #include <opencv2/features2d.hpp>
 
 #include "tracking/detector.hpp"
+#include "tracking/features.hpp"
 #include "tracking/settings.hpp"
 #include "tracking/target_model.hpp"
 
@@ -44,6 +45,7 @@ private:
 
     const std::vector<TargetModel>& models_;
     TrackerSettings settings_;
+    FeatureExtractor extractor_;  // of the copies, as of the targets
     std::map<std::tuple<std::size_t, int, std::size_t>, Copy> copies_;
 };
 
