@@ -58,7 +58,7 @@ const SmearedLook::Copy& SmearedLook::copy(std::size_t t, int bucket, std::size_
     const double scale =
         std::min(1.0, double(settings_.target_detect_side) / std::max(image.cols, image.rows));
     cv::resize(smeared, small, cv::Size(), scale, scale, cv::INTER_AREA);
-    // Described as the targets and frames are, so they compare.
+    // Described as the frame is, or the two would not compare.
     const FrameFeatures f = extractor_.extract(small);
     Copy c;
     for (const auto& k : f.keypoints)

@@ -45,7 +45,7 @@ private:
 
     const std::vector<TargetModel>& models_;
     TrackerSettings settings_;
-    FeatureExtractor extractor_;  // of the copies, as of the targets
+    FeatureExtractor extractor_;
     std::map<std::tuple<std::size_t, int, std::size_t>, Copy> copies_;
 };
 
