@@ -58,16 +58,14 @@ const SmearedLook::Copy& SmearedLook::copy(std::size_t t, int bucket, std::size_
     const double scale =
         std::min(1.0, double(settings_.target_detect_side) / std::max(image.cols, image.rows));
     cv::resize(smeared, small, cv::Size(), scale, scale, cv::INTER_AREA);
-    std::vector<cv::KeyPoint> keypoints;
-    cv::Mat descriptors;
-    make_sift(settings_, settings_.target_features)
-        ->detectAndCompute(small, cv::noArray(), keypoints, descriptors);
+    // Described as the frame's features are, or they would not compare.
+    const FrameFeatures f = FeatureExtractor(settings_, settings_.target_features).extract(small);
     Copy c;
-    for (const auto& k : keypoints)
+    for (const auto& k : f.keypoints)
         c.points.push_back(k.pt * float(1.0 / scale));
-    if (descriptors.rows >= 2) {
+    if (f.descriptors.rows >= 2) {
         c.matcher = cv::BFMatcher::create(cv::NORM_L2);
-        c.matcher->add(std::vector<cv::Mat>{descriptors});
+        c.matcher->add(std::vector<cv::Mat>{f.descriptors});
         c.matcher->train();
     }
     return copies_.emplace(key, std::move(c)).first->second;
