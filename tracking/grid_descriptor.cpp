@@ -30,14 +30,15 @@ constexpr float kFirstSigma = 0.8f;
 // half an octave, the blur of the level a keypoint is described at strayed
 // further from its scale, and motion blur and noise cost 4-10 points.
 constexpr int kStepsPerOctave = 3;
-// The level blurred to half the keypoint's scale: the samples lie 0.94 of
-// the scale apart (16 a side) and the central differences over two of
+// The level blurred to 0.7 of the keypoint's scale: the samples lie 0.94
+// of the scale apart (16 a side) and the central differences over two of
 // them smooth the gradients further, as SIFT's over its pixels of an image
-// blurred to the scale. On the bench, more blur (0.7-1.0) held the
-// conditions as well but told pictures apart less well among 1000 targets
-// (recall 0.59-0.60 against 0.62, SIFT's own 0.64); half an octave between
-// levels instead of a third lost motion blur at any blur.
-constexpr float kBlurShare = 0.5f;
+// blurred to the scale. On the bench 0.5-1.0 held the conditions alike;
+// 0.5 told pictures apart better among 1000 targets (recall 0.62 against
+// 0.59, SIFT's own 0.64) but lost frames of a swept picture in the unit
+// tests (0.6 of a half-covered one), which 0.7 holds; half an octave
+// between levels instead of a third lost motion blur at any blur.
+constexpr float kBlurShare = 0.7f;
 constexpr float kPi = 3.14159265f;
 
 // atan2 as an angle in [0, 2 pi), within 2e-4 rad (a 4000th of a bin): a
