@@ -76,12 +76,10 @@ const std::vector<cv::Mat>& Refiner::reference_pyramid(std::size_t t, const cv::
     return smeared_pyramid_;
 }
 
-std::optional<PointFit> Refiner::refine(std::size_t t, const cv::Mat& frame_grey,
-                                        const cv::Matx33d& h, RefineFrom from,
-                                        bool hold_perspective) {
+std::optional<cv::Matx33d> Refiner::refine(std::size_t t, const cv::Mat& frame_grey,
+                                           const cv::Matx33d& h, RefineFrom from) {
     const TargetModel& model = models_[t];
     cv::Matx33d current = h;
-    PointFit last;
     const cv::Rect usable(kWindow, kWindow, frame_grey.cols - 2 * kWindow,
                           frame_grey.rows - 2 * kWindow);
     bool improved = false;
@@ -126,16 +124,14 @@ std::optional<PointFit> Refiner::refine(std::size_t t, const cv::Mat& frame_grey
             dst.push_back(project(current, to[i]));
         }
         if (static_cast<int>(src.size()) < kMinPoints) break;
-        const auto fit =
-            fit_by_spread(src, dst, hold_perspective ? std::optional(current) : std::nullopt,
-                          model.image.size(), 2.0, 500);
-        if (!fit || cv::countNonZero(fit->inliers) < kMinPoints) break;
-        current = fit->h;
-        last = *fit;
+        std::vector<unsigned char> inliers;
+        const cv::Mat fit = cv::findHomography(src, dst, cv::RANSAC, 2.0, inliers, 500, 0.995);
+        if (fit.empty() || cv::countNonZero(inliers) < kMinPoints) break;
+        current = cv::Matx33d(fit);
         improved = true;
     }
     if (!improved) return std::nullopt;
-    return last;
+    return current;
 }
 
 }  // namespace tracking

@@ -19,7 +19,6 @@
 
 #include <opencv2/core.hpp>
 
-#include "tracking/spread_fit.hpp"
 #include "tracking/target_model.hpp"
 
 namespace tracking {
@@ -39,11 +38,9 @@ public:
 
     // `h` maps target `t`'s model pixels to frame pixels. Returns the refined
     // homography, or nothing when too few points could be followed (the
-    // caller keeps `h`). With `hold_perspective` (`h`'s perspective was well
-    // fixed before), points that cannot fix it change only the rest
-    // (tracking/spread_fit.hpp).
-    std::optional<PointFit> refine(std::size_t t, const cv::Mat& frame_grey, const cv::Matx33d& h,
-                                   RefineFrom from, bool hold_perspective = false);
+    // caller keeps `h`).
+    std::optional<cv::Matx33d> refine(std::size_t t, const cv::Mat& frame_grey,
+                                      const cv::Matx33d& h, RefineFrom from);
 
 private:
     const std::vector<cv::Mat>& model_pyramid(std::size_t t);

@@ -8,7 +8,6 @@
 
 #include "tracking/quad.hpp"
 #include "tracking/smear.hpp"
-#include "tracking/spread_fit.hpp"
 
 namespace tracking {
 
@@ -36,13 +35,6 @@ constexpr double kSmallCorrectionShare = 0.03;
 constexpr double kMaxOverlap = 0.5;
 // The tracked points' reprojection threshold, frame pixels.
 constexpr double kTrackRansacPx = 3.0;
-constexpr int kTrackIterations = 500;
-// A perspective is held while the points cannot fix it only when a fit
-// fixed it this well before (its corners swinging by at most this much per
-// pixel of noise on the points): holding a poorly fixed one keeps its error
-// for as long as the picture is seen (a logo whose points lie along its
-// lettering, fitted at 2 px a pixel, was held 5-15 px off under rotation).
-constexpr double kKnownPerspectiveSwing = 1.5;
 // Targets matched against smeared copies of them in one frame.
 constexpr std::size_t kSmearedTargets = 2;
 
@@ -172,13 +164,10 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::M
         const bool thin = tr.frame_points.size() * 4 < tr.seeded * 3;
         if (++tr.since_refine >= settings_.refine_interval || thin) {
             tr.since_refine = 0;
-            if (const auto r =
-                    refiner_.refine(t, grey, tr.h, RefineFrom::Tracking, tr.perspective_known)) {
-                if (sane_quad(project(r->h, models_[t].corners()), settings_.min_quad_side) &&
-                    plausible_correction(t, grey, tr.h, r->h)) {
-                    seed(t, r->h, grey.size());
-                    learn_perspective(tr, *r);
-                }
+            if (const auto r = refiner_.refine(t, grey, tr.h, RefineFrom::Tracking)) {
+                if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side) &&
+                    plausible_correction(t, grey, tr.h, *r))
+                    seed(t, *r, grey.size());
             }
         }
         // Points that slid off a small picture, or along an occluder's edge,
@@ -190,10 +179,6 @@ void Tracker::follow(std::size_t t, const cv::Mat& grey, const std::vector<cv::M
         region_around(project(tr.h, models_[t].corners()), kRegionMargin, grey.size());
     tr.located = false;
     if (const auto d = detector_.detect_in_region(t, grey, region)) place(t, d->h, grey);
-}
-
-void Tracker::learn_perspective(Track& tr, const PointFit& fit) {
-    if (!fit.held && fit.swing <= kKnownPerspectiveSwing) tr.perspective_known = true;
 }
 
 bool Tracker::plausible_correction(std::size_t t, const cv::Mat& grey, const cv::Matx33d& tracked,
@@ -229,19 +214,17 @@ bool Tracker::move_points(std::size_t t, const std::vector<cv::Mat>& pyramid) {
         dst.push_back(next[i]);
     }
     if (static_cast<int>(src.size()) < settings_.min_track_inliers) return false;
-    const auto fit =
-        fit_by_spread(src, dst, tr.perspective_known ? std::optional(tr.h) : std::nullopt,
-                      models_[t].image.size(), kTrackRansacPx, kTrackIterations);
-    if (!fit || cv::countNonZero(fit->inliers) < settings_.min_track_inliers ||
-        !sane_quad(project(fit->h, models_[t].corners()), settings_.min_quad_side))
+    std::vector<unsigned char> mask;
+    const cv::Mat h = cv::findHomography(src, dst, cv::RANSAC, kTrackRansacPx, mask, 500, 0.995);
+    if (h.empty() || cv::countNonZero(mask) < settings_.min_track_inliers ||
+        !sane_quad(project(cv::Matx33d(h), models_[t].corners()), settings_.min_quad_side))
         return false;
-    learn_perspective(tr, *fit);
-    tr.motion = fit->h * tr.h.inv();
-    tr.h = fit->h;
+    tr.motion = cv::Matx33d(h) * tr.h.inv();
+    tr.h = cv::Matx33d(h);
     tr.model_points.clear();
     tr.frame_points.clear();
-    for (std::size_t i = 0; i < fit->inliers.size(); ++i) {
-        if (!fit->inliers[i]) continue;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (!mask[i]) continue;
         tr.model_points.push_back(src[i]);
         tr.frame_points.push_back(dst[i]);
     }
@@ -303,7 +286,7 @@ void Tracker::look_through_smear(const cv::Mat& grey, const FrameFeatures& featu
 void Tracker::place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey) {
     cv::Matx33d h = detected;
     if (const auto r = refiner_.refine(t, grey, detected, RefineFrom::Detection)) {
-        if (sane_quad(project(r->h, models_[t].corners()), settings_.min_quad_side)) h = r->h;
+        if (sane_quad(project(*r, models_[t].corners()), settings_.min_quad_side)) h = *r;
     }
     // Matches that agree on a wrong place (a turn of a near-symmetric
     // picture, look-alike clutter) are refused here.
@@ -311,7 +294,6 @@ void Tracker::place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& g
         return;
     seed(t, h, grey.size());
     tracks_[t].motion = cv::Matx33d::eye();  // a detection says nothing of how the picture moves
-    tracks_[t].perspective_known = false;
 }
 
 bool Tracker::taken_by_another(std::size_t t, const Quad& q) const {

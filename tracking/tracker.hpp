@@ -90,9 +90,6 @@ private:
         cv::Matx33d motion = cv::Matx33d::eye();
         std::vector<cv::Point2f> model_points, frame_points;
         std::size_t seeded = 0;  // points placed by the last seed
-        // Whether `h`'s perspective was fitted freely since the last
-        // detection: only then is it held while the points cannot fix it.
-        bool perspective_known = false;
         QuadFilter filter;
     };
 
@@ -110,8 +107,6 @@ private:
     // like the target there.
     void place(std::size_t t, const cv::Matx33d& detected, const cv::Mat& grey);
     bool looks_like_target(std::size_t t, const cv::Mat& grey, const cv::Matx33d& h);
-    // Marks the track's perspective as known after a free, well-fixed fit.
-    static void learn_perspective(Track& tr, const PointFit& fit);
     // Whether another located target's quad covers most of `q`.
     bool taken_by_another(std::size_t t, const Quad& q) const;
     // A tracked pose's refinement is kept when it moves the quad by a few
