@@ -123,6 +123,14 @@ std::vector<nlohmann::json> json_lines(const std::string& out) {
     return lines;
 }
 
+// Runs the command with --json on `o`; its lines.
+std::vector<nlohmann::json> tracked(app::TrackOptions o) {
+    o.json = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(app::run_track(o, out, err), app::kExitOk) << err.str();
+    return json_lines(out.str());
+}
+
 tracking::Quad corners_of(const nlohmann::json& line) {
     tracking::Quad q;
     for (std::size_t k = 0; k < 4; ++k)
@@ -194,10 +202,7 @@ TEST(TrackTurnedClip, IsTrackedTheWayItIsShown) {
     app::TrackOptions o;
     o.video = clip;
     o.targets.push_back({"Pic", dir.dir() / "picture.png", 0.2f});
-    o.json = true;
-    std::ostringstream out, err;
-    ASSERT_EQ(app::run_track(o, out, err), app::kExitOk) << err.str();
-    const auto lines = json_lines(out.str());
+    const auto lines = tracked(o);
     ASSERT_EQ(lines.size(), 4u);
     ASSERT_EQ(lines[3]["state"], "found");
     EXPECT_LT(tracking::mean_corner_error(corners_of(lines[3]), *frame.truth), 2.0);
@@ -230,10 +235,7 @@ TEST_P(TrackClipRate, FindsThePictureWithinThreeFramesOfFullView) {
     app::TrackOptions o;
     o.video = clip;
     o.targets.push_back({"Pic", dir.dir() / "picture.png", 0.2f});
-    o.json = true;
-    std::ostringstream out, err;
-    ASSERT_EQ(app::run_track(o, out, err), app::kExitOk) << err.str();
-    const auto lines = json_lines(out.str());
+    const auto lines = tracked(o);
     ASSERT_EQ(lines.size(), std::size_t(seq.size()));
     int found = -1;
     for (const auto& line : lines)
@@ -248,14 +250,6 @@ INSTANTIATE_TEST_SUITE_P(Rates, TrackClipRate, ::testing::Values(30, 60),
 }  // namespace
 
 namespace {
-
-// Runs the command with --json on `o`; its lines.
-std::vector<nlohmann::json> tracked(app::TrackOptions o) {
-    o.json = true;
-    std::ostringstream out, err;
-    EXPECT_EQ(app::run_track(o, out, err), app::kExitOk) << err.str();
-    return json_lines(out.str());
-}
 
 // Frames numbered without leading zeros are read in their numbers' order
 // (frame_2 before frame_10), and the hidden files another system's copy
