@@ -148,10 +148,11 @@ bool is_portrait(cv::Size s) {
 // Radial terms stay; tangential and thin-prism terms turn with the axes.
 // Tilted-sensor terms (14 coefficients) have no such turn, so a calibration
 // that uses them is not turned.
-bool turn_quarter(cv::Matx33d& m, cv::Size& size, cv::Mat& dist) {
+void turn_quarter(cv::Matx33d& m, cv::Size& size, cv::Mat& dist) {
     const bool tilted =
         dist.total() == 14 && (dist.at<double>(12) != 0 || dist.at<double>(13) != 0);
-    if (tilted) return false;
+    if (tilted) return;
+    dist = dist.clone();  // the camera's own coefficients stay as read
     const double fx = m(0, 0), fy = m(1, 1), cx = m(0, 2), cy = m(1, 2);
     m = {fy, 0, size.height - cy, 0, fx, cx, 0, 0, 1};
     size = {size.height, size.width};
@@ -164,7 +165,6 @@ bool turn_quarter(cv::Matx33d& m, cv::Size& size, cv::Mat& dist) {
         dist.at<double>(8) = -dist.at<double>(10), dist.at<double>(9) = -dist.at<double>(11);
         dist.at<double>(10) = s1, dist.at<double>(11) = s2;
     }
-    return true;
 }
 
 }  // namespace
@@ -174,7 +174,7 @@ Camera::Intrinsics Camera::intrinsics(cv::Size frame) const {
         const double f = (frame.width / 2.0) / std::tan(fov_deg_ * std::numbers::pi / 360.0);
         return {{f, 0, frame.width / 2.0, 0, f, frame.height / 2.0, 0, 0, 1}, {}};
     }
-    Intrinsics in{*calibrated_, distortion_.clone()};
+    Intrinsics in{*calibrated_, distortion_};
     cv::Size size = calibrated_size_;
     if (size.width <= 0 || size == frame) return in;
     if (is_portrait(size) != is_portrait(frame) && size.width != size.height)
